@@ -1,0 +1,160 @@
+// CCmpCh: packs frame fields most significant bit first into sign-extended stream words.
+#include "CCmpCh.h"
+
+#include <ostream>
+
+#include "DTSEncLib.h"
+
+namespace {
+
+// A sync word as the alias scan sees it: the low 16 bits of two slots, and in the 14-bit form
+// also the top four stream bits of the third slot.
+struct SyncPattern {
+    uint32_t pair;
+    uint32_t tail;
+    int32_t result;
+};
+
+constexpr SyncPattern kSync16[] = {
+    {0x7FFE8001u, 0, 1}, {0x1D95F262u, 0, 2}, {0x5A5A5A5Au, 0, 3}};
+constexpr SyncPattern kSync14[] = {
+    {0x1FFFE800u, 0x1u, 1}, {0x07651F26u, 0x2u, 2}, {0x1696E5A5u, 0xAu, 3}};
+
+} // namespace
+
+CCmpCh::CCmpCh(int32_t wordBits, DTSEncConfig* config) : pConfig(config), nWordBits(wordBits) {}
+
+void CCmpCh::Fail(const char* message)
+{
+    *pConfig->pMsgStream << message;
+    throw (char*)"RunTimeError";
+}
+
+int32_t CCmpCh::SignExtended(uint32_t word) const
+{
+    const uint32_t top = 1u << (nWordBits - 1);
+    return (word & top) ? static_cast<int32_t>(word | ~(top | (top - 1))) : static_cast<int32_t>(word);
+}
+
+void CCmpCh::WriteWord(int32_t idx, int32_t word)
+{
+    if (idx >= 0 && idx < nBufWords)
+        pWords[idx] = word;
+}
+
+void CCmpCh::Reset()
+{
+    nAccum = 0;
+    nBitsEmpty = nWordBits;
+    nWordIdx = 0;
+    nPadBits = 0;
+}
+
+void CCmpCh::RestorePosition(const Position& p)
+{
+    nWordIdx = p.nWordIdx;
+    nBitsEmpty = p.nBitsEmpty;
+    nAccum = p.nAccum;
+}
+
+void CCmpCh::Pack1Word(int32_t nBits, uint32_t value)
+{
+    if (nBitsEmpty < 0 || nBitsEmpty > nWordBits)
+        Fail("CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
+    const uint64_t v = (nBits >= 32) ? value : (value & ((1u << nBits) - 1u));
+    if (nBits <= nBitsEmpty) {
+        nAccum |= static_cast<int32_t>(v << (nBitsEmpty - nBits));
+        nBitsEmpty -= nBits;
+        return;
+    }
+    // The field straddles words: its top bits complete the current word; whole words of it
+    // follow (a 32-bit field in short words); its last bits start the next word.
+    int32_t rest = nBits - nBitsEmpty;
+    nAccum |= static_cast<int32_t>(v >> rest);
+    StoreWord();
+    ++nWordIdx;
+    const uint64_t wordMask = (uint64_t{1} << nWordBits) - 1u;
+    while (rest > nWordBits) {
+        rest -= nWordBits;
+        WriteWord(nWordIdx, SignExtended(static_cast<uint32_t>((v >> rest) & wordMask)));
+        ++nWordIdx;
+    }
+    nAccum = SignExtended(static_cast<uint32_t>((v << (nWordBits - rest)) & wordMask));
+    nBitsEmpty = nWordBits - rest;
+}
+
+void CCmpCh::PackCodes(int32_t count, const int32_t* pairs)
+{
+    for (int32_t i = 0; i < count; ++i)
+        Pack1Word(pairs[2 * i], static_cast<uint32_t>(pairs[2 * i + 1]));
+}
+
+void CCmpCh::PackFixed(int32_t count, int32_t nBits, const int32_t* values)
+{
+    for (int32_t i = 0; i < count; ++i)
+        Pack1Word(nBits, static_cast<uint32_t>(values[i]));
+}
+
+void CCmpCh::StoreWord()
+{
+    WriteWord(nWordIdx, nAccum);
+}
+
+int32_t CCmpCh::BitsUsed()
+{
+    const int32_t used = (nWordIdx + 1) * nWordBits - nBitsEmpty;
+    const int32_t capacity = nBufWords * nWordBits;
+    if (used > capacity) {
+        std::ostream& out = *pConfig->pMsgStream;
+        out << "\nCCmpCh::BitsUsed(): Buffer limit exceeded !\n"
+            << "        Bits used   = " << used << "\n"
+            << "        Buffer size = " << capacity << " bits.\n";
+        throw (char*)"RunTimeError";
+    }
+    return used;
+}
+
+int32_t CCmpCh::CloseStream()
+{
+    if (nCloseUnit <= 0 || nCloseUnit % nWordBits != 0)
+        Fail("CCmpCh::CloseStream: The padding unit is not a whole number of words.\n");
+    StoreWord();
+    const int32_t used = BitsUsed();
+    const int32_t total = (used / nCloseUnit + 1) * nCloseUnit;
+    nPadBits = total - used;
+    const int32_t next = total / nWordBits;
+    for (int32_t i = nWordIdx + 1; i < next; ++i)
+        WriteWord(i, 0);
+    nAccum = 0;
+    nBitsEmpty = nWordBits;
+    nWordIdx = next;
+    return total / 8;
+}
+
+void CCmpCh::ZeroTail()
+{
+    for (int32_t i = (nLastWord < 0 ? 0 : nLastWord + 1); i < nBufWords; ++i)
+        pWords[i] = 0;
+}
+
+int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
+{
+    if (nStrmType < 0 || nStrmType > 2)
+        Fail("CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
+    if (nWordBits != 14 && nWordBits != 16)
+        Fail("CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
+    if (end - start < 5)
+        return 0;
+    const SyncPattern* patterns = (nWordBits == 14) ? kSync14 : kSync16;
+    const int32_t nPatterns = nStrmType + 1;
+    for (int32_t i = start + 2; i < end - 2; ++i) {
+        const uint32_t pair = (static_cast<uint32_t>(pWords[i]) << 16)
+                              | (static_cast<uint32_t>(pWords[i + 1]) & 0xFFFFu);
+        const uint32_t tail = (static_cast<uint32_t>(pWords[i + 2]) >> 10) & 0xFu;
+        for (int32_t p = 0; p < nPatterns; ++p) {
+            if (pair == patterns[p].pair && (nWordBits == 16 || tail == patterns[p].tail))
+                return patterns[p].result;
+        }
+    }
+    return 0;
+}
