@@ -34,11 +34,14 @@ private:
     void ReleaseBuffers();
     void CheckSIMDFlag(const char* pMessage, const char* pTag) const;
     void AllocateTaps();
-    void AllocateSubbandArrays();
-    void AnalyseFrame();
+    void AllocateSubbandArrays(bool bHighRate);
+    void DecimateRows();
+    void SetFramePointers(int32_t nFrame, bool bHighRate);
+    void AnalyseFrame(bool bHighRate);
     void SynthesiseFrame();
     void MoveInputTail();
     void ApplyMonitorGain();
+    int32_t CodedChannelRow(int32_t nCoded) const;
 
     float* pInBuf;
     float* pMonBuf;
@@ -61,4 +64,6 @@ private:
     float* pSynHist;
     float* pSynOverlap;
     CEncoder* pEncoder;
+    int32_t nRows;      // channel rows: primaries, LFE, extended
+    int32_t nCodedCh;   // channels through the filter bank: primaries and extended
 };
