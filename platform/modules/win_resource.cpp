@@ -1,0 +1,35 @@
+// The module's resource list: each registration links itself in at load.
+#include "win_resource.h"
+
+#include <strings.h>
+
+namespace win {
+
+namespace {
+
+const ResourceRegistration*& resourceListHead() {
+  static const ResourceRegistration* head = nullptr;
+  return head;
+}
+
+} // namespace
+
+ResourceRegistration::ResourceRegistration(const char* resourceType, const char* resourceName,
+                                           const void* data, std::size_t size)
+    : type(resourceType), name(resourceName), resource{data, size}, next(resourceListHead()) {
+  resourceListHead() = this;
+}
+
+ResourceData FindModuleResource(HMODULE /*module*/, const char* type, const char* name) {
+  if (type == nullptr || name == nullptr) {
+    return {nullptr, 0};
+  }
+  for (const ResourceRegistration* entry = resourceListHead(); entry != nullptr; entry = entry->next) {
+    if (strcasecmp(entry->type, type) == 0 && strcasecmp(entry->name, name) == 0) {
+      return entry->resource;
+    }
+  }
+  return {nullptr, 0};
+}
+
+} // namespace win
