@@ -13,6 +13,7 @@ struct SBs_IO {
     bool bDestroyed = false;
     int32_t nHuffAbits = 0;                 // highest Huffman-coded ABITS (0..10)
     CScalarTable* pScaleTable = nullptr;    // RMS scale-factor table (owned by CEncoder)
+    CScalarTable* pScaleTable96 = nullptr;  // 6-bit table of the frequency extension (CEncoder's)
     uint32_t nNoiseSeed = 0;                // FillNoise generator state, wraps at 2^32
     float fNoiseScale = 0.0f;               // 2^-31
     int32_t bScaleError = 0;                // a scale factor had no table entry
