@@ -24,8 +24,6 @@ struct SBs_IO {
     CScalarTable* pStepTable = nullptr;     // step sizes for ABITS 0..26 (owned by CEncoder)
     CVQTable* pLpcVq = nullptr;             // "LPC_VQB": 4096 x 4 predictor coefficients
     CVQTable* pHfVq = nullptr;              // "HIF_IB16": 1024 x 32 high-frequency vectors
-    // The second (6-bit) scale-factor table, kept for the frequency extension (owned by CEncoder).
-    CScalarTable* pScaleTable96 = nullptr;
 };
 
 // Noise at the RMS `scale` for subbands coded without bits; advances io.nNoiseSeed.
