@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 
 #include "CPrmCh.h"
 #include "SBs_IO.h"
@@ -184,11 +185,18 @@ public:
 
 private:
     // Steps of the constructor.
+    int PlanStream();
+    void FinishPlan(int nNominalRate);
+    std::ostream& Msg() const;
+    int InFrameLength() const;
+    int ExpectedInputs() const;
+    void WriteChannelCounts(int n) const;
     void SetExtensionFlags();
     void SetHeaderDefaults();
     void CheckLayoutAndRate();
     void SetupTargetMedium();
-    void RecomputeRates(int nNominalRate);
+    void SetHalfRateLayout();
+    void RecomputeRates();
     void SetWordSize();
     void SetDialNorm();
     void CheckLFE();
@@ -200,8 +208,46 @@ private:
     void LookupRATE(int nNominalRate);
     void SetPCMR();
     void BuildScalarTables();
+    void DeleteScalarTables();
     void SetExtensionSignalling();
     void SetFrameBytes();
-    void DeleteScalarTables();
-    int InFrameLength() const;
+    // Steps of InitCodeBooks.
+    void InitStepTables();
+    void InitHuffmanSets();
+
+    // ---- working storage of the allocation, the channel set-up and the frame driver ----
+    // Fixed arrays, so that no frame allocates: up to 8 channels x 32 subbands x 4 subframes.
+    int32_t nMinAbitsRec[8][32][4];  // minimum ABITS of each subband and subframe this frame
+    float fWaterValue[8 * 32];       // water-filling working list: remaining power per entry
+    CSB* pWaterSb[8 * 32];           // the subband of each entry
+
+    // Set-up steps.
+    void CreateChannels();
+    void WireSubbands();
+    void ChooseMinAbitsTable();
+    void CheckMinimumBitRate();
+    void LinkJointPair(int ch, int src, int start);
+    // Allocation steps.
+    const int32_t* MinimumTable() const;
+    int MaxAbits() const;
+    int CollectWaterList();
+    int32_t FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft);
+    int32_t FineTune(int32_t left);
+    int32_t RaisePasses(int32_t left, int limit);
+    int32_t LowerPasses(int32_t left, int& limit);
+    bool MoveLimitToVQ(int& limit);
+    void DropPrediction(CSB& sb, int s, int nSb);
+    void UpdateHistory();
+    int32_t StreamSideBits();
+    int32_t SubFrameSideBits(int s);
+    // Frame driver steps.
+    void UpdateExtBudget();
+    void AnalyseFrame();
+    int32_t RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks);
+    void Close96kRegion();
+    int32_t PackXChStream(int32_t frameNo, int32_t left, int& repacks);
+    bool AddAliasScale(int firstCh);
+    int32_t DropXChPrediction();
+    void CheckBits(int32_t left);
+    void MonitorPasses();
 };
