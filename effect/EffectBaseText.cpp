@@ -44,7 +44,7 @@ void EffectBase::floatToText(float value, char* text) {
     }
     bool negative = value < 0.0f;
     float a = std::fabs(value);
-    if (a > (negative ? 9999999.0f : 99999999.0f)) {
+    if (static_cast<double>(a) > (negative ? 9999999.0 : 99999999.0)) {
         HostInput::copyText(text, HostInput::DisplayLength, HugeText);
         return;
     }

@@ -1,0 +1,137 @@
+// The DTS effect: requests, vendor selectors, rebuild and resume logic, the preview shift.
+#include "DTSEncoderEffect.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int32_t HostParameters = DTSParameter::HostVisibleCount;
+constexpr int32_t StoredParameters = DTSParameter::Count;
+constexpr int32_t PreviewBytesPerSample = 4;
+constexpr int32_t FallbackCodingMode = 9;
+
+}  // namespace
+
+DTSEncoderEffect::DTSEncoderEffect(HostRequestFn host, const DTSEncoderLibrary& library)
+    : PluginEffect(host, Inputs, Outputs, UniqueId, HostParameters, StoredParameters, Programs), library_(library) {}
+
+// The stream encoder goes first (a prepared one closes its library stream), then the model.
+DTSEncoderEffect::~DTSEncoderEffect() {
+    streamEncoder_.reset();
+    parameterModel_ = nullptr;
+    parameters_.reset();
+}
+
+int32_t DTSEncoderEffect::initialize() {
+    parameters_ = std::make_unique<DTSEncoderParameters>();
+    parameterModel_ = parameters_.get();
+    createEditor();
+    buildPrograms();
+    return 1;
+}
+
+// The DTS editor is created here (with setEditor, which also sets EffectFlags::HasEditor); until it
+// exists the effect has none.
+void DTSEncoderEffect::createEditor() {}
+
+std::unique_ptr<DTSStreamEncoder> DTSEncoderEffect::createProcessor(int32_t channels, int32_t sampleRate,
+                                                                    int32_t outputs) {
+    return std::make_unique<DTSStreamEncoder>(channels, sampleRate, outputs, blockSize_, library_);
+}
+
+void DTSEncoderEffect::rebuildProcessor() {
+    ready_ = false;
+    streamEncoder_.reset();
+    streamEncoder_ = createProcessor(inputChannelCount_, truncated(sampleRate_), outputChannelCount_);
+    setLatency(streamEncoder_->getLatency());
+    if (parameterModel_) {
+        parameterModel_->resetChanged();
+        streamEncoder_->applyParameters(parameterModel_);
+        parameterModel_->resetChanged();
+    }
+    ready_ = true;
+}
+
+// Only the sample rate, the block size and the speaker arrangement count; connections play no part.
+bool DTSEncoderEffect::configurationChanged() {
+    if (ready_ && !arrangementChanged_ && sampleRate_ == previousSampleRate_ && blockSize_ == previousBlockSize_)
+        return false;
+    previousSampleRate_ = sampleRate_;
+    previousBlockSize_ = blockSize_;
+    arrangementChanged_ = false;
+    return true;
+}
+
+void DTSEncoderEffect::resume() {
+    if (configurationChanged()) rebuildProcessor();
+    if (streamEncoder_) streamEncoder_->prepare();
+}
+
+void DTSEncoderEffect::suspend() {
+    if (streamEncoder_) streamEncoder_->release();
+}
+
+bool DTSEncoderEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) {
+    if (!inputs || !outputs) return false;
+    inputChannelCount_ = inputs->channelCount;
+    outputChannelCount_ = outputs->channelCount;
+    arrangementChanged_ = true;
+    return true;
+}
+
+// A request the stream encoder cannot serve reports 0 bytes and answers 0.
+bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
+    if (!io || !ready_ || !streamEncoder_) return true;
+    if (parameterModel_->programLoadDepth < 1) streamEncoder_->applyParameters(parameterModel_);
+    int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames);
+    if (io->outputFramesDone) *io->outputFramesDone = std::max(bytes, 0);
+    if (bytes > 0 && previewShift_ > 0) shiftPreview(io->outputs);
+    if (parameterModel_->editorTouched && parameterModel_->editorUpdateDepth <= 0) {
+        streamEncoder_->parametersTouched(parameterModel_);
+        parameterModel_->editorTouched = false;
+    }
+    return bytes >= 0;
+}
+
+// Moves the preview of the block just delivered forward; the freed tail is silent.
+void DTSEncoderEffect::shiftPreview(float* const* outputs) const {
+    int32_t keep = DTSStreamEncoder::PreviewSamples - previewShift_;
+    for (int32_t r = 1; r <= streamEncoder_->previewOutputs(); ++r) {
+        float* out = outputs[r];
+        if (!out) continue;
+        std::copy(out + previewShift_, out + DTSStreamEncoder::PreviewSamples, out);
+        std::fill(out + keep, out + DTSStreamEncoder::PreviewSamples, 0.0f);
+    }
+}
+
+// The AMODE the encoder codes: a value that names no coding mode answers the mode kept in its place.
+int32_t DTSEncoderEffect::codingModeAnswer() {
+    int32_t amode = codingModeOfValue(parameterModel_->getValue(DTSParameter::CodingMode));
+    if (amode >= 0) return amode;
+    return streamEncoder_ ? streamEncoder_->settings().codingMode : FallbackCodingMode;
+}
+
+intptr_t DTSEncoderEffect::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
+    if (index != QpxCode::VendorCallIndex) return -1;
+    if (!parameterModel_) return 0;
+    return answerSelector(value);
+}
+
+// Every selector but MonS, DTSm and DTSl switches to Motorola order unless DTSi latched Intel.
+intptr_t DTSEncoderEffect::answerSelector(intptr_t selector) {
+    if (selector == VendorSelector::MonS) {
+        int32_t answer = (DTSStreamEncoder::PreviewSamples - previewShift_) * PreviewBytesPerSample;
+        previewShift_ = 0;
+        return answer;
+    }
+    if (selector == VendorSelector::DTSm) return codingModeAnswer();
+    if (selector == VendorSelector::DTSl) return truncated(parameterModel_->getValue(DTSParameter::Lfe));
+    if (selector == VendorSelector::DTSi) {
+        parameterModel_->setValue(DTSParameter::ByteMode, 0.0f);
+        intelLatched_ = true;
+    }
+    if (!intelLatched_) parameterModel_->setValue(DTSParameter::ByteMode, 1.0f);
+    if (selector == VendorSelector::BiRa)
+        return bitRateOfIndex(truncated(parameterModel_->takeValue(DTSParameter::DataRate) + 0.5f)) / 8;
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The seven parameters of the DTS effect: preview, LFE, padding, attenuation, coding mode, rate, byte order.
+#pragma once
+
+#include "ParameterModel.h"
+
+namespace DTSParameter {
+inline constexpr int32_t Preview = 0;
+inline constexpr int32_t Lfe = 1;
+inline constexpr int32_t PadWithZero = 2;
+inline constexpr int32_t SurroundAttenuation = 3;
+inline constexpr int32_t CodingMode = 4;
+inline constexpr int32_t DataRate = 5;
+inline constexpr int32_t ByteMode = 6;
+inline constexpr int32_t Count = 7;
+inline constexpr int32_t HostVisibleCount = 4;
+}  // namespace DTSParameter
+
+// AMODE of a coding-mode value (indexes 0 to 8 name AMODE 0, 1, 2, 4, ..., 9; AMODE 3 is never
+// chosen); -1 for a value that names no coding mode.
+int32_t codingModeOfValue(float value);
+
+// Bit rate of a data-rate index 0, 1 or 2; 0 for any other index.
+int32_t bitRateOfIndex(int32_t index);
+
+// Integer part of a value, toward zero; 0 for a value that is not finite.
+int32_t truncated(float value);
+
+class DTSEncoderParameters : public ParameterModel {
+public:
+    DTSEncoderParameters();
+};

@@ -1,0 +1,231 @@
+// The DTS effect's processor: parameters to encoder settings, sample gathering, stream bytes and preview.
+#include "DTSStreamEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "DTSEncoderParameters.h"
+#include "ParameterModel.h"
+
+namespace {
+
+// Parameters are taken in this order.
+constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode, DTSParameter::DataRate,
+                                  DTSParameter::SurroundAttenuation, DTSParameter::PadWithZero,
+                                  DTSParameter::Lfe, DTSParameter::ByteMode, DTSParameter::Preview};
+
+// Coding mode for a model whose coding-mode value never named a mode: 5.1.
+constexpr int32_t FallbackCodingMode = 9;
+constexpr int32_t LfeInterpolationCode = 2;
+constexpr float MaxSample = 8388607.0f;
+constexpr float MinSample = -8388608.0f;
+
+// The layouts with a centre channel take their first coded row from input 0 (C), the others from L.
+int32_t firstInputOf(int32_t amode) {
+    return amode == 0 || amode == 5 || amode == 7 || amode == 9 ? 0 : 1;
+}
+
+float libraryScale(float sample) {
+    if (!std::isfinite(sample)) return 0.0f;
+    return std::clamp(sample * DTSStreamEncoder::InputGain, MinSample, MaxSample);
+}
+
+}  // namespace
+
+DTSStreamEncoder::DTSStreamEncoder(int32_t channelCount, int32_t sampleRate, int32_t outputCount,
+                                   int32_t blockSize, const DTSEncoderLibrary& library)
+    : EffectProcessor(channelCount, sampleRate, outputCount, blockSize),
+      library_(library),
+      usedChannels_(std::clamp(channelCount, 0, MaxChannels)) {
+    settings_.sampleRate = sampleRate;
+    for (auto& accumulator : accumulators_) accumulator.assign(AccumulatorSamples, 0.0f);
+}
+
+DTSStreamEncoder::~DTSStreamEncoder() { release(); }
+
+void DTSStreamEncoder::applyParameters(ParameterModel* model) {
+    if (!model || model->changedCount() < 1) return;
+    for (int32_t index : ApplyOrder)
+        if (model->isChanged(index)) applyParameter(index, model->takeValue(index));
+}
+
+void DTSStreamEncoder::applyParameter(int32_t index, float value) {
+    switch (index) {
+    case DTSParameter::CodingMode: {
+        // An index that names no coding mode (9 would give AMODE 10) never reaches the library:
+        // the last valid mode stays, or 5.1 when there was none.
+        int32_t amode = codingModeOfValue(value);
+        if (amode >= 0) {
+            settings_.codingMode = amode;
+            codingModeValid_ = true;
+        } else if (!codingModeValid_) {
+            settings_.codingMode = FallbackCodingMode;
+        }
+        break;
+    }
+    case DTSParameter::DataRate:
+        if (int32_t rate = bitRateOfIndex(truncated(value + 0.5f))) settings_.bitRate = rate;
+        break;
+    case DTSParameter::SurroundAttenuation: settings_.rearAttenuation = truncated(value); break;
+    case DTSParameter::PadWithZero: settings_.bitStreamMode = value > 0.5f ? 0 : 1; break;
+    case DTSParameter::Lfe: {
+        int32_t on = truncated(value + 0.5f);
+        if (on == 0 || on == 1) settings_.lfe = on * LfeInterpolationCode;
+        break;
+    }
+    case DTSParameter::ByteMode: {
+        int32_t order = truncated(value + 0.5f);
+        if (order == 0 || order == 1) settings_.byteOrder = order == 0 ? 'i' : 'm';
+        break;
+    }
+    default: settings_.preview = truncated(value); break;
+    }
+}
+
+void DTSStreamEncoder::fillConfig() {
+    config_ = DTSEncConfig{};
+    config_.pMsgStream = &messageStream_;
+    config_.nEncMode = 2;
+    config_.nDialNorm = 31;
+    config_.nMonitor = settings_.preview;
+    config_.nSampFreq = settings_.sampleRate;
+    config_.nBitRate = settings_.bitRate;
+    config_.nLFE = settings_.lfe;
+    config_.AMODE = settings_.codingMode;
+    config_.cByteOrder = settings_.byteOrder;
+    config_.nBitStreamMode = settings_.bitStreamMode;
+    config_.nRearAtten = settings_.rearAttenuation;
+    config_.nPCMR = 24;
+    config_.nInputCh = MaxChannels;
+}
+
+// The library's layout must fit the effect's buffers: blocks of at most 8192 samples, at most six
+// rows, whole frames inside the stream words.
+bool DTSStreamEncoder::servableLayout() const {
+    const DTSEncConfig& c = config_;
+    int32_t rows = c.nPrmCh + c.nExtraCh + (c.nLFE > 0 ? 1 : 0);
+    return c.pInBuf && c.pBitStream && c.nBlockSamples > 0 && c.nBlockSamples <= MaxBlockSamples &&
+           c.nInStride >= c.nBlockSamples && c.nPrmCh > 0 && c.nExtraCh >= 0 && rows <= MaxChannels &&
+           c.nFramesPerBlock > 0 && c.nFrameWords > 0 && c.nFrameBytes > 0 && c.nFrameBytes <= 2 * c.nFrameWords &&
+           (c.nMonitor != 1 || c.pMonBuf);
+}
+
+int32_t DTSStreamEncoder::prepare() {
+    // One stream at a time: an open stream stays as it is.
+    if (prepared_) return 0;
+    heldSamples_ = 0;
+    for (auto& accumulator : accumulators_) std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    fillConfig();
+    library_.init(&config_);
+    if (!servableLayout()) {
+        library_.close(&config_);
+        return 0;
+    }
+    blockSamples_ = config_.nBlockSamples;
+    prepared_ = true;
+    return 0;
+}
+
+int32_t DTSStreamEncoder::release() {
+    if (!prepared_) return 0;
+    prepared_ = false;
+    library_.close(&config_);
+    return 0;
+}
+
+int32_t DTSStreamEncoder::previewOutputs() const {
+    if (!prepared_ || config_.nMonitor != 1) return 0;
+    return config_.nPrmCh + config_.nExtraCh + (config_.nLFE > 0 ? 1 : 0);
+}
+
+int32_t DTSStreamEncoder::process(const float* const* inputs, float* const* outputs, int32_t frames,
+                                  int32_t outputBytes) {
+    if (frames < 0 || frames > MaxFramesPerCall) return -1;
+    if (!prepared_) return 0;
+    if (!outputs || !outputs[0] || outputBytes < blockBytes()) return -1;
+    if (frames == 0) {
+        padHeldToBlock();
+        writeLibraryInput();
+        heldSamples_ = 0;
+    } else {
+        gather(inputs, frames);
+        if (heldSamples_ < blockSamples_) return 0;
+        writeLibraryInput();
+        consumeBlock();
+    }
+    return encodeBlock(outputs);
+}
+
+void DTSStreamEncoder::gather(const float* const* inputs, int32_t frames) {
+    for (int32_t c = 0; c < usedChannels_; ++c) {
+        float* at = accumulators_[c].data() + heldSamples_;
+        const float* input = inputs ? inputs[c] : nullptr;
+        if (input) std::copy(input, input + frames, at);
+        else std::fill(at, at + frames, 0.0f);
+    }
+    heldSamples_ += frames;
+}
+
+void DTSStreamEncoder::padHeldToBlock() {
+    for (int32_t c = 0; c < usedChannels_; ++c)
+        std::fill(accumulators_[c].begin() + heldSamples_, accumulators_[c].begin() + blockSamples_, 0.0f);
+}
+
+// The samples beyond the encoded block move to the start.
+void DTSStreamEncoder::consumeBlock() {
+    heldSamples_ -= blockSamples_;
+    for (int32_t c = 0; c < usedChannels_; ++c) {
+        float* data = accumulators_[c].data();
+        std::copy(data + blockSamples_, data + blockSamples_ + heldSamples_, data);
+    }
+}
+
+// The block is already in the library's input and gone from the accumulators, so a library fault
+// loses this block only.
+int32_t DTSStreamEncoder::encodeBlock(float* const* outputs) {
+    library_.encodeBlock(&config_);
+    if (config_.nMonitor == 1) writePreview(outputs);
+    return writeStreamBytes(reinterpret_cast<uint8_t*>(outputs[0]));
+}
+
+// Coded rows in AMODE order, then the LFE row; the block's first samples of each accumulator.
+void DTSStreamEncoder::writeLibraryInput() {
+    int32_t first = firstInputOf(config_.AMODE);
+    int32_t rows = config_.nPrmCh + config_.nExtraCh;
+    auto writeRow = [this](int32_t row, int32_t input) {
+        const float* source = accumulators_[input].data();
+        float* target = config_.pInBuf + static_cast<ptrdiff_t>(row) * config_.nInStride;
+        std::transform(source, source + blockSamples_, target, libraryScale);
+    };
+    for (int32_t r = 0; r < rows; ++r) writeRow(r, std::min(first + r, LfeInput));
+    if (config_.nLFE > 0) writeRow(rows, LfeInput);
+}
+
+// Above 48 kHz the library leaves its monitor rows silent; every preview output holds 4096 samples.
+void DTSStreamEncoder::writePreview(float* const* outputs) const {
+    int32_t n = previewOutputs();
+    int32_t samples = std::min(PreviewSamples, config_.nBlockSamples);
+    for (int32_t r = 0; r < n; ++r) {
+        float* out = outputs[1 + r];
+        if (!out) continue;
+        const float* monitor = config_.pMonBuf + static_cast<ptrdiff_t>(r) * config_.nBlockSamples;
+        std::transform(monitor, monitor + samples, out, [](float s) { return s * (1.0f / InputGain); });
+    }
+}
+
+// Frame after frame, nFrameBytes bytes from the low 16 bits of the frame's words. An odd frame ends
+// with the first byte of its last word in the chosen order: in Motorola order the high byte, which
+// carries the stream's earlier bits; in Intel order the low byte.
+int32_t DTSStreamEncoder::writeStreamBytes(uint8_t* out) const {
+    bool intel = config_.cByteOrder == 'i';
+    for (int32_t f = 0; f < config_.nFramesPerBlock; ++f) {
+        const int32_t* words = config_.pBitStream + static_cast<ptrdiff_t>(f) * config_.nFrameWords;
+        for (int32_t b = 0; b < config_.nFrameBytes; ++b) {
+            auto word = static_cast<uint32_t>(words[b / 2]);
+            bool lowByte = (b % 2 == 0) == intel;
+            *out++ = static_cast<uint8_t>(lowByte ? word : word >> 8);
+        }
+    }
+    return blockBytes();
+}
