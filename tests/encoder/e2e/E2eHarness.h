@@ -1,0 +1,95 @@
+// End-to-end test harness: drives the encoder library like a caller and runs the independent decoders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using Rows = std::vector<std::vector<float>>;  // one vector per channel row, 24-bit PCM scale
+
+// A fresh temporary directory that is also the current directory while it lives (the library writes
+// "DTSEncLib.log" there); removed with everything in it afterwards.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+    std::string path;
+    std::string previousCwd;
+};
+
+// True when the tool can be run. A missing tool fails the test under CI=true, else skips it.
+bool HaveTool(const std::string& name);
+bool InCI();
+#define E2E_REQUIRE_TOOL(tool)                                                    \
+    do {                                                                          \
+        if (!::e2e::HaveTool(tool)) {                                             \
+            if (::e2e::InCI()) FAIL() << (tool) << " is missing (CI=true)";      \
+            GTEST_SKIP() << (tool) << " is not installed";                       \
+        }                                                                         \
+    } while (0)
+
+struct StreamSpec {
+    const char* name;
+    int32_t sampleRate;
+    int32_t amode;
+    int32_t lfe;  // 0 or 2
+    int32_t bitRate;
+    int32_t bitStreamMode;
+    char byteOrder;  // 'i' Intel, 'm' Motorola
+};
+
+struct EncodedStream {
+    std::vector<uint8_t> bytes;  // the delivered stream
+    Rows monitor;                // the library's monitor rows, block after block
+    int32_t frames = 0;
+    int32_t frameBytes = 0;
+    int32_t frameSize = 0;      // samples per frame at the coding rate
+    int32_t prmCh = 0;
+    int32_t rows = 0;
+    int32_t bitRate = 0;        // as corrected by the library
+    std::string messages;       // everything the library wrote to its message stream
+};
+
+// One stream: DTSEncInit, blocks of nBlockSamples (the input, then zero blocks that flush the
+// delays), DTSEncClose. Throws std::runtime_error with the library's messages on a library fault.
+EncodedStream Encode(const StreamSpec& spec, const Rows& input);
+
+// Writes the stream bytes to a file.
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+struct Decoded {
+    int32_t sampleRate = 0;
+    int32_t channels = 0;
+    std::string layout;   // ffmpeg only
+    int64_t bitRate = 0;  // ffmpeg only
+    int32_t frames = 0;   // frames the decoder reports
+    Rows pcm;             // per decoder channel, 24-bit PCM scale
+    std::string log;      // the decoder's diagnostics, harmless lines removed
+};
+
+// ffprobe for the stream properties and frame count, ffmpeg for float PCM.
+Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir);
+// dcadec to a WAVE file (all channels), parsed.
+Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir);
+
+// Lag of `test` against `ref` (test[i + lag] ~ ref[i]) with the best normalised correlation.
+int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int minLag, int maxLag);
+// SNR in dB of test[i + lag] against ref[i] for i in [begin, end).
+double SnrDb(const std::vector<float>& ref, const std::vector<float>& test, int lag, size_t begin, size_t end);
+// Largest absolute sample of v in [begin, end).
+double Peak(const std::vector<float>& v, size_t begin, size_t end);
+
+// The front end's rate-halving filter in double precision (reference for streams above 48 kHz):
+// out[k] = sum h[i] in[2k + i - 255], the input before 0 being silence.
+std::vector<float> HalveRate(const std::vector<float>& in);
+
+}  // namespace e2e
