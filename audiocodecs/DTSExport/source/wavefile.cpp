@@ -49,8 +49,9 @@ WaveFile::~WaveFile() {
   }
 }
 
+// "RIFF", size, "WAVE", "fmt ", size, the format chunk, "data", size.
 uint32 WaveFile::headerSize() const {
-  return waveFormat.formatTag == kFormatExtensible ? 20 + kExtensibleFormatSize : 20 + kPlainFormatSize;
+  return 28 + (waveFormat.formatTag == kFormatExtensible ? kExtensibleFormatSize : kPlainFormatSize);
 }
 
 bool WaveFile::sizesFit(int64 frameCount) const {

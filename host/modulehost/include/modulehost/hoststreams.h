@@ -1,0 +1,65 @@
+// Host byte streams: a POSIX file and a stream in memory.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fobject.h"
+#include "ihostservices.h"
+
+namespace modulehost {
+
+using Corvane::int32;
+using Corvane::int64;
+using Corvane::tresult;
+using Corvane::uint8;
+
+// A short write answers kResultFailed with done set to the bytes that were taken.
+class FileStream : public Corvane::FObject, public Corvane::IHostStream {
+public:
+  // mode kOpenRead, kOpenReadWrite or kOpenWrite (created or truncated); null when the file cannot
+  // be opened (errno tells why).
+  static FileStream* open(const std::string& path, int32 mode);
+
+  tresult queryInterface(const uint8 iid[16], void** out) override;
+  Corvane::uint32 addRef() override { return FObject::addRef(); }
+  Corvane::uint32 release() override { return FObject::release(); }
+  tresult read(void* buffer, int32 size, int32* done) override;
+  tresult write(const void* buffer, int32 size, int32* done) override;
+  tresult seek(int64 position, int32 mode, int64* result) override;
+  tresult tell(int64* position) override;
+
+private:
+  explicit FileStream(int fd);
+  ~FileStream() override;
+
+  int fd;
+};
+
+// An empty stream in memory. With a capacity set it takes no bytes beyond it, as a full disk.
+class MemoryStream : public Corvane::FObject, public Corvane::IHostStream {
+public:
+  static constexpr int64 kUnlimited = -1;
+
+  explicit MemoryStream(int64 capacity = kUnlimited);
+
+  tresult queryInterface(const uint8 iid[16], void** out) override;
+  Corvane::uint32 addRef() override { return FObject::addRef(); }
+  Corvane::uint32 release() override { return FObject::release(); }
+  tresult read(void* buffer, int32 size, int32* done) override;
+  tresult write(const void* buffer, int32 size, int32* done) override;
+  tresult seek(int64 position, int32 mode, int64* result) override;
+  tresult tell(int64* position) override;
+
+  const std::vector<uint8>& bytes() const { return data; }
+  void setCapacity(int64 bytes) { capacity = bytes; }
+
+private:
+  ~MemoryStream() override = default;
+
+  std::vector<uint8> data;
+  int64 position = 0;
+  int64 capacity;
+};
+
+} // namespace modulehost
