@@ -154,3 +154,16 @@ static_assert(offsetof(HostTimeRecord, sampleRate) == 8);
 static_assert(offsetof(HostTimeRecord, timeKind) == 76);
 static_assert(offsetof(HostTimeRecord, flags) == 84);
 static_assert(sizeof(EditorRect) == 8);
+
+// Request numbers are part of the interface.
+static_assert(static_cast<int32_t>(EffectOpcode::EditorClose) == 15);
+static_assert(static_cast<int32_t>(EffectOpcode::SetChunk) == 24);
+static_assert(static_cast<int32_t>(EffectOpcode::GetKindCode) == 35);
+static_assert(static_cast<int32_t>(EffectOpcode::ProcessVariableIo) == 41);
+static_assert(static_cast<int32_t>(EffectOpcode::VendorSpecific) == 50);
+static_assert(static_cast<int32_t>(EffectOpcode::GetInterfaceVersion) == 58);
+static_assert(static_cast<int32_t>(EffectOpcode::Op68) == 68);
+static_assert(static_cast<int32_t>(HostOpcode::ResizeWindow) == 15);
+static_assert(static_cast<int32_t>(HostOpcode::Op35) == 35);
+static_assert(static_cast<int32_t>(HostOpcode::BeginEdit) == 43);
+static_assert(static_cast<int32_t>(HostOpcode::Op45) == 45);
