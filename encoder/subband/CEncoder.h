@@ -215,7 +215,8 @@ private:
     void InitStepTables();
     void InitHuffmanSets();
 
-    // ---- working storage of the allocation, the channel set-up and the frame driver ----
+public:
+    // ---- working storage and steps of the allocation, the channel set-up and the frame driver ----
     // Fixed arrays, so that no frame allocates: up to 8 channels x 32 subbands x 4 subframes.
     int32_t nMinAbitsRec[8][32][4];  // minimum ABITS of each subband and subframe this frame
     float fWaterValue[8 * 32];       // water-filling working list: remaining power per entry
