@@ -210,6 +210,9 @@ TEST_F(PluginEffectTest, ProgramChunkRoundTripsIntoAnotherEffect) {
     other.parameterModel()->getData(4, loaded, 0, 0);
     EXPECT_EQ(std::memcmp(loaded, curve, 8), 0);
     EXPECT_EQ(otherEditor->loadedData, std::vector<int32_t>{4});
+    ASSERT_EQ(otherEditor->changes.size(), 4u + 4u);  // buildPrograms' setProgram(0), then the chunk
+    EXPECT_EQ(otherEditor->changes.back().index, 3);
+    EXPECT_EQ(otherEditor->changes.back().value, -3.5f);
     void* data = nullptr;
     int32_t size = other.getChunk(&data, true);
     EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size), program);
