@@ -185,6 +185,11 @@ TEST_F(FactoryTest, FileHandlerDefaultsAndConnection) {
   EXPECT_EQ(countOf(context.get()), 1u);  // kept without a reference
   EXPECT_EQ(handler->disconnectHost(), kResultOk);
   EXPECT_EQ(gHostContext, nullptr);
+
+  // A later connection with an object that is no context leaves the module without one.
+  ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
+  EXPECT_EQ(handler->connectHost(static_cast<IHostStream*>(notAContext.get())), kInvalidArgument);
+  EXPECT_EQ(gHostContext, nullptr);
 }
 
 TEST_F(FactoryTest, PluginViewDefaultAnswers) {

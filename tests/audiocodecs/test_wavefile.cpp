@@ -28,7 +28,9 @@ void put16(std::vector<uint8>& out, uint16 v) {
 }
 
 void putTag(std::vector<uint8>& out, const char* tag) {
-  out.insert(out.end(), tag, tag + 4);
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<uint8>(tag[i]));
+  }
 }
 
 // The 44-byte PCM header, built field by field.

@@ -22,10 +22,13 @@ tresult AudioFileHandler::connectHost(FUnknown* context) {
     return kInvalidArgument;
   }
   void* hostContext = nullptr;
-  if (context->queryInterface(kHostContextIID.data(), &hostContext) != kResultOk || hostContext == nullptr) {
-    return kInvalidArgument;
+  if (context->queryInterface(kHostContextIID.data(), &hostContext) != kResultOk) {
+    hostContext = nullptr;
   }
   gHostContext = static_cast<IHostContext*>(hostContext);
+  if (gHostContext == nullptr) {
+    return kInvalidArgument;
+  }
   gHostContext->release();  // the host keeps its context alive while it is connected
   return kResultOk;
 }

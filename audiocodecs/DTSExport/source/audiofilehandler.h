@@ -12,7 +12,7 @@ public:
   Corvane::uint32 addRef() override { return FObject::addRef(); }
   Corvane::uint32 release() override { return FObject::release(); }
 
-  // Stores the context's IHostContext in gHostContext (no reference kept).
+  // Stores the context's IHostContext in gHostContext (no reference kept; null when it has none).
   Corvane::tresult connectHost(Corvane::FUnknown* context) override;
   Corvane::tresult disconnectHost() override;
   void getFileType(Corvane::FileTypeRecord* out) override;
