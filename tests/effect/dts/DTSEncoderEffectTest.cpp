@@ -1,0 +1,273 @@
+// DTSEncoderEffect through its record against the stand-in library: selectors, rebuilds, processing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "DTSEncoderEffect.h"
+#include "FakeEncoderLibrary.h"
+
+namespace {
+
+intptr_t testHost(EffectRecord*, int32_t opcode, int32_t, intptr_t, void*, float) {
+    return opcode == static_cast<int32_t>(HostOpcode::GetHostVersion) ? HostVersionAnswer : 0;
+}
+
+// Counts the stream encoders the effect builds.
+class CountingEffect : public DTSEncoderEffect {
+public:
+    CountingEffect() : DTSEncoderEffect(testHost, fakelib::library()) {}
+    std::unique_ptr<DTSStreamEncoder> createProcessor(int32_t channels, int32_t sampleRate, int32_t outputs) override {
+        ++rebuilds;
+        return DTSEncoderEffect::createProcessor(channels, sampleRate, outputs);
+    }
+    int rebuilds = 0;
+};
+
+constexpr float Sentinel = -77.0f;
+
+class EffectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakelib::reset();
+        effect = std::make_unique<CountingEffect>();
+        ASSERT_EQ(effect->initialize(), 1);
+        record = effect->getRecord();
+        for (auto& o : out) o.assign(4096, Sentinel);
+        for (int r = 0; r < 7; ++r) outPointers[r] = out[r].data();
+        for (int c = 0; c < 6; ++c) {
+            in[c].assign(4096, 0.25f);
+            inPointers[c] = in[c].data();
+        }
+    }
+    void TearDown() override {
+        effect.reset();
+        EXPECT_FALSE(fakelib::state().open);
+    }
+
+    intptr_t dispatch(EffectOpcode op, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0) {
+        return record->dispatcher(record, static_cast<int32_t>(op), index, value, ptr, opt);
+    }
+    intptr_t vendor(intptr_t selector, int32_t index = QpxCode::VendorCallIndex) {
+        return dispatch(EffectOpcode::VendorSpecific, index, selector);
+    }
+    void setParameter(int32_t index, float value) { record->setParameter(record, index, value); }
+    float parameter(int32_t index) { return record->getParameter(record, index); }
+    void arrange(int32_t inputs, int32_t outputs) {
+        SpeakerArrangement i{}, o{};
+        i.channelCount = inputs;
+        o.channelCount = outputs;
+        ASSERT_EQ(dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&i), &o), 1);
+    }
+    // The export handler's set-up: 44100 at open, the parameters, block size, rate, arrangement, resume.
+    void setUpLikeTheExport(float rate = 48000) {
+        dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
+        vendor(VendorSelector::OrTi);
+        dispatch(EffectOpcode::SetBlockSize, 0, 1024);
+        dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
+        arrange(6, 1);
+        dispatch(EffectOpcode::SuspendResume, 0, 1);
+    }
+    // One ProcessVariableIo; answers the request's answer, done receives the reported bytes.
+    intptr_t processIo(int32_t frames, int32_t& done, int32_t capacity = 4096 * 4) {
+        done = -12345;
+        VariableIoRecord io{inPointers, outPointers, frames, capacity, nullptr, &done};
+        return dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io);
+    }
+
+    std::unique_ptr<CountingEffect> effect;
+    EffectRecord* record = nullptr;
+    std::vector<float> in[6], out[7];
+    float* inPointers[6];
+    float* outPointers[7];
+};
+
+TEST_F(EffectTest, TheRecordDescribesTheDTSEffect) {
+    EXPECT_EQ(record->magic, QpxCode::Magic);
+    EXPECT_EQ(record->uniqueId, fourCharCode("DTSE"));
+    EXPECT_EQ(record->inputCount, 6);
+    EXPECT_EQ(record->outputCount, 1);
+    EXPECT_EQ(record->parameterCount, 4);
+    EXPECT_EQ(record->programCount, 10);
+    EXPECT_EQ(record->flags, 0x38) << "no editor yet";
+    EXPECT_EQ(dispatch(EffectOpcode::GetKindCode), 7);
+    EXPECT_EQ(effect->rebuilds, 0);
+    EXPECT_FALSE(effect->isReady());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(effect->parameterModel()->getValue(i), 0.0f) << i;
+}
+
+TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
+    EXPECT_EQ(vendor(VendorSelector::DTSm), 0);
+    EXPECT_EQ(vendor(VendorSelector::DTSl), 0);
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14460);
+    EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
+    setParameter(DTSParameter::Lfe, 1);
+    EXPECT_EQ(vendor(VendorSelector::DTSl), 1);
+    for (auto [index, amode] : {std::pair{3.0f, 4}, {2.0f, 2}, {8.0f, 9}, {9.0f, 9}}) {
+        setParameter(DTSParameter::CodingMode, index);
+        EXPECT_EQ(vendor(VendorSelector::DTSm), amode) << index;
+    }
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f) << "these selectors leave the byte order";
+}
+
+TEST_F(EffectTest, BiRaAnswersTheByteRateAndTakesTheDataRate) {
+    for (auto [index, answer] : {std::pair{0.0f, 94312}, {1.0f, 154350}, {2.0f, 188718}}) {
+        setParameter(DTSParameter::DataRate, index);
+        EXPECT_EQ(vendor(VendorSelector::BiRa), answer);
+        EXPECT_FALSE(effect->parameterModel()->isChanged(DTSParameter::DataRate));
+    }
+}
+
+TEST_F(EffectTest, OtherSelectorsChooseMotorolaUnlessDTSiCameFirst) {
+    vendor(VendorSelector::OrTi);
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 1.0f);
+    vendor(VendorSelector::DTSi);
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
+    for (int32_t selector : {VendorSelector::OrTi, VendorSelector::BiRa, VendorSelector::Whee, fourCharCode("abcd")}) {
+        vendor(selector);
+        EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
+    }
+}
+
+TEST_F(EffectTest, AnotherCallIndexIsAnsweredMinusOne) {
+    for (int32_t selector : {VendorSelector::MonS, VendorSelector::DTSm, VendorSelector::DTSl, VendorSelector::DTSi,
+                             VendorSelector::BiRa, VendorSelector::OrTi, VendorSelector::Whee})
+        EXPECT_EQ(vendor(selector, 0), -1);
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14460) << "the preview shift is untouched";
+}
+
+TEST_F(EffectTest, TheEncoderIsRebuiltOnlyWhenTheConfigurationChanged) {
+    setUpLikeTheExport();
+    EXPECT_EQ(effect->rebuilds, 3) << "two sample rates and the first resume";
+    EXPECT_EQ(fakelib::state().inits, 1);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect->rebuilds, 3);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    arrange(2, 1);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect->rebuilds, 4);
+    EXPECT_EQ(effect->streamEncoder()->usedChannels(), 2);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    dispatch(EffectOpcode::SetBlockSize, 0, 512);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect->rebuilds, 5);
+    EXPECT_EQ(fakelib::state().inits, 4);
+    EXPECT_EQ(fakelib::state().closes, 3);
+}
+
+TEST_F(EffectTest, ParametersReachTheEncoderAtTheNextResume) {
+    setUpLikeTheExport();
+    EXPECT_EQ(fakelib::state().lastInit.cByteOrder, 'm') << "OrTi chose Motorola";
+    setParameter(DTSParameter::Lfe, 1);
+    int32_t done;
+    processIo(1024, done);
+    EXPECT_EQ(effect->streamEncoder()->settings().lfe, 2);
+    EXPECT_EQ(effect->streamEncoder()->config().nLFE, 0);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(fakelib::state().lastInit.nLFE, 2);
+}
+
+TEST_F(EffectTest, RunsOf1024FramesReportTheBlocksBytes) {
+    setUpLikeTheExport();
+    int32_t done;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(processIo(1024, done), 1);
+        EXPECT_EQ(done, 0);
+    }
+    EXPECT_EQ(processIo(1024, done), 1);
+    EXPECT_EQ(done, 8 * 1000) << "frames of FSIZE bytes without padding";
+    EXPECT_EQ(processIo(0, done), 1);
+    EXPECT_EQ(done, 8000) << "the flush encodes one block";
+}
+
+TEST_F(EffectTest, RequestsThatCannotBeServedReportNoBytes) {
+    setUpLikeTheExport();
+    int32_t done;
+    EXPECT_EQ(processIo(4097, done), 0);
+    EXPECT_EQ(done, 0) << "never -1 as a byte count";
+    EXPECT_EQ(processIo(-5, done), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(processIo(4096, done, 7999), 0);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(fakelib::state().blocks, 0);
+    EXPECT_EQ(out[0][0], Sentinel);
+    EXPECT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, nullptr), 1);
+}
+
+TEST_F(EffectTest, AnEffectThatIsNotReadyWritesNothing) {
+    int32_t done;
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, -12345);
+    EXPECT_EQ(out[0][0], Sentinel);
+}
+
+TEST_F(EffectTest, SetSampleRateWhileResumedClosesTheStream) {
+    setUpLikeTheExport();
+    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
+    EXPECT_EQ(fakelib::state().closes, 1);
+    EXPECT_FALSE(fakelib::state().open);
+    int32_t done;
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(out[0][0], Sentinel);
+}
+
+TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
+    fakelib::state().open = true;  // another stream of the process
+    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+    arrange(6, 1);
+    EXPECT_THROW(dispatch(EffectOpcode::SuspendResume, 0, 1), char*);
+    int32_t done;
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, 0);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    EXPECT_EQ(fakelib::state().closes, 0) << "the other stream stays open";
+    fakelib::state().open = false;
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, 8000);
+}
+
+TEST_F(EffectTest, ThePlainProcessEntriesLeaveTheOutputsAsTheyWere) {
+    setUpLikeTheExport();
+    for (auto entry : {record->processAccumulate, record->processOverwrite}) entry(record, inPointers, outPointers, 1024);
+    for (const auto& o : out) EXPECT_EQ(std::count(o.begin(), o.end(), Sentinel), 4096);
+}
+
+TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
+    setParameter(DTSParameter::Preview, 1);
+    setParameter(DTSParameter::Lfe, 1);
+    setParameter(DTSParameter::CodingMode, 8);
+    setUpLikeTheExport();
+    int32_t done;
+    for (int c = 0; c < 6; ++c)
+        for (int i = 0; i < 4096; ++i) in[c][i] = (c + 1) / 8.0f + i / 65536.0f;
+    VariableIoRecord io{inPointers, outPointers, 4096, 4096 * 4, nullptr, &done};
+    ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
+    for (int r = 0; r < 6; ++r) {
+        EXPECT_FLOAT_EQ(out[1 + r][0], in[r][481]) << "output " << 1 + r;
+        EXPECT_FLOAT_EQ(out[1 + r][4095 - 481], in[r][4095]);
+        EXPECT_EQ(out[1 + r][4095], 0.0f);
+    }
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14460);
+    ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
+    for (int r = 0; r < 6; ++r) EXPECT_FLOAT_EQ(out[1 + r][0], in[r][0]) << "output " << 1 + r;
+    EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
+}
+
+TEST_F(EffectTest, ProgramLoadsDoNotReachTheEncoderMidway) {
+    setUpLikeTheExport();
+    effect->parameterModel()->setValue(DTSParameter::Preview, 1);
+    ++effect->parameterModel()->programLoadDepth;
+    int32_t done;
+    processIo(1024, done);
+    EXPECT_EQ(effect->streamEncoder()->settings().preview, 0);
+    --effect->parameterModel()->programLoadDepth;
+    processIo(1024, done);
+    EXPECT_EQ(effect->streamEncoder()->settings().preview, 1);
+}
+
+}  // namespace
