@@ -108,6 +108,7 @@ TEST(WaveFile, LongWritesGoInRunsAndAreCounted) {
   std::vector<float> samples(10000, 0.25f);
   EXPECT_EQ(file.writeSamples16(samples.data(), 10000), 10000);
   EXPECT_EQ(file.framesWritten(), 10000);
+  EXPECT_EQ(stream->writeSizes(), (std::vector<int32>{8192, 8192, 3616}));  // runs of 4096, 4096, 1808
   EXPECT_EQ(stream->bytes().size(), 20000u);
   EXPECT_EQ(file.writeSamples16(samples.data(), 0), 0);
   EXPECT_EQ(file.writeSamples16(samples.data(), -3), 0);

@@ -29,10 +29,13 @@ void initWaveFormat(WaveFormatRecord& format) {
 
 void updateWaveFormat(WaveFormatRecord& format) {
   format.blockAlign = static_cast<int16>(format.bitsPerSample * format.channels / 8);
-  format.bytesPerSecond = format.blockAlign * format.sampleRate;
+  // The 32-bit field keeps the low bits of the product, as the header stores it.
+  format.bytesPerSecond = static_cast<int32>(static_cast<uint32>(int64{format.blockAlign} * format.sampleRate));
   format.validBits = format.bitsPerSample;
   format.formatTag = format.channels <= 2 ? kFormatPcm : kFormatExtensible;
-  format.channelMask = format.channels >= 32 ? -1 : static_cast<int32>((1u << format.channels) - 1);
+  format.channelMask = format.channels <= 0    ? 0
+                       : format.channels >= 32 ? -1
+                                               : static_cast<int32>((1u << format.channels) - 1);
 }
 
 WaveFile::WaveFile(IHostStream* hostStream)

@@ -159,6 +159,7 @@ tresult MemoryStream::write(const void* buffer, int32 size, int32* done) {
   if (buffer == nullptr || size < 0) {
     return kInvalidArgument;
   }
+  writes.push_back(size);
   const int64 room = capacity == kUnlimited ? size : std::max<int64>(0, capacity - position);
   const int64 n = std::min<int64>(size, room);
   if (n > 0 && position + n > static_cast<int64>(data.size())) {

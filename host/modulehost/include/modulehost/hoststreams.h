@@ -53,11 +53,14 @@ public:
 
   const std::vector<uint8>& bytes() const { return data; }
   void setCapacity(int64 bytes) { capacity = bytes; }
+  // The size asked for by each write call, in order.
+  const std::vector<int32>& writeSizes() const { return writes; }
 
 private:
   ~MemoryStream() override = default;
 
   std::vector<uint8> data;
+  std::vector<int32> writes;
   int64 position = 0;
   int64 capacity;
 };
