@@ -117,16 +117,16 @@ bool GrowableBuffer::setFill(uint32 n) {
   return true;
 }
 
-bool GrowableBuffer::ensureRoom(uint64 needed) {
+bool GrowableBuffer::ensureRoom(uint64 needed, uint64 growth) {
   if (needed <= size) {
     return true;
   }
-  const uint64 target = std::max<uint64>(uint64{size} + delta, needed);
+  const uint64 target = std::max<uint64>(uint64{size} + growth, needed);
   return target <= UINT32_MAX && setSize(static_cast<uint32>(target));
 }
 
 bool GrowableBuffer::put(uint8 byte) {
-  if (!ensureRoom(uint64{fillMark} + 1)) {
+  if (!ensureRoom(uint64{fillMark} + 1, delta)) {
     return false;
   }
   data[fillMark++] = byte;
@@ -134,7 +134,7 @@ bool GrowableBuffer::put(uint8 byte) {
 }
 
 bool GrowableBuffer::put(const void* bytes, uint32 n) {
-  if (bytes == nullptr || !ensureRoom(uint64{fillMark} + n)) {
+  if (bytes == nullptr || !ensureRoom(uint64{fillMark} + n, uint64{delta} + n)) {
     return false;
   }
   if (n > 0) {
@@ -153,7 +153,7 @@ bool GrowableBuffer::putText(const char* text) {
 }
 
 bool GrowableBuffer::insertAtStart(const void* bytes, uint32 n) {
-  if (!ensureRoom(uint64{fillMark} + n)) {
+  if (!ensureRoom(uint64{fillMark} + n, uint64{delta} + n)) {
     return false;
   }
   std::memmove(data + n, data, fillMark);
@@ -183,7 +183,7 @@ bool GrowableBuffer::prependSpace(uint32 n, bool zero) {
 }
 
 bool GrowableBuffer::copyWithin(uint32 from, uint32 to, uint32 n) {
-  if (n == 0 || uint64{from} + n > size || !ensureRoom(uint64{to} + n)) {
+  if (n == 0 || uint64{from} + n > size || !ensureRoom(uint64{to} + n, 0)) {
     return false;
   }
   std::memmove(data + to, data + from, n);  // memmove copies overlapping ranges safely

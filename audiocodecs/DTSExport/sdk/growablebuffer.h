@@ -46,7 +46,8 @@ public:
   uint8* takeData();
 
 private:
-  bool ensureRoom(uint64 needed);
+  // Grows to max(size + growth, needed) when needed passes the size.
+  bool ensureRoom(uint64 needed, uint64 growth);
   bool insertAtStart(const void* bytes, uint32 n);
 
   uint8* data = nullptr;
