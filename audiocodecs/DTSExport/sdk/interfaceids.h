@@ -30,9 +30,4 @@ inline constexpr TUID kHostOptionListParameterKind = makeTUID(0x220D8C5A, 0xF2FE
 inline constexpr TUID kHostOptionListIID = makeTUID(0xDF8E5839, 0x0F8549C9, 0x90CF0650, 0x359F5176);
 inline constexpr TUID kHostParameterSetupIID = makeTUID(0x5220E2C6, 0x4521450E, 0xAF2381AF, 0x28BD2208);
 
-// The host attribute and parameter interfaces are reached only through the objects the host
-// hands over; the host answers these identifiers for them.
-inline constexpr TUID kHostAttributesIID = makeTUID(0x3D4F2A61, 0x9C1B4E07, 0xB5A8E213, 0x6F0C9D48);
-inline constexpr TUID kHostParameterIID = makeTUID(0x8B27E5D3, 0x41F64A9C, 0x9E0D7B35, 0xC2A1F864);
-
 } // namespace Corvane

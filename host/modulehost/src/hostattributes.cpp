@@ -2,6 +2,7 @@
 #include "modulehost/hostattributes.h"
 
 #include "interfaceids.h"
+#include "modulehost/hostids.h"
 
 namespace modulehost {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "interfaceids.h"
+#include "modulehost/hostids.h"
 #include "ipluginterfaces.h"
 
 namespace modulehost {

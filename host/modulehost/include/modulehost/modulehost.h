@@ -8,6 +8,7 @@
 
 #include "hostattributes.h"
 #include "hostcontext.h"
+#include "hostids.h"
 #include "hostparameter.h"
 #include "hostpath.h"
 #include "hostref.h"
