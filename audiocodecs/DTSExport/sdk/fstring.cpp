@@ -483,7 +483,7 @@ bool String::setFromWide(const wchar_t* wide, int32 count) {
   if (wide == nullptr) {
     return assign(nullptr);
   }
-  const std::size_t n = count < 0 ? std::wcslen(wide) : static_cast<std::size_t>(count);
+  const std::size_t n = count < 0 ? std::wcslen(wide) : wcsnlen(wide, static_cast<std::size_t>(count));
   return assign(win::wideToUtf8(std::wstring_view(wide, n)).c_str());
 }
 
