@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Turns the standard's tables in encoder/tables/data into the C++ sources in encoder/tables/.
 
-Run from the repository root:  python3 tools/gen_tables.py
+Usage:  python3 tools/gen_tables.py [--out DIR]   (DIR defaults to encoder/tables)
 """
+import argparse
 import math
 import os
 import re
@@ -86,7 +87,7 @@ def gen_scalar():
         ("kLossyStepValues", "lossy step sizes x 2^22", [int(v) for v in numbers("lossy_quant.txt")]),
     ]
     h = ["// The standard's scalar tables as the values of CScalarTable construction records.\n",
-         "#pragma once\n\n"]
+         STAMP, "#pragma once\n\n"]
     c = ["// The standard's scalar tables as the values of CScalarTable construction records.\n",
          STAMP, '#include "scalar_tables.h"\n']
     for name, what, vals in tables:
@@ -104,7 +105,7 @@ def gen_vq():
              ("kHifIb16Vectors", "hf_vq_1024x32.txt", 1024, 32, 16.0,
               "high-frequency VQ vectors (values / 16)")]
     h = ["// The standard's two full VQ codebooks: vector count, components, then the vectors row by row.\n",
-         "#pragma once\n\n#include <cstdint>\n\n",
+         STAMP, "#pragma once\n\n#include <cstdint>\n\n",
          "struct VQCodebook {\n    int32_t nVectors;\n    int32_t nDim;\n    const float* pVectors;\n};\n\n"]
     c = ["// The standard's two full VQ codebooks.\n", STAMP, '#include "vq_tables.h"\n']
     for name, fname, n, d, scale, what in books:
@@ -126,7 +127,7 @@ def gen_huffman():
             ] + [("Q%d" % n, "huff_quant%d.txt" % n, "%d-level quantiser indexes, zig-zag" % n)
                  for n in (3, 5, 7, 9, 13, 17, 25, 33, 65, 129)]
     h = ["// The standard's Huffman codebooks: per book the code lengths of all symbols, then their codes.\n",
-         "#pragma once\n\n"]
+         STAMP, "#pragma once\n\n"]
     c = ["// The standard's Huffman codebooks.\n", STAMP, '#include "huffman_tables.h"\n']
     for name, fname, what in sets:
         books, levels = dims(fname)
@@ -153,7 +154,7 @@ def gen_huffman():
 
 def gen_qmf():
     h = ["// The standard's 512-tap prototypes of the 32-band QMF bank (c[511 - n] = -c[n]).\n",
-         "#pragma once\n\n", "constexpr int kQmfTaps = 512;\n",
+         STAMP, "#pragma once\n\n", "constexpr int kQmfTaps = 512;\n",
          "extern const double kQmfNonPerfect[kQmfTaps];  // non-perfect reconstruction\n",
          "extern const double kQmfPerfect[kQmfTaps];     // perfect reconstruction, as tabulated\n"]
     c = ["// The standard's 512-tap QMF prototypes.\n", STAMP, '#include "qmf_tables.h"\n']
@@ -166,6 +167,9 @@ def gen_qmf():
 
 
 if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--out", default=OUT, help="folder of the generated sources")
+    OUT = parser.parse_args().out
     gen_scalar()
     gen_vq()
     gen_huffman()
