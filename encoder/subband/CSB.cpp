@@ -273,17 +273,20 @@ void CSB::QuantizePlain(int s, float step, int qmin, int qmax)
     const int N = pCfg->nSubSubFrames * ssfSize;
     const int t = nTMode[s] != 0 ? nTMode[s] : pCfg->nSubSubFrames;
     float* r = pRec + kOrder;
-    for (int part = 0; part < 2; ++part) {
-        const float delta = step * fScale[s][part];
+    // Samples before the transient use the first scale factor, the others the second.
+    auto run = [&](int begin, int end, float scale) {
+        const float delta = step * scale;
         const float inv = 1.0f / delta;
-        const int begin = s * N + (part == 0 ? 0 : t * ssfSize);
-        const int end = part == 0 ? s * N + t * ssfSize : (s + 1) * N;
         for (int n = begin; n < end; ++n) {
             const int q = NearestIndex(pIn[n] * inv, qmin, qmax);
             nQuant[n] = q;
             r[n] = ClampRec(static_cast<float>(q) * delta);
         }
-    }
+    };
+    const int split = s * N + t * ssfSize;
+    run(s * N, split, fScale[s][0]);
+    if (split < (s + 1) * N)
+        run(split, (s + 1) * N, fScale[s][1]);
 }
 
 void CSB::QuantizePredicted(int s, float step, int qmin, int qmax, SBs_IO& io)

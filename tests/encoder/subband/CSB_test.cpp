@@ -239,6 +239,13 @@ TEST(CSBTest, PowerStepSetsTmodeAndSplitsTheScaleFactors)
         fx.sb->QuantizeScale(fx.io);
         EXPECT_EQ(fx.sb->fScale[0][1], float(fx.scale->IntAt(fx.sb->nScaleIdx[0][1])));
         EXPECT_GT(fx.sb->nScaleIdx[0][1], fx.sb->nScaleIdx[0][0]);
+        // Each part is quantised with its own scale factor.
+        fx.sb->nAbits[0] = 10;
+        fx.sb->QuantizeSamples(fx.io);
+        for (int n = 0; n < fx.N(); ++n) {
+            const float delta = fx.Step(10) * fx.sb->fScale[0][n >= 8 * c.tmode ? 1 : 0];
+            EXPECT_LE(std::fabs(fx.r()[n] - fx.x()[n]), 0.5f * delta * 1.001f) << n;
+        }
     }
 }
 
