@@ -7,8 +7,9 @@ below, which are kept as they are. The script refuses to write a table in which 
 is nearer to another segment's mean than to its own, or (LPC_VQB) whose nearest full-codebook
 row lies outside its own segment.
 
-Usage: python3 tools/gen_coarse_vq.py [repository root]
+Usage: python3 tools/gen_coarse_vq.py [--out DIR]  (default: encoder/tables)
 """
+import argparse
 import math
 import pathlib
 import sys
@@ -84,7 +85,11 @@ def c_array(name, header, words, per_line):
 
 
 def main():
-    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent
+    root = pathlib.Path(__file__).resolve().parent.parent
+    parser = argparse.ArgumentParser(description="Generates the coarse VQ records.")
+    parser.add_argument("--out", type=pathlib.Path, default=root / "encoder" / "tables",
+                        help="folder that receives coarse_vq.cpp")
+    out = parser.parse_args().out
     data = root / "encoder" / "tables" / "data"
     lpc = load(data / "adpcm_vq_4096x4.txt")
     hif = load(data / "hf_vq_1024x32.txt")
@@ -110,7 +115,7 @@ def main():
         c_array("kHifIb16Coarse", [5, 32, 2, 4], pack_bytes(hif_rows), 16),
         "",
     ])
-    (root / "encoder" / "tables" / "coarse_vq.cpp").write_text(text)
+    (out / "coarse_vq.cpp").write_text(text)
 
 
 if __name__ == "__main__":
