@@ -296,14 +296,24 @@ TEST(CEncoderPack, JointScalesComeBack)
     ExpectDecodersAccept(pe, 6);
 }
 
-// With one extension channel the core carries five channels and the XCh stream the sixth.
-TEST(CEncoderPack, XChStreamFollowsTheCore)
+struct XChCase {
+    const char* name;
+    StreamSetup setup;
+    int subs, coreMinAbits, coreMaxAbits;
+};
+
+class CEncoderPackXCh : public ::testing::TestWithParam<XChCase> {};
+
+// With one extension channel the core carries five channels and the XCh stream the sixth, on a
+// 32-bit boundary (16-bit words) or a 224-bit one (14-bit form).
+TEST_P(CEncoderPackXCh, StreamFollowsTheCore)
 {
-    PackedEncoder pe({48000, 1509750, 9, 2, 1});
+    const XChCase& c = GetParam();
+    PackedEncoder pe(c.setup);
     FrameFiller(pe, 6).Lfe();
     for (int ch = 0; ch < 5; ++ch)
-        FrameFiller(pe, 400 + ch).Channel(ch, 32, 28, 3, 7);
-    FrameFiller(pe, 405).Channel(5, 32, 28, 0, 4);
+        FrameFiller(pe, 400 + ch).Channel(ch, c.subs, c.subs - 1, c.coreMinAbits, c.coreMaxAbits);
+    FrameFiller(pe, 405).Channel(5, c.subs, c.subs - 1, 0, 4);
     pe.Pack();
     const dtsparse::Frame f = pe.Parse();
     EXPECT_EQ(f.hdr.extAudio, 1);
@@ -312,17 +322,25 @@ TEST(CEncoderPack, XChStreamFollowsTheCore)
     ExpectStreamMatches(pe, f.core, 0);
     ExpectLfeMatches(pe, f);
     ASSERT_TRUE(f.hasXch);
-    EXPECT_EQ(f.xch.startBit % 32, 0);
-    EXPECT_EQ(f.xch.startBit, pe.xchStart * 16);
+    const int unit = pe.enc->nXChReserveBits;
+    EXPECT_EQ(f.xch.startBit % unit, 0);
+    EXPECT_EQ(f.xch.startBit, pe.xchStart * pe.enc->nWordBits);
     EXPECT_GT(f.xch.startBit, f.core.endBit);
-    EXPECT_LE(f.xch.startBit, f.core.endBit + 32);
+    EXPECT_LE(f.xch.startBit, f.core.endBit + unit);
     EXPECT_EQ(f.xchAmode, 1);
     EXPECT_EQ(f.xchFsize + 1, pe.enc->nFSIZE - f.xch.startBit / 8);
     ASSERT_EQ(f.xch.ch.size(), 1u);
     ExpectStreamMatches(pe, f.xch, 5);
     EXPECT_TRUE(f.paddingZero);
+    EXPECT_TRUE(f.upperBitsSignExtended);
     ExpectDecodersAccept(pe, 7);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, CEncoderPackXCh,
+    ::testing::Values(XChCase{"dvd", {48000, 1509750, 9, 2, 1}, 32, 3, 7},
+                      XChCase{"cd", {44100, 1234800, 9, 2, 1}, 29, 4, 8}),
+    [](const ::testing::TestParamInfo<XChCase>& i) { return std::string(i.param.name); });
 
 TEST(CEncoderPack, XChStreamOutOfRangeIsRefused)
 {
