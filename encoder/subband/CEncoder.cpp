@@ -85,6 +85,8 @@ CEncoder::~CEncoder()
         FreeCodeBooks();
         DeleteScalarTables();
     }
+    if (!bNoChannels)
+        ReleaseAudioChSubb();
 }
 
 void CEncoder::ResetMembers()
