@@ -131,7 +131,8 @@ intptr_t DTSEncoderEffect::answerSelector(intptr_t selector) {
         intelLatched_ = true;
     }
     if (!intelLatched_) parameterModel_->setValue(DTSParameter::ByteMode, 1.0f);
+    // Reading the rate must not swallow a change the encoder has not taken yet.
     if (selector == VendorSelector::BiRa)
-        return bitRateOfIndex(truncated(parameterModel_->takeValue(DTSParameter::DataRate) + 0.5f)) / 8;
+        return bitRateOfIndex(truncated(parameterModel_->getValue(DTSParameter::DataRate) + 0.5f)) / 8;
     return 0;
 }

@@ -110,12 +110,19 @@ TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f) << "these selectors leave the byte order";
 }
 
-TEST_F(EffectTest, BiRaAnswersTheByteRateAndTakesTheDataRate) {
+TEST_F(EffectTest, BiRaAnswersTheByteRateAndLeavesTheChangeForTheEncoder) {
     for (auto [index, answer] : {std::pair{0.0f, 94312}, {1.0f, 154350}, {2.0f, 188718}}) {
         setParameter(DTSParameter::DataRate, index);
         EXPECT_EQ(vendor(VendorSelector::BiRa), answer);
-        EXPECT_FALSE(effect->parameterModel()->isChanged(DTSParameter::DataRate));
     }
+    setUpLikeTheExport();
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    setParameter(DTSParameter::DataRate, 1);
+    EXPECT_EQ(vendor(VendorSelector::BiRa), 154350);
+    int32_t done;
+    processIo(1024, done);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(fakelib::state().lastInit.nBitRate, 1234800);
 }
 
 TEST_F(EffectTest, OtherSelectorsChooseMotorolaUnlessDTSiCameFirst) {

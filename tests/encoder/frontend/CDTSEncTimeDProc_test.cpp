@@ -13,7 +13,7 @@ extern int32_t g_nFrameNo;
 
 namespace {
 
-struct Setup {
+struct StreamSetup {
     int32_t rate;
     int32_t amode;
     int32_t lfe;
@@ -24,7 +24,7 @@ struct Setup {
 struct Record {
     std::ostringstream msg;
     DTSEncConfig cfg{};
-    explicit Record(const Setup& s, int32_t monitor = 1, int32_t dialNorm = 31)
+    explicit Record(const StreamSetup& s, int32_t monitor = 1, int32_t dialNorm = 31)
     {
         cfg.pMsgStream = &msg;
         cfg.nProcSIMDSupport = 1;
@@ -38,13 +38,14 @@ struct Record {
         cfg.cByteOrder = 'i';
         cfg.nBitStreamMode = 0;
         cfg.nPCMR = 24;
-        cfg.nInputCh = (s.amode == 9 ? 5 : s.amode == 0 ? 1 : 2) + (s.lfe ? 1 : 0);
+        static constexpr int32_t kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
+        cfg.nInputCh = kPrimaries[s.amode] + (s.lfe ? 1 : 0);
     }
     int32_t Rows() const { return cfg.nPrmCh + (cfg.nLFE > 0 ? 1 : 0); }
 };
 
-const Setup kDvd51{48000, 9, 2, 1509750};
-const Setup kDvd96Stereo{96000, 2, 0, 1509750};
+const StreamSetup kDvd51{48000, 9, 2, 1509750};
+const StreamSetup kDvd96Stereo{96000, 2, 0, 1509750};
 
 void FillTone(CDTSEncTimeDProc& p, const DTSEncConfig& c, int rows, double freq, int block)
 {
@@ -59,7 +60,7 @@ void FillTone(CDTSEncTimeDProc& p, const DTSEncConfig& c, int rows, double freq,
 TEST(CDTSEncTimeDProc, BlockLayoutPerSamplingRate)
 {
     struct Case {
-        Setup setup;
+        StreamSetup setup;
         int32_t framesPerBlock, blockSamples, inStride, firDelay;
     };
     const Case cases[] = {
@@ -216,7 +217,7 @@ TEST(CDTSEncTimeDProc, RearPairAttenuatedOnlyFromAmode8)
 TEST(CDTSEncTimeDProc, InvalidSIMDFlagFailsConstructionWithMessages)
 {
     struct Case {
-        Setup setup;
+        StreamSetup setup;
         const char* messages;
     };
     const Case cases[] = {
