@@ -209,6 +209,17 @@ TEST_F(DTSEncLib, FrameNumbersContinueAcrossStreams)
     EXPECT_EQ(g_nFrameNo, start + 16 + 4);
 }
 
+TEST_F(DTSEncLib, FrameNumbersWrapAsThirtyTwoBitValues)
+{
+    Fill();
+    ASSERT_EQ(Init(), "") << msg.str();
+    const int32_t saved = g_nFrameNo;
+    g_nFrameNo = INT32_MAX - 1;
+    DTSEncEncodeBlock(cfg.get());  // 8 frames: INT32_MAX, then the wrap
+    EXPECT_EQ(g_nFrameNo, INT32_MIN + 6);
+    g_nFrameNo = saved;
+}
+
 TEST_F(DTSEncLib, CloseWithoutAStreamOnlyReports)
 {
     Fill();
