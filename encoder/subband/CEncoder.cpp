@@ -140,11 +140,7 @@ int CEncoder::PlanStream()
     SetSubFrameLayout();
     SetReserves();
     nFramePeriods = CeilDiv(nTotalBits, 2 * nWordBits);
-    for (CPrmCh*& ch : pPrmCh)
-        ch = nullptr;
-    pLFECh = nullptr;
-    pCmpCh = nullptr;
-    return nNominalRate;
+    return nNominalRate;  // the channel pointers stay as ResetMembers left them: null
 }
 
 // Steps after the codebooks: frame sizes, header codes, scalar tables and frame bytes.
