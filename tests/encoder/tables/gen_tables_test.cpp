@@ -19,6 +19,22 @@ std::string Slurp(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A temporary folder, removed with everything in it however the test ends.
+struct TempDir {
+    fs::path path;
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gentables-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr)
+            path = pattern;
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            fs::remove_all(path);
+    }
+};
+
 bool HavePython()
 {
     return std::system("python3 -c pass > /dev/null 2>&1") == 0;
@@ -33,9 +49,9 @@ TEST(GenTables, CommittedSourcesAreUpToDate)
         GTEST_SKIP() << "python3 is missing";
     }
     const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    std::string pattern = (fs::temp_directory_path() / "gentables-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path out = pattern;
+    const TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path& out = dir.path;
     const std::string cmd = "python3 '" + (root / "tools" / "gen_tables.py").string() + "' --out '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     for (const char* name : {"scalar_tables", "vq_tables", "huffman_tables", "qmf_tables"}) {
@@ -44,7 +60,6 @@ TEST(GenTables, CommittedSourcesAreUpToDate)
             EXPECT_EQ(Slurp(out / file), Slurp(root / "encoder" / "tables" / file)) << file;
         }
     }
-    fs::remove_all(out);
 }
 
 }  // namespace
