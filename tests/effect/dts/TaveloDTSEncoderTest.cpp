@@ -268,7 +268,7 @@ TEST_P(ExportSequence, DeliversTheLibrarysOwnStreamWhichTheDecodersPlay) {
     e2e::Decoded ffmpeg = e2e::DecodeWithFfmpeg(file, dir.File(""));
     EXPECT_EQ(withoutX96Notes(ffmpeg.log), "");
     expectDecoded(ffmpeg, layout, frames, "ffmpeg");
-    e2e::Decoded dcadec = e2e::DecodeWithDcadec(file, dir.File(""));
+    e2e::Decoded dcadec = e2e::DecodeWithDcadec(file, dir.File(""), static_cast<int>(layout.inputs.size()));
     expectDecoded(dcadec, layout, frames, "dcadec");
 }
 
@@ -282,12 +282,19 @@ protected:
 TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
     Program p;
     p.preview = 1;
-    Export exported = exportThroughEffect(p, 48000, tones(48000, 3 * 4096));
+    const Rows input = tones(48000, 3 * 4096);
+    Export exported = exportThroughEffect(p, 48000, input);
+    EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Surround51, 48000, input));
     ASSERT_EQ(exported.previewLengths.size(), 4u);
     EXPECT_EQ(exported.previewLengths[0], 4096 - 481);
     for (size_t b = 1; b < 4; ++b) EXPECT_EQ(exported.previewLengths[b], 4096);
     for (int c = 0; c < 6; ++c) EXPECT_EQ(loudestChannelOf(exported.preview, c, 48000), c) << "output " << c + 1;
     EXPECT_GT(toneEnergy(exported.preview[1], Tones[1], 48000), 1e3) << "the preview is audible";
+
+    Export high = exportThroughEffect(p, 96000, tones(96000, 2 * 8192));
+    EXPECT_FALSE(high.bytes.empty());
+    for (const auto& output : high.preview) EXPECT_EQ(std::count(output.begin(), output.end(), 0.0f), long(output.size()))
+        << "the library gives no preview above 48 kHz";
 }
 
 TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
