@@ -1,0 +1,321 @@
+// Test harness of the subband encoder: one CEncoder driven frame by frame through the bridge, on
+// subband arrays that the test fills itself; with test signals, a comparison of a packed frame with
+// the encoder's decisions, and a black-box run of ffmpeg on the packed frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CCmpCh.h"
+#include "CEncoder.h"
+#include "CLFEch.h"
+#include "CScalarTable.h"
+#include "DTSEncLib.h"
+#include "DTSSubBandEnc.h"
+#include "DtsFrameParser.h"
+
+namespace halloc {
+
+struct StreamSetup {
+    int fs;
+    int bitRate;
+    int amode;
+    int lfe;              // 0 or 2
+    int xch = 0;
+    int monitor = 0;
+    int bitStreamMode = 1;
+};
+
+inline constexpr int kSbFloats = 132;  // 4 history slots and up to 128 samples per subband
+
+class EncoderHarness {
+public:
+    // Creates the encoder (the record's input fields as the front end leaves them); Setup() then
+    // allocates the subband arrays and runs the channel set-up.
+    explicit EncoderHarness(const StreamSetup& s)
+    {
+        cfg.pMsgStream = &msg;
+        cfg.nProcSIMDSupport = 0;
+        cfg.nEncMode = 2;
+        cfg.nDialNorm = 31;
+        cfg.nMonitor = s.monitor;
+        cfg.nSampFreq = s.fs;
+        cfg.nBitRate = s.bitRate;
+        cfg.nLFE = s.lfe;
+        cfg.AMODE = s.amode;
+        cfg.cByteOrder = 'm';
+        cfg.nBitStreamMode = s.bitStreamMode;
+        cfg.nRearAtten = 0;
+        cfg.nPCMR = 24;
+        cfg.nXCh = s.xch;
+        cfg.nES = 0;
+        cfg.nPhaseShift = 0;
+        static const int kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
+        cfg.nInputCh = kPrimaries[s.amode] + (s.lfe ? 1 : 0) + s.xch;
+        cfg.nFIRDelay = s.fs > 48000 ? 128 : 0;
+        enc = DTSSubBandEncCreate(&cfg);
+    }
+    ~EncoderHarness() { DTSSubBandEncDelete(enc); }
+    EncoderHarness(const EncoderHarness&) = delete;
+    EncoderHarness& operator=(const EncoderHarness&) = delete;
+
+    void Setup()
+    {
+        const int nCoded = cfg.nPrmCh + cfg.nXCh;
+        sbIn.assign(static_cast<size_t>(nCoded) * 32 * kSbFloats, 0.0f);
+        sbRec.assign(sbIn.size(), 0.0f);
+        for (int ch = 0; ch < nCoded; ++ch)
+            for (int sb = 0; sb < 32; ++sb) {
+                cfg.pSbIn[ch][sb] = &sbIn[(32 * ch + sb) * kSbFloats];
+                cfg.pSbRec[ch][sb] = &sbRec[(32 * ch + sb) * kSbFloats];
+            }
+        cfg.nFrameWords = (cfg.nFrameBytes + cfg.nOutWordBits / 8 - 1) / (cfg.nOutWordBits / 8);
+        frame.assign(cfg.nFrameWords, 0x5555);  // not zero, so that the zero tail shows
+        cfg.pFrameOut = frame.data();
+        const int rows = cfg.nPrmCh + 1 + cfg.nXCh;
+        lfeRow.assign(cfg.nInFrameSize, 0.0f);
+        mon.assign(static_cast<size_t>(rows) * cfg.nInFrameSize, 0.0f);
+        for (int r = 0; r < rows; ++r) {
+            cfg.pChIn[r] = lfeRow.data();
+            cfg.pChDec[r] = lfeRow.data();
+            cfg.pChMon[r] = &mon[static_cast<size_t>(r) * cfg.nInFrameSize];
+        }
+        DTSSubBandEncSetup(enc);
+    }
+
+    int Coded() const { return cfg.nPrmCh + cfg.nXCh; }
+    int SbSamples() const { return cfg.nFrameSize / 32; }
+    float* In(int ch, int sb) { return cfg.pSbIn[ch][sb] + 4; }
+    bool Form14() const { return enc->nWordBits == 14; }
+
+    void EncodeFrame()
+    {
+        DTSSubBandEncFrame(enc, ++frameNo);
+        cfg.nExtraCh = std::max(cfg.nXCh, cfg.nES);  // as the front end does after every frame
+        for (int i = 0; i < cfg.nFrameBytes; ++i) {
+            const uint32_t w = static_cast<uint32_t>(frame[i / 2]);
+            stream.push_back(static_cast<uint8_t>(i % 2 == 0 ? w >> 8 : w));
+        }
+    }
+
+    dtsparse::Frame Parse() const { return dtsparse::ParseFrame(frame.data(), frame.size(), Form14(), 16); }
+    std::string Messages() const { return msg.str(); }
+
+    DTSEncConfig cfg{};
+    std::ostringstream msg;
+    CEncoder* enc = nullptr;
+    std::vector<int32_t> frame;
+    std::vector<float> lfeRow;
+    std::vector<float> mon;
+    std::vector<uint8_t> stream;  // every frame so far: nFrameBytes bytes of 16-bit big-endian words
+    int frameNo = 0;
+
+private:
+    std::vector<float> sbIn;
+    std::vector<float> sbRec;
+};
+
+// ---------------------------------------------------------------- test signals
+
+enum class Signal { Sines, Noise, Transients, Silence };
+
+inline const char* Name(Signal s)
+{
+    switch (s) {
+    case Signal::Sines: return "sines";
+    case Signal::Noise: return "noise";
+    case Signal::Transients: return "transients";
+    default: return "silence";
+    }
+}
+
+// One frame of subband samples on the scale of 24-bit PCM (and an LFE row) for every coded channel.
+inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng)
+{
+    const int n = h.SbSamples();
+    const int t0 = (h.frameNo) * n;
+    std::normal_distribution<float> gauss(0.0f, 1.0f);
+    for (int ch = 0; ch < h.Coded(); ++ch) {
+        for (int sb = 0; sb < 32; ++sb) {
+            float* x = h.In(ch, sb);
+            for (int i = 0; i < n; ++i) {
+                const int t = t0 + i;
+                float v = 0.0f;
+                switch (sig) {
+                case Signal::Sines:
+                    v = (sb == 1 + ch || sb == 7 + 2 * ch || sb == 15)
+                            ? 2.0e6f * std::sin(0.37f * t + ch + 0.1f * sb) : 30.0f * gauss(rng);
+                    break;
+                case Signal::Noise:
+                    v = 4.0e5f * std::pow(0.85f, static_cast<float>(sb)) * gauss(rng);
+                    break;
+                case Signal::Transients:
+                    v = ((h.frameNo % 3 == 1) && i >= n / 2 ? 3.0e6f : 50.0f) * gauss(rng)
+                        * std::pow(0.9f, static_cast<float>(sb));
+                    break;
+                case Signal::Silence:
+                    break;
+                }
+                x[i] = v;
+            }
+        }
+    }
+    for (size_t i = 0; i < h.lfeRow.size(); ++i)
+        h.lfeRow[i] = sig == Signal::Silence ? 0.0f : 3.0e6f * std::sin(0.004f * (t0 * 32 + i));
+}
+
+// ---------------------------------------------------------------- packed frame against the encoder
+
+// Every field that the parser reads back carries the value the encoder decided for the stream of
+// channels [first, first + stream.ch.size()).
+inline void ExpectStreamMatches(const CEncoder& e, const dtsparse::Stream& st, int first)
+{
+    const DTSEncConfig& cfg = *e.pConfig;
+    const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
+    for (size_t k = 0; k < st.ch.size(); ++k) {
+        const CPrmCh& c = *e.pPrmCh[first + k];
+        const dtsparse::ChannelHeader& hdr = st.ch[k];
+        ASSERT_EQ(hdr.ActiveSubbands(), c.nSUBS) << "channel " << first + k;
+        ASSERT_EQ(hdr.VqStart(), c.nVQSUB) << "channel " << first + k;
+        EXPECT_EQ(hdr.joinx, c.nJOINX);
+        EXPECT_EQ(hdr.thuff, c.nTHUFF);
+        EXPECT_EQ(hdr.shuff, c.nSHUFF);
+        EXPECT_EQ(hdr.bhuff, c.nBHUFF);
+        for (int a = 0; a < 10; ++a)
+            EXPECT_EQ(hdr.sel[a], c.nSEL[a]);
+        for (int s = 0; s < cfg.nSubFrames; ++s) {
+            const dtsparse::ChannelSubframe& sf = st.subframes[s].ch[k];
+            for (int sb = 0; sb < c.nSUBS; ++sb) {
+                const CSB& b = *c.pSB[sb];
+                const dtsparse::SubbandData& d = sf.sb[sb];
+                SCOPED_TRACE("channel " + std::to_string(first + k) + " subband " + std::to_string(sb));
+                EXPECT_EQ(d.pmode, b.nPMode[s]);
+                if (b.nPMode[s]) {
+                    EXPECT_EQ(d.pvq, b.nPVQ[s]);
+                }
+                if (sb >= c.nVQSUB) {
+                    EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
+                    EXPECT_EQ(d.hfvq, b.nHFVQ[s]);
+                    continue;
+                }
+                ASSERT_EQ(d.abits, b.nAbits[s]);
+                if (b.nAbits[s] == 0)
+                    continue;
+                EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
+                EXPECT_EQ(d.tmode, b.nTMode[s]);
+                if (b.nTMode[s] > 0) {
+                    EXPECT_EQ(d.scale[1], b.nScaleIdx[s][1]);
+                }
+                ASSERT_EQ(static_cast<int>(d.samples.size()), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ(d.samples[i], b.nQuant[s * n + i]) << "sample " << i;
+            }
+            if (c.nJOINX > 0) {
+                EXPECT_EQ(sf.joinShuff, c.nJoinShuff[s]);
+                const CPrmCh& src = *e.pPrmCh[c.nJOINX - 1];
+                for (int sb = c.nSUBS; sb < src.nSUBS; ++sb)
+                    EXPECT_EQ(sf.sb[sb].joinScale, c.pSB[sb]->nJoinScale[s]) << "joint subband " << sb;
+            }
+        }
+    }
+}
+
+inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f)
+{
+    const CEncoder& e = *h.enc;
+    const DTSEncConfig& cfg = h.cfg;
+    EXPECT_EQ(f.hdr.fsize + 1, e.nFSIZE);
+    EXPECT_EQ(f.hdr.amode, cfg.AMODE);
+    EXPECT_EQ(f.hdr.lff, cfg.nLFE);
+    EXPECT_TRUE(f.upperBitsSignExtended);
+    EXPECT_TRUE(f.paddingZero);
+    ExpectStreamMatches(e, f.core, 0);
+    if (cfg.nLFE > 0) {
+        const int nLfe = 2 * cfg.nLFE * cfg.nSubSubFrames;
+        for (int s = 0; s < cfg.nSubFrames; ++s) {
+            const dtsparse::Subframe& sf = f.core.subframes[s];
+            ASSERT_EQ(static_cast<int>(sf.lfeSamples.size()), nLfe);
+            for (int k = 0; k < nLfe; ++k)
+                EXPECT_EQ(sf.lfeSamples[k], static_cast<int>(std::floor(e.pLFECh->pLfeBuf[s * nLfe + k] + 0.5f)));
+            EXPECT_EQ(sf.lfeScale, e.pLFECh->pLfeScaleBuf[s]);
+        }
+    }
+    EXPECT_EQ(f.hasXch, cfg.nXCh > 0);
+    if (f.hasXch)
+        ExpectStreamMatches(e, f.xch, 5);
+}
+
+// ---------------------------------------------------------------- the independent decoder
+
+inline bool InCI()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+inline bool HaveFfmpeg()
+{
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
+
+// A fresh directory for one test's files, removed with them.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "halloc-XXXXXX").string();
+        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    std::string File(const std::string& name) const { return path + "/" + name; }
+
+    std::string path;
+};
+
+struct DecodeResult {
+    int status = -1;
+    std::string errors;   // what ffmpeg reported at level "error"
+    size_t pcmBytes = 0;  // decoded 16-bit PCM
+};
+
+// Decodes a raw DTS stream with ffmpeg to 16-bit PCM.
+inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream)
+{
+    ScratchDir dir;
+    DecodeResult r;
+    const std::string in = dir.File("stream.dts");
+    const std::string out = dir.File("out.pcm");
+    const std::string log = dir.File("log.txt");
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
+                                             static_cast<std::streamsize>(stream.size()));
+    const std::string cmd = "ffmpeg -nostdin -v error -f dts -i " + in + " -f s16le -y " + out + " 2>" + log;
+    r.status = std::system(cmd.c_str());
+    std::ifstream lf(log);
+    r.errors.assign(std::istreambuf_iterator<char>(lf), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    r.pcmBytes = static_cast<size_t>(std::filesystem::file_size(out, ec));
+    if (ec)
+        r.pcmBytes = 0;
+    return r;
+}
+
+} // namespace halloc
