@@ -105,8 +105,8 @@ class Scratch {
 public:
     Scratch()
     {
-        char pattern[] = "/tmp/dtspackXXXXXX";
-        const char* made = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "dtspackXXXXXX").string();
+        const char* made = mkdtemp(pattern.data());
         if (made)
             dir = made;
     }
