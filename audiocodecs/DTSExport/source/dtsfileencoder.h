@@ -1,0 +1,81 @@
+// The encoder of one export: the export's attributes, the coded stream on the host's output
+// stream (optionally as a DTS wave file) and the monitor files of the effect's preview.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "audioencoder.h"
+
+class DTSEncoderProcess;
+class WaveFile;
+
+namespace Corvane {
+class IHostFileOpener;
+class IHostPath;
+} // namespace Corvane
+
+// Coded channels by AMODE 0-9, in the order of the effect's preview outputs.
+struct MonitorChannels {
+  Corvane::int32 count;
+  std::array<const char*, 5> names;
+};
+// Null for a coding mode outside 0-9.
+const MonitorChannels* monitorChannelsOf(Corvane::int32 codingMode);
+
+class DTSFileEncoder : public AudioEncoder {
+public:
+  static constexpr Corvane::int32 kRunFrames = 1024;
+  static constexpr Corvane::int32 kMonitorSlots = 6;
+
+  // Takes over the caller's reference to the process.
+  explicit DTSFileEncoder(DTSEncoderProcess* process);
+
+  Corvane::tresult queryInterface(const Corvane::uint8 iid[16], void** out) override;
+  Corvane::uint32 addRef() override { return AudioEncoder::addRef(); }
+  Corvane::uint32 release() override { return AudioEncoder::release(); }
+
+  // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
+  // channels (the export goes on without them); kInvalidArgument for unusable attributes;
+  // kResultFailed when the header cannot be written, the effect refuses the set-up or the
+  // monitor files cannot be opened.
+  Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
+  // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
+  // for every write after a failure.
+  Corvane::int32 write(const float* interleaved, Corvane::int32 frames) override;
+  // Stops the effect; after a complete export it rewrites the headers with the sizes written.
+  // kResultFailed when a write failed (the headers are left saying the file is incomplete) or a
+  // header cannot be rewritten.
+  Corvane::tresult close() override;
+
+  Corvane::int64 inputFrames() const { return frames; }
+  Corvane::int64 streamBytes() const { return bytesWritten; }
+  float headerSampleRate() const { return headerRate; }
+  WaveFile* monitorFile(Corvane::int32 i) const { return monitors[static_cast<std::size_t>(i)].get(); }
+
+protected:
+  ~DTSFileEncoder() override;
+
+private:
+  Corvane::tresult readAttributes(Corvane::IHostAttributes* settings, float& rate, Corvane::IHostPath** path);
+  bool writeProvisionalHeader(Corvane::IHostStream* output, Corvane::IHostAttributes* settings, float rate);
+  void configureEffect(Corvane::IHostAttributes* settings);
+  Corvane::tresult openMonitorFiles(Corvane::IHostPath* path, float rate);
+  void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,
+                       const std::string& name, float rate);
+  bool closeMonitorFiles(bool complete);
+  bool writeRun(const float* interleaved, Corvane::int32 count);
+  bool writeOutput(Corvane::int32 n);
+  bool finishWaveHeader();
+
+  DTSEncoderProcess* process;
+  float headerRate = 44100.0f;
+  Corvane::int32 channels = 0;
+  Corvane::int64 frames = 0;
+  Corvane::int64 bytesWritten = 0;
+  std::array<std::unique_ptr<WaveFile>, kMonitorSlots> monitors;
+  bool addWaveHeader = true;
+  bool opened = false;
+  bool failed = false;
+};

@@ -1,0 +1,54 @@
+// QpxEffect: the exception boundary between the handler and the effect library.
+#include "qpxeffect.h"
+
+#include <exception>
+
+#include "effecthosting.h"
+
+QpxEffect::QpxEffect(EffectRecord* record) : effectRecord(record) {
+  effectRecord->hostData = this;
+  resetHostTimeRecord();
+}
+
+QpxEffect::~QpxEffect() {
+  effectRecord->dispatcher(effectRecord, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
+  if (--gEffectModule.openInstances <= 0) {
+    gEffectModule.openInstances = 0;
+    unloadEffectLibrary();
+  }
+}
+
+intptr_t QpxEffect::onHostRequest(int32_t /*opcode*/, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
+                                  float /*opt*/) {
+  return 0;
+}
+
+// The encoder library throws its tags as texts; anything else is kept by its kind.
+intptr_t QpxEffect::dispatch(EffectOpcode opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+  try {
+    return effectRecord->dispatcher(effectRecord, static_cast<int32_t>(opcode), index, value, ptr, opt);
+  } catch (const char* text) {
+    recordFault(text);
+  } catch (const std::exception& error) {
+    recordFault(error.what());
+  } catch (...) {
+    recordFault("unknown fault");
+  }
+  return 0;
+}
+
+void QpxEffect::setParameter(int32_t index, float value) {
+  if (effectRecord->setParameter != nullptr) {
+    effectRecord->setParameter(effectRecord, index, value);
+  }
+}
+
+void QpxEffect::clearFault() {
+  hasFault = false;
+  fault.clear();
+}
+
+void QpxEffect::recordFault(const char* text) {
+  hasFault = true;
+  fault = text != nullptr ? text : "";
+}
