@@ -244,6 +244,7 @@ public:
     // Frame driver steps.
     void UpdateExtBudget();
     void AnalyseFrame();
+    int32_t ScanEnd() const;
     int32_t RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks);
     void Close96kRegion();
     int32_t PackXChStream(int32_t frameNo, int32_t left, int& repacks);

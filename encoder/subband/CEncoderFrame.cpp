@@ -1,6 +1,6 @@
 // CEncoder frame driver: extension budget, analysis, allocation, packing, sync-alias re-packs,
 // the bit check and the monitor passes of one frame.
-#include <cmath>
+#include <algorithm>
 #include <ostream>
 
 #include "CCmpCh.h"
@@ -126,10 +126,17 @@ bool CEncoder::AddAliasScale(int firstCh)
     return false;
 }
 
+// The end of the scan: the packer's position, but never beyond the slot (a frame that outgrew
+// it fails at the bit check).
+int32_t CEncoder::ScanEnd() const
+{
+    return std::min(pCmpCh->nWordIdx, pCmpCh->nBufWords);
+}
+
 int32_t CEncoder::RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks)
 {
     std::ostream& out = *pConfig->pMsgStream;
-    int32_t r = pCmpCh->DetectAliasSync(0, pCmpCh->nWordIdx, 0);
+    int32_t r = pCmpCh->DetectAliasSync(0, ScanEnd(), 0);
     while (r != 0) {
         if (repacks == kMaxRepacks) {
             out << "\nWarning: Encoder can not remove an alias core wync word \n"
@@ -142,7 +149,7 @@ int32_t CEncoder::RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks)
         PackHeader();
         PackSubFrames();
         ++repacks;
-        r = pCmpCh->DetectAliasSync(0, pCmpCh->nWordIdx, 0);
+        r = pCmpCh->DetectAliasSync(0, ScanEnd(), 0);
     }
     return left;
 }
@@ -199,12 +206,12 @@ int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks)
     const CCmpCh::Position endOfCore = pCmpCh->SavePosition();
     const int32_t start = PackHeader();
     PackSubFrames();
-    int32_t r = pCmpCh->DetectAliasSync(start, pCmpCh->nWordIdx, 2);
+    int32_t r = pCmpCh->DetectAliasSync(start, ScanEnd(), 2);
     auto repack = [&] {
         pCmpCh->RestorePosition(endOfCore);
         PackHeader();
         PackSubFrames();
-        r = pCmpCh->DetectAliasSync(start, pCmpCh->nWordIdx, 2);
+        r = pCmpCh->DetectAliasSync(start, ScanEnd(), 2);
     };
     while (r != 0 && repacks < kMaxRepacks) {
         static const char* const kFound[] = {

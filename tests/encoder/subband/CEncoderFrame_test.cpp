@@ -140,6 +140,12 @@ protected:
         FillFrame(*h, Signal::Noise, rng);
         h->EncodeFrame();
         h->msg.str("");
+        // Room for the fields the tests set: the second channel at its least.
+        CPrmCh& c = *h->enc->pPrmCh[1];
+        for (int sb = 0; sb < c.nVQSUB; ++sb) {
+            c.pSB[sb]->nAbits[0] = 1;
+            c.pSB[sb]->QuantizeSamples(h->enc->SBsIO);
+        }
     }
     std::unique_ptr<EncoderHarness> h;
 };
@@ -365,6 +371,24 @@ TEST(FrameDriverTest, FailedFrameRestoresTheChannelCount)
     h.cfg.nProcSIMDSupport = 0;
     h.EncodeFrame();
     ExpectFrameMatches(h, h.Parse());
+}
+
+// A frame that outgrows its slot stops with the packer's fault; nothing reads beyond the slot.
+TEST(FrameDriverTest, FrameThatOutgrowsItsSlotFailsWithoutReadingBeyondIt)
+{
+    EncoderHarness h({48000, 1509750, 2, 0});
+    h.Setup();
+    h.enc->nTotalBits += 3000;
+    std::mt19937 rng(9);
+    FillFrame(h, Signal::Noise, rng);
+    try {
+        h.EncodeFrame();
+        FAIL() << "the frame fitted";
+    } catch (char* tag) {
+        EXPECT_STREQ(tag, "RunTimeError");
+    }
+    EXPECT_NE(h.Messages().find("\nCCmpCh::BitsUsed(): Buffer limit exceeded !\n"), std::string::npos);
+    EXPECT_EQ(h.cfg.nPrmCh, 2);
 }
 
 // The monitor passes run only with the monitor on: joint reconstruction of the extension
