@@ -68,19 +68,34 @@ int Run(const std::string& command, const std::string& outFile, const std::strin
     return std::system((command + " >'" + outFile + "' 2>'" + errFile + "'").c_str());
 }
 
-// Drops the lines that only say something about the container, not about the stream.
+// Drops the lines that only say something about the container, not about the stream; a repeated line
+// is kept once with its count.
 std::string FilterLog(const std::string& log, const std::vector<std::string>& harmless)
 {
     std::istringstream in(log);
-    std::string line, kept;
+    std::string line, kept, previous;
+    int repeats = 0;
+    auto flush = [&] {
+        if (repeats > 1) kept += "  (" + std::to_string(repeats) + " times)\n";
+        repeats = 0;
+    };
     while (std::getline(in, line)) {
         if (line.empty())
             continue;
         const bool skip = std::any_of(harmless.begin(), harmless.end(),
                                       [&](const std::string& h) { return line.find(h) != std::string::npos; });
-        if (!skip)
-            kept += line + "\n";
+        if (skip)
+            continue;
+        if (line == previous) {
+            ++repeats;
+            continue;
+        }
+        flush();
+        kept += line + "\n";
+        previous = line;
+        repeats = 1;
     }
+    flush();
     return kept;
 }
 
@@ -263,22 +278,46 @@ Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
     return d;
 }
 
-Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir)
+Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir, int channels)
 {
     Decoded d;
     const std::string wav = scratchDir + "/dcadec.wav", err = scratchDir + "/dcadec.err";
-    const int rc = Run("dcadec -r -o wav6 '" + file + "'", wav, err);
+    // Through a pipe: on a seekable output dcadec rewrites its header wrongly at the end. Its six-channel
+    // mode writes offset samples for two channels, so up to two channels take the plain mode.
+    const std::string mode = channels > 2 ? "wav6" : "wav";
+    const int rc = Run("(dcadec -r -o " + mode + " '" + file + "' | cat)", wav, err);
     const std::string log = ReadText(err);
     const size_t at = log.find(" frames decoded");
     if (at != std::string::npos) {
         size_t start = log.rfind('\n', at);
         d.frames = std::atoi(log.substr(start == std::string::npos ? 0 : start + 1, at).c_str());
     }
-    d.log = FilterLog(log, {"libdca-", "based on the a52dec code", "frames decoded in"});
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line))
+        d.skips += line == "skip";
+    d.log = FilterLog(log, {"libdca-", "based on the a52dec code", "frames decoded in", "skip",
+                           "Stream with high frequencies VQ coding"});
     if (rc != 0)
         d.log += "dcadec exit status " + std::to_string(rc) + "\n";
     ParseWave(ReadBytes(wav), d);
     return d;
+}
+
+int64_t PaddingBytes(const EncodedStream& s, const StreamSpec& spec)
+{
+    if (spec.sampleRate == 44100 || spec.sampleRate == 88200)
+        return 0;
+    int64_t padding = 0;
+    for (int32_t f = 0; f < s.frames; ++f) {
+        const uint8_t* h = s.bytes.data() + size_t(f) * s.frameBytes;
+        // Header bits 46 to 59 (FSIZE) lie in bytes 5 to 7 of the big-endian form.
+        auto byte = [&](int i) { return spec.byteOrder == 'i' ? h[i ^ 1] : h[i]; };
+        const uint32_t bits = (uint32_t(byte(5)) << 16) | (uint32_t(byte(6)) << 8) | byte(7);
+        const int32_t fsize = int32_t((bits >> 4) & 0x3FFF) + 1;
+        padding += s.frameBytes - fsize;
+    }
+    return padding;
 }
 
 int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int minLag, int maxLag)

@@ -72,14 +72,19 @@ struct Decoded {
     std::string layout;   // ffmpeg only
     int64_t bitRate = 0;  // ffmpeg only
     int32_t frames = 0;   // frames the decoder reports
+    int64_t skips = 0;    // dcadec only: bytes it skipped between frames (its "skip" lines)
     Rows pcm;             // per decoder channel, 24-bit PCM scale
     std::string log;      // the decoder's diagnostics, harmless lines removed
 };
 
 // ffprobe for the stream properties and frame count, ffmpeg for float PCM.
 Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir);
-// dcadec to a WAVE file (all channels), parsed.
-Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir);
+// dcadec to a WAVE file (all `channels`, LFE included), parsed.
+Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir, int channels);
+
+// Zero bytes between the end of each frame's payload (FSIZE) and the next frame, in a stream of
+// 16-bit words; 0 for the 14-bit form, whose frames fill their slots.
+int64_t PaddingBytes(const EncodedStream& s, const StreamSpec& spec);
 
 // Lag of `test` against `ref` (test[i + lag] ~ ref[i]) with the best normalised correlation.
 int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int minLag, int maxLag);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <numbers>
 #include <random>
 
@@ -32,8 +33,7 @@ double MultiTone(int row, double t)
 
 double LowTones(double t)
 {
-    return 0.2 * std::sin(kTwoPi * 40.0 * t) + 0.15 * std::sin(kTwoPi * 70.0 * t + 1.0) +
-           0.1 * std::sin(kTwoPi * 100.0 * t + 2.0);
+    return 0.25 * std::sin(kTwoPi * 35.0 * t) + 0.2 * std::sin(kTwoPi * 60.0 * t + 1.0);
 }
 
 // Logarithmic sweep from 30 Hz to `top` over `length` seconds.
@@ -55,6 +55,53 @@ double Burst(int row, double t)
     double v = 0.0;
     for (int h = 1; h <= 20 && h * f0 < 16000.0; ++h) v += std::sin(kTwoPi * h * f0 * t) / h;
     return 0.25 * v * std::exp(-phase / 0.025);
+}
+
+// In-place radix-2 FFT (inverse when `inverse`), unscaled; size a power of two.
+void Fft(std::vector<std::complex<double>>& a, bool inverse)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, (inverse ? kTwoPi : -kTwoPi) / double(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> z = 1.0;
+            for (size_t k = 0; k < len / 2; ++k, z *= w) {
+                const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * z;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+// Pink noise (equal power per octave) from 20 Hz to `top`, nothing above: made in the frequency domain
+// with random phases, scaled to the RMS value `rms` (fraction of full scale).
+std::vector<double> PinkNoise(size_t length, int sampleRate, double top, double rms, unsigned seed)
+{
+    size_t n = 1;
+    while (n < length) n <<= 1;
+    std::vector<std::complex<double>> spec(n, 0.0);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> phase(0.0, kTwoPi);
+    for (size_t k = 1; k < n / 2; ++k) {
+        const double f = double(k) * sampleRate / double(n);
+        if (f < 20.0 || f > top) continue;
+        spec[k] = std::polar(1.0 / std::sqrt(f), phase(rng));
+        spec[n - k] = std::conj(spec[k]);
+    }
+    Fft(spec, true);
+    std::vector<double> v(length);
+    double energy = 0.0;
+    for (size_t i = 0; i < length; ++i) energy += spec[i].real() * spec[i].real();
+    const double scale = rms / std::sqrt(energy / double(length));
+    for (size_t i = 0; i < length; ++i) v[i] = spec[i].real() * scale;
+    return v;
 }
 
 }  // namespace
@@ -85,8 +132,10 @@ Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds)
     p.rows.assign(rows, std::vector<float>(at, 0.0f));
     const double top = std::min(20000.0, 0.45 * sampleRate);
     for (int r = 0; r < rows; ++r) {
-        std::mt19937 rng(1234 + r);
-        std::normal_distribution<double> noise(0.0, 0.1);
+        const SegmentSpan& noiseSpan =
+            *std::find_if(p.spans.begin(), p.spans.end(), [](const SegmentSpan& x) { return x.kind == Segment::Noise; });
+        const std::vector<double> noise =
+            PinkNoise(noiseSpan.end - noiseSpan.begin, sampleRate, std::min(19000.0, 0.4 * sampleRate), 0.1, 1234 + r);
         for (const SegmentSpan& s : p.spans)
             for (size_t n = s.begin; n < s.end; ++n) {
                 const double t = double(n) / sampleRate, local = double(n - s.begin) / sampleRate;
@@ -98,7 +147,7 @@ Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds)
                 else if (s.kind == Segment::MultiTone)
                     v = MultiTone(r, t);
                 else if (s.kind == Segment::Noise)
-                    v = std::clamp(noise(rng), -0.5, 0.5);
+                    v = noise[n - s.begin];
                 else if (s.kind == Segment::Sweep)
                     v = Sweep(local, double(s.end - s.begin) / sampleRate, top);
                 else if (s.kind == Segment::Bursts)

@@ -19,8 +19,9 @@ struct SegmentSpan {
 
 std::string Name(Segment s);
 
-// The programme: silence, multi-tone, noise, swept sine, speech-like bursts, near-full-scale;
-// each full-band row carries its own tones and noise, the LFE row (when `lfeRow` >= 0) low tones.
+// The programme: silence, multi-tone, noise (pink, 20 Hz to 19 kHz), swept sine, speech-like bursts,
+// near-full-scale; each full-band row carries its own tones and noise, the LFE row (when `lfeRow` >= 0)
+// low tones throughout.
 struct Programme {
     Rows rows;
     std::vector<SegmentSpan> spans;

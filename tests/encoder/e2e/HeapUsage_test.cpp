@@ -38,7 +38,10 @@ void OnRelease(size_t bytes)
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator hooks (declared here: its headers are not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                          void (*)(const volatile void*));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 
 namespace {
 void MallocHook(const volatile void* p, size_t bytes)
@@ -48,7 +51,7 @@ void MallocHook(const volatile void* p, size_t bytes)
 void FreeHook(const volatile void* p)
 {
     if (p != nullptr && g_armed.load(std::memory_order_relaxed))
-        OnRelease(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+        OnRelease(__sanitizer_get_allocated_size(p));
 }
 const int kHooksInstalled = __sanitizer_install_malloc_and_free_hooks(MallocHook, FreeHook);
 }  // namespace
@@ -145,6 +148,17 @@ void FillNoise(DTSEncConfig& cfg, int rows, std::mt19937& rng)
     std::normal_distribution<float> noise(0.0f, 1.0e6f);
     for (int r = 0; r < rows; ++r)
         for (int i = 0; i < cfg.nBlockSamples; ++i) cfg.pInBuf[r * cfg.nInStride + i] = noise(rng);
+}
+
+// The counter sees the process's heap calls at all (else the tests below would pass for nothing).
+TEST(HeapUsage, CounterSeesAllocations)
+{
+    g_allocations = 0;
+    g_armed = true;
+    void* volatile p = std::malloc(100);
+    g_armed = false;
+    std::free(p);
+    EXPECT_EQ(g_allocations.load(), 1);
 }
 
 TEST(HeapUsage, NoAllocationWhileBlocksAreEncoded)
