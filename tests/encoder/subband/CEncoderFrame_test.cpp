@@ -36,7 +36,7 @@ int OutputChannels(const EncoderHarness& h)
 class PlanSignalTest : public ::testing::TestWithParam<std::tuple<PlanCase, Signal>> {};
 
 // Every frame parses back with the encoder's decisions, stays inside FSIZE, and the bit check
-// never fires; ffmpeg decodes every frame without an error.
+// never fires; ffmpeg and dcadec decode every frame without an error.
 TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode)
 {
     const auto& [plan, signal] = GetParam();
@@ -55,15 +55,16 @@ TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode)
     EXPECT_EQ(h.Messages().find("Bits allocated - used"), std::string::npos) << h.Messages();
     EXPECT_EQ(h.cfg.nPrmCh, plan.setup.amode == 9 ? 5 : (plan.setup.amode == 7 ? 4 : 2));
 
-    if (!HaveFfmpeg()) {
-        if (InCI())
-            FAIL() << "ffmpeg is missing (CI=true)";
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
+    HALLOC_REQUIRE_TOOL("ffmpeg", "ffmpeg -version");
+    HALLOC_REQUIRE_TOOL("dcadec", "command -v dcadec");
     const DecodeResult r = DecodeWithFfmpeg(h.stream);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(r.pcmBytes, static_cast<size_t>(kFrames) * h.cfg.nFrameSize * OutputChannels(h) * 2);
+    const DcadecResult d = DecodeWithDcadec(h.stream);
+    EXPECT_EQ(d.status, 0);
+    EXPECT_EQ(d.frames, kFrames);
+    EXPECT_EQ(d.skips, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest, ::testing::Combine(::testing::ValuesIn(kPlans), ::testing::ValuesIn(kSignals)),

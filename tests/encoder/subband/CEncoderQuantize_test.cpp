@@ -229,7 +229,7 @@ struct HuffCase {
 class HuffmanCountTest : public ::testing::TestWithParam<HuffCase> {};
 
 // With Huffman-coded ABITS, TMODE, scale factors and samples switched on, the counts choose the
-// cheapest books, agree bit for bit with the packing, and ffmpeg decodes the frames.
+// cheapest books, agree bit for bit with the packing, and both decoders decode the frames.
 TEST_P(HuffmanCountTest, CountsAgreeWithThePackingAndTheFramesDecode)
 {
     const HuffCase& hc = GetParam();
@@ -251,14 +251,14 @@ TEST_P(HuffmanCountTest, CountsAgreeWithThePackingAndTheFramesDecode)
     }
     EXPECT_TRUE(huffmanSeen);
     EXPECT_EQ(h.Messages().find("Bits allocated - used"), std::string::npos) << h.Messages();
-    if (!HaveFfmpeg()) {
-        if (InCI())
-            FAIL() << "ffmpeg is missing (CI=true)";
-        GTEST_SKIP() << "ffmpeg is not installed";
-    }
+    HALLOC_REQUIRE_TOOL("ffmpeg", "ffmpeg -version");
+    HALLOC_REQUIRE_TOOL("dcadec", "command -v dcadec");
     const DecodeResult r = DecodeWithFfmpeg(h.stream);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");
+    const DcadecResult d = DecodeWithDcadec(h.stream);
+    EXPECT_EQ(d.frames, 6);
+    EXPECT_EQ(d.skips, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, HuffmanCountTest,

@@ -265,11 +265,6 @@ inline bool InCI()
     return ci && std::string(ci) == "true";
 }
 
-inline bool HaveFfmpeg()
-{
-    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
-}
-
 // A fresh directory for one test's files, removed with them.
 class ScratchDir {
 public:
@@ -317,5 +312,49 @@ inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream)
         r.pcmBytes = 0;
     return r;
 }
+
+struct DcadecResult {
+    int status = -1;
+    int frames = 0;   // frames it reports decoded
+    int skips = 0;    // frames it skipped as broken
+};
+
+// Decodes a raw DTS stream with libdca's dcadec (its output is discarded).
+inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
+{
+    ScratchDir dir;
+    DcadecResult r;
+    const std::string in = dir.File("stream.dts");
+    const std::string log = dir.File("log.txt");
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
+                                             static_cast<std::streamsize>(stream.size()));
+    // Through a pipe: dcadec rewrites the header of a seekable output.
+    const std::string cmd = "(dcadec -r -o wav " + in + " | cat) >/dev/null 2>" + log;
+    r.status = std::system(cmd.c_str());
+    std::ifstream lf(log);
+    std::string line;
+    while (std::getline(lf, line)) {
+        r.skips += line == "skip";
+        const size_t at = line.find(" frames decoded");
+        if (at != std::string::npos)
+            r.frames = std::atoi(line.substr(0, at).c_str());
+    }
+    return r;
+}
+
+inline bool HaveTool(const std::string& probe)
+{
+    return std::system((probe + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A test that needs a decoder fails without it under CI=true and is skipped elsewhere.
+#define HALLOC_REQUIRE_TOOL(name, probe)                                   \
+    do {                                                                   \
+        if (!::halloc::HaveTool(probe)) {                                  \
+            if (::halloc::InCI())                                          \
+                FAIL() << (name) << " is missing (CI=true)";               \
+            GTEST_SKIP() << (name) << " is not installed";                 \
+        }                                                                  \
+    } while (0)
 
 } // namespace halloc
