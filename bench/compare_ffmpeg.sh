@@ -23,7 +23,7 @@ ffmpeg_rtf() {
 ff51=$(ffmpeg_rtf surround51_48k)
 ff20=$(ffmpeg_rtf stereo_44k)
 
-"${pin[@]}" "$bench" --benchmark_filter='Surround51_48k_1509750$|Stereo_44k_1234800$' \
+"${pin[@]}" "$bench" --benchmark_filter='Surround51_48k_1509750/|Stereo_44k_1234800/' \
     --benchmark_format=json --benchmark_out="$tmp/ours.json" --benchmark_out_format=json >/dev/null
 read -r our51 our20 < <(python3 - "$tmp/ours.json" <<'PY'
 import json, sys
@@ -32,6 +32,7 @@ pick = lambda key: next(v for k, v in runs.items() if key in k)
 print("%.1f %.1f" % (pick("Surround51_48k"), pick("Stereo_44k")))
 PY
 )
-printf '%-34s %12s %12s %8s\n' "30 s input, one core" "ours (x rt)" "ffmpeg (x rt)" "ratio"
-awk -v a="$our51" -v b="$ff51" 'BEGIN { printf "%-34s %12s %12s %8.2f\n", "5.1 48 kHz 1509750 bit/s", a, b, a / b }'
-awk -v a="$our20" -v b="$ff20" 'BEGIN { printf "%-34s %12s %12s %8.2f\n", "stereo 44.1 kHz (ffmpeg default rate)", a, b, a / b }'
+echo "30 s of input, one core; ours at 1509750 (5.1) and 1234800 bit/s (stereo), ffmpeg with its defaults"
+printf '%-20s %14s %14s %8s\n' "input" "ours (x rt)" "ffmpeg (x rt)" "ratio"
+awk -v a="$our51" -v b="$ff51" 'BEGIN { printf "%-20s %14s %14s %8.2f\n", "5.1 48 kHz", a, b, a / b }'
+awk -v a="$our20" -v b="$ff20" 'BEGIN { printf "%-20s %14s %14s %8.2f\n", "stereo 44.1 kHz", a, b, a / b }'
