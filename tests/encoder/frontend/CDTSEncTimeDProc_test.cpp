@@ -148,6 +148,29 @@ TEST(CDTSEncTimeDProc, HighRateRowsCarryHistoryAndMonitorStaysSilent)
     }
 }
 
+// With the phase shift (ES) the rows hold 2048 delayed samples in front of the block, and frames are
+// read that far behind the newest input.
+TEST(CDTSEncTimeDProc, PhaseShiftDelaysTheFramesByHalfABlock)
+{
+    Record rec(kDvd51);
+    rec.cfg.nES = 1;
+    rec.cfg.nPhaseShift = 1;
+    rec.cfg.nInputCh = 7;
+    CDTSEncTimeDProc p(&rec.cfg);
+    const DTSEncConfig& c = rec.cfg;
+    ASSERT_EQ(c.nExtraCh, 1);
+    EXPECT_EQ(c.nInStride, 4096 + 2048);
+    const int rows = 7;
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < c.nBlockSamples; ++i) p.GetInBuf()[r * c.nInStride + i] = float(1000 * r + i);
+    p.DTSEncodeBlock(&rec.cfg);
+    for (int r = 0; r < rows; ++r) {
+        EXPECT_EQ(c.pChIn[r], p.GetInBuf() - 2048 + r * c.nInStride + 7 * 512) << r;
+        const float* row = p.GetInBuf() - 2048 + r * c.nInStride;
+        for (int i = 0; i < 2048; i += 101) ASSERT_EQ(row[i], float(1000 * r + 2048 + i)) << r << " " << i;
+    }
+}
+
 // The 256-tap low-pass keeps a pass-band sine (delayed by 127.5 input samples) and removes one above 0.25.
 TEST(CDTSEncTimeDProc, Decimate96kPassesLowAndRejectsHighFrequencies)
 {
