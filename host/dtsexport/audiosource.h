@@ -1,0 +1,35 @@
+// Input audio for an export, delivered as the effect's six inputs C, L, R, SL, SR, LFE.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr int kEffectInputs = 6;
+enum EffectInput { kInputC, kInputL, kInputR, kInputSL, kInputSR, kInputLfe };
+
+class AudioSource {
+public:
+  virtual ~AudioSource() = default;
+  virtual int rate() const = 0;
+  // Frames at rate(), or -1 when not known.
+  virtual long long totalFrames() const = 0;
+  // Up to n frames of six interleaved channels; 0 at the end, -1 on a read error.
+  virtual long read(float* out, long n) = 0;
+  // The channels the input has (before the mapping) and whether one of them is LFE.
+  virtual int inputChannels() const = 0;
+  virtual bool hasLfe() const = 0;
+  virtual std::string error() const { return {}; }
+};
+
+// Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, AIFF,
+// FLAC); its channels go to the effect's inputs by the file's channel map, else in WAV order.
+// Null with error set when the file cannot be read; notes tell of ignored channels.
+std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
+                                           std::vector<std::string>& notes);
+
+// A few seconds of 5.1 at 48 kHz: a tone per channel, each at its own frequency.
+std::unique_ptr<AudioSource> makeDemoSource();
+
+// The source at another rate (libsamplerate, best quality); null with error when that fails.
+std::unique_ptr<AudioSource> resample(std::unique_ptr<AudioSource> source, int rate, std::string& error);

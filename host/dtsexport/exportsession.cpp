@@ -1,0 +1,470 @@
+// runExport: the input, the settings object, the encoder, the writes, and the summary.
+#include "exportsession.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "audiosource.h"
+#include "interfaceids.h"
+#include "modulehost/modulehost.h"
+#include "presetbank.h"
+#include "progress.h"
+
+using namespace Corvane;
+using namespace modulehost;
+
+namespace {
+
+constexpr int kStatusFailed = 1;
+constexpr int kStatusUsage = 2;
+constexpr long kReadFrames = 4096;
+constexpr long long kMaxPresetBytes = 64 * 1024;
+
+struct Failure {
+  int status;
+  std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message, int status = kStatusFailed) {
+  throw Failure{status, message};
+}
+
+int menuOfRate(int rate) {
+  return rate % 11025 == 0 ? 0 : 1;
+}
+
+int rateOfMenu(int menu) {
+  return menu == 1 ? 48000 : 44100;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string withoutExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
+}
+
+std::string absolute(const std::string& path) {
+  if (!path.empty() && path.front() == '/') {
+    return path;
+  }
+  char* cwd = getcwd(nullptr, 0);
+  std::string base = cwd != nullptr ? cwd : ".";
+  std::free(cwd);
+  return base + "/" + path;
+}
+
+std::vector<uint8> readStream(IHostStream* stream) {
+  int64 end = 0;
+  int64 start = 0;
+  stream->seek(0, kSeekEnd, &end);
+  stream->seek(0, kSeekSet, &start);
+  std::vector<uint8> bytes(static_cast<std::size_t>(std::max<int64>(end, 0)));
+  int32 got = 0;
+  stream->read(bytes.data(), static_cast<int32>(bytes.size()), &got);
+  bytes.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return bytes;
+}
+
+IHostStream* queryHostStreamOf(FUnknown* object) {
+  void* out = nullptr;
+  if (object == nullptr || object->queryInterface(kHostStreamIID.data(), &out) != kResultOk) {
+    return nullptr;
+  }
+  return static_cast<IHostStream*>(out);
+}
+
+IHostStream* memoryStreamOf(const std::vector<uint8>& bytes) {
+  auto* stream = new MemoryStream();
+  int32 done = 0;
+  stream->write(bytes.data(), static_cast<int32>(bytes.size()), &done);
+  return stream;
+}
+
+std::vector<uint8> readFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    fail("cannot read the preset '" + path + "'", kStatusUsage);
+  }
+  std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.empty() || static_cast<long long>(bytes.size()) > kMaxPresetBytes) {
+    fail("the preset '" + path + "' is empty or too large to be an effect bank", kStatusUsage);
+  }
+  return bytes;
+}
+
+void writeFileBytes(const std::string& path, const std::vector<uint8>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    fail("cannot write the preset '" + path + "'");
+  }
+}
+
+// What the export will be, once the options, the input and the settings have had their say.
+struct Plan {
+  int menu = 0;           // the settings' "SampleRate" entry
+  int rate = 44100;       // the export's rate
+  bool keepRate = false;  // pass the input's rate through
+  std::string layout;
+  bool lfe = false;
+  int bitRate = 0;
+};
+
+class Export {
+public:
+  Export(const ExportOptions& exportOptions, std::ostream& messages) : options(exportOptions), err(messages) {}
+  int run();
+
+private:
+  void note(const std::string& text) {
+    if (!options.quiet) {
+      err << "dtsexport: " << text << '\n';
+    }
+  }
+  void openInput();
+  void loadHandler();
+  void planRate();
+  void planLayout(const PresetBank& bank, bool fromPreset);
+  void planDataRate(const PresetBank& bank, bool fromPreset);
+  void configureEffect(IAudioCodecSettings* settings);
+  void setParameter(IPlugController* controller, const char* key, int32 value);
+  int32 parameterValue(IPlugController* controller, const char* key);
+  void configureHandler(IPlugController* controller);
+  void settle(IPlugController* controller);
+  HostRef<HostAttributes> makeSettings();
+  void encode(HostAttributes* attributes);
+  void pump(IAudioEncoder* encoder);
+  void summary(double seconds) const;
+
+  const ExportOptions& options;
+  std::ostream& err;
+  std::unique_ptr<AudioSource> source;
+  std::unique_ptr<ModuleHost> host;
+  HostRef<IAudioFileHandler> handler;
+  HostRef<HostContext> context;
+  std::string output;
+  Plan plan;
+  long long framesIn = 0;
+  long long bytesOut = 0;
+};
+
+void Export::openInput() {
+  std::string error;
+  std::vector<std::string> notes;
+  source = options.input.empty() ? makeDemoSource() : openSoundFile(options.input, error, notes);
+  if (!source) {
+    fail(error);
+  }
+  for (const std::string& text : notes) {
+    note(text);
+  }
+  output = options.output.empty() ? (options.input.empty() ? "demo.dts" : withoutExtension(options.input) + ".dts")
+                                  : options.output;
+  if (!options.input.empty() && absolute(output) == absolute(options.input)) {
+    fail("the output would overwrite the input '" + options.input + "'", kStatusUsage);
+  }
+}
+
+void Export::loadHandler() {
+  std::string error;
+  host = ModuleHost::load(options.handler, error);
+  if (!host) {
+    fail("cannot load the export handler '" + options.handler + "': " + error);
+  }
+  const auto handlerClass = host->findClass("AudioFileHandler");
+  if (handlerClass) {
+    handler = host->create<IAudioFileHandler>(handlerClass->info.classId, kAudioFileHandlerIID);
+  }
+  if (!handler) {
+    fail("'" + options.handler + "' offers no audio file handler");
+  }
+  context.reset(new HostContext());
+  if (handler->connectHost(static_cast<IHostContext*>(context.get())) != kResultOk) {
+    fail("the export handler refused the host connection");
+  }
+}
+
+// The settings' menu holds 44.1 and 48 kHz; "keep" passes 88.2 and 96 kHz through.
+void Export::planRate() {
+  const int input = source->rate();
+  if (options.sampleRate && *options.sampleRate == 0) {
+    if (input != 44100 && input != 48000 && input != 88200 && input != 96000) {
+      fail("the input's rate of " + std::to_string(input) +
+               " Hz cannot be kept: DTS takes 44100, 48000, 88200 or 96000 Hz; choose --sample-rate 44100 or 48000",
+           kStatusUsage);
+    }
+    plan.keepRate = true;
+    plan.menu = menuOfRate(input);
+    plan.rate = input;
+    return;
+  }
+  plan.menu = options.sampleRate ? menuOfRate(*options.sampleRate) : menuOfRate(input);
+  plan.rate = rateOfMenu(plan.menu);
+}
+
+void Export::planLayout(const PresetBank& bank, bool fromPreset) {
+  static const char* const kDefaultLayouts[] = {"1/0", "2/0", "3/0", "2/2", "3/2", "3/2"};
+  if (options.layout) {
+    plan.layout = *options.layout;
+  } else if (fromPreset) {
+    plan.layout = layoutOfCodingIndex(static_cast<int>(bank.value(PresetBank::kCodingMode)));
+  } else {
+    plan.layout = kDefaultLayouts[std::min(source->inputChannels(), 6) - 1];
+  }
+  if (codingIndexOfLayout(plan.layout.c_str()) < 0) {
+    fail("the preset's coding mode names no layout this command knows", kStatusUsage);
+  }
+  plan.lfe = options.lfe ? *options.lfe : fromPreset ? bank.value(PresetBank::kLfe) > 0.5f : source->hasLfe();
+  if (plan.rate == 88200 && plan.layout != "2/0") {
+    fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0", kStatusUsage);
+  }
+}
+
+// DTS on CD (44.1 and 88.2 kHz) has one rate; DVD-video (48 and 96 kHz) has the other two.
+void Export::planDataRate(const PresetBank& bank, bool fromPreset) {
+  const bool cd = plan.rate % 11025 == 0;
+  int rate = options.dataRate ? *options.dataRate
+             : fromPreset     ? bitRateOfIndex(static_cast<int>(bank.value(PresetBank::kDataRate) + 0.5f))
+                              : (cd ? 1234800 : 1509750);
+  if (cd && rate != 1234800) {
+    if (options.dataRate) {
+      note("DTS at " + std::to_string(plan.rate) + " Hz codes 1234800 bit/s only: --rate " + std::to_string(rate) +
+           " overridden");
+    }
+    rate = 1234800;
+  }
+  if (!cd && rate == 1234800) {
+    if (options.dataRate) {
+      fail("1234800 bit/s is the DTS CD rate (44.1/88.2 kHz); at " + std::to_string(plan.rate) +
+               " Hz use --rate 754500 or 1509750",
+           kStatusUsage);
+    }
+    rate = 1509750;
+  }
+  plan.bitRate = rate;
+}
+
+// The effect's own settings travel in its bank: take the one the settings hold, set the
+// options in it, and give it back.
+void Export::configureEffect(IAudioCodecSettings* settings) {
+  const bool fromPreset = !options.presetFile.empty();
+  if (fromPreset) {
+    HostRef<HostAttributes> presetAttributes(new HostAttributes());
+    HostRef<IHostStream> stream(memoryStreamOf(readFileBytes(options.presetFile)));
+    presetAttributes->setObject("DTSEncoderPreset", stream.get());
+    settings->load(presetAttributes.get());
+  }
+  HostRef<HostAttributes> stored(new HostAttributes());
+  settings->store(stored.get());
+  HostRef<IHostStream> bankStream(queryHostStreamOf(stored->object("DTSEncoderPreset")));
+  PresetBank bank;
+  if (!bankStream || !bank.assign(readStream(bankStream.get()))) {
+    fail(fromPreset ? "the preset '" + options.presetFile + "' is not a bank of the DTS effect"
+                    : "the DTS effect gave no settings bank");
+  }
+  planLayout(bank, fromPreset);
+  planDataRate(bank, fromPreset);
+  bank.setValue(PresetBank::kCodingMode, static_cast<float>(codingIndexOfLayout(plan.layout.c_str())));
+  bank.setValue(PresetBank::kLfe, plan.lfe ? 1.0f : 0.0f);
+  bank.setValue(PresetBank::kDataRate, static_cast<float>(indexOfBitRate(plan.bitRate)));
+  if (options.motorola) {
+    bank.setValue(PresetBank::kByteMode, *options.motorola ? 1.0f : 0.0f);
+  }
+  if (options.surroundAttenuation || !fromPreset) {
+    bank.setValue(PresetBank::kSurroundAttenuation, options.surroundAttenuation ? 1.0f : 0.0f);
+  }
+  HostRef<HostAttributes> edited(new HostAttributes());
+  HostRef<IHostStream> editedStream(memoryStreamOf(bank.bytes()));
+  edited->setObject("DTSEncoderPreset", editedStream.get());
+  settings->load(edited.get());
+}
+
+int32 Export::parameterValue(IPlugController* controller, const char* key) {
+  IHostParameter* parameter = nullptr;
+  if (controller->findParameter(key, &parameter) != kResultOk || parameter == nullptr) {
+    fail(std::string("the settings have no \"") + key + "\" control");
+  }
+  return parameter->getValue();
+}
+
+// As the user would click it: the settings are told and their interlocks run.
+void Export::setParameter(IPlugController* controller, const char* key, int32 value) {
+  IHostParameter* parameter = nullptr;
+  if (controller->findParameter(key, &parameter) != kResultOk || parameter == nullptr) {
+    fail(std::string("the settings have no \"") + key + "\" control");
+  }
+  static_cast<HostParameter*>(parameter)->userSetValue(value);
+}
+
+void Export::configureHandler(IPlugController* controller) {
+  const bool header = options.waveHeader.value_or(!options.cpt);
+  setParameter(controller, "SampleRate", plan.menu);
+  setParameter(controller, "AddWaveHeader", header ? 1 : 0);
+  setParameter(controller, "Use441SampleRate", options.use441 ? 1 : 0);
+  setParameter(controller, "AddCptExtension", options.cpt ? 1 : 0);
+  setParameter(controller, "Monitor", options.monitor ? 1 : 0);
+  settle(controller);
+}
+
+// Says which options the settings' interlocks overrode, and follows a changed rate.
+void Export::settle(IPlugController* controller) {
+  const int menu = parameterValue(controller, "SampleRate");
+  if (menu != plan.menu) {
+    note(std::string("without a WAVE header the export runs at 48000 Hz (44100 Hz exports always carry one)"));
+    plan.menu = menu;
+    if (!plan.keepRate) {
+      plan.rate = rateOfMenu(menu);
+    }
+  }
+  const bool header = parameterValue(controller, "AddWaveHeader") != 0;
+  if (options.waveHeader && *options.waveHeader != header) {
+    note(header ? "a 44100 Hz export always carries a WAVE header: --no-wave-header overridden"
+                : "--cpt writes a bare stream: --wave-header overridden");
+  }
+  if (options.use441 && parameterValue(controller, "Use441SampleRate") == 0) {
+    note("--use-441 needs a 48000 Hz export with a WAVE header: overridden");
+  }
+  if (options.cpt && parameterValue(controller, "AddCptExtension") == 0) {
+    note("--cpt needs a 48000 Hz export without a WAVE header: overridden");
+  }
+}
+
+HostRef<HostAttributes> Export::makeSettings() {
+  HostRef<IAudioCodecSettings> settings(handler->createSettings());
+  if (!settings) {
+    fail("the DTS effect TaveloDTSEncoder.so could not be loaded from " + folderOf(options.handler));
+  }
+  void* controller = nullptr;
+  if (settings->queryInterface(kPlugControllerIID.data(), &controller) != kResultOk) {
+    fail("the export handler's settings have no controls");
+  }
+  HostRef<IPlugController> controls(static_cast<IPlugController*>(controller));
+  configureHandler(controls.get());
+  configureEffect(settings.get());
+  HostRef<HostAttributes> attributes(new HostAttributes());
+  if (settings->store(attributes.get()) != kResultOk) {
+    fail("the export handler could not store its settings");
+  }
+  if (!options.savePresetFile.empty()) {
+    HostRef<IHostStream> bank(queryHostStreamOf(attributes->object("DTSEncoderPreset")));
+    writeFileBytes(options.savePresetFile, bank ? readStream(bank.get()) : std::vector<uint8>{});
+  }
+  if (plan.rate == 88200 && plan.layout != "2/0") {
+    fail("DTS at 88.2 kHz codes the 2/0 layout only; use --layout 2/0", kStatusUsage);
+  }
+  return attributes;
+}
+
+void Export::encode(HostAttributes* attributes) {
+  attributes->setFloat("AudioSampleRate", plan.rate);
+  attributes->setInteger("AudioChannels", kEffectInputs);
+  HostRef<HostPath> path(new HostPath(withoutExtension(absolute(output))));
+  attributes->setObject("FilePath", static_cast<IHostPath*>(path.get()));
+  HostRef<IAudioEncoder> encoder(handler->createEncoder());
+  if (!encoder) {
+    fail("the DTS effect TaveloDTSEncoder.so could not be loaded from " + folderOf(options.handler));
+  }
+  HostRef<FileStream> stream(FileStream::open(output, kOpenWrite));
+  if (!stream) {
+    fail("cannot write '" + output + "': " + std::strerror(errno));
+  }
+  const tresult opened = encoder->open(static_cast<IHostStream*>(stream.get()), attributes);
+  if (opened == kResultFalse) {
+    note("the coding mode has no monitor channels: no monitor files");
+  } else if (opened != kResultOk) {
+    encoder->close();
+    fail("the encoder refused the export (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
+         (plan.lfe ? "+LFE" : "") + ", " + std::to_string(plan.bitRate) + " bit/s): '" + output +
+         "' is incomplete");
+  }
+  pump(encoder.get());
+}
+
+void Export::pump(IAudioEncoder* encoder) {
+  ProgressBar progress(!options.quiet, source->totalFrames());
+  std::vector<float> samples(static_cast<std::size_t>(kReadFrames) * kEffectInputs);
+  bool ok = true;
+  std::string reason;
+  for (;;) {
+    const long got = source->read(samples.data(), kReadFrames);
+    if (got < 0) {
+      ok = false;
+      reason = "reading the input failed: " + source->error();
+      break;
+    }
+    if (encoder->write(samples.data(), static_cast<int32>(got)) != got) {
+      ok = false;
+      reason = "writing '" + output + "' failed (disk full, or the encoder stopped)";
+      break;
+    }
+    if (got == 0) {
+      break;  // that write was the flush
+    }
+    framesIn += got;
+    progress.update(framesIn);
+  }
+  progress.finish();
+  const bool closed = encoder->close() == kResultOk;
+  if (!ok || !closed) {
+    fail((ok ? "finishing '" + output + "' failed" : reason) + ": '" + output + "' is incomplete");
+  }
+  struct stat info{};
+  bytesOut = ::stat(output.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+}
+
+void Export::summary(double seconds) const {
+  const double duration = static_cast<double>(framesIn) / plan.rate;
+  std::ostringstream line;
+  line << std::fixed << std::setprecision(2) << "dtsexport: " << output << ": " << framesIn << " frames, " << duration
+       << " s at " << plan.rate << " Hz, layout " << plan.layout << (plan.lfe ? "+LFE" : "") << ", "
+       << plan.bitRate << " bit/s, " << bytesOut << " bytes, " << std::setprecision(1)
+       << (seconds > 0 ? duration / seconds : 0.0) << "x realtime\n";
+  err << line.str();
+}
+
+int Export::run() {
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    openInput();
+    planRate();
+    loadHandler();
+    HostRef<HostAttributes> attributes = makeSettings();
+    if (source->rate() != plan.rate) {
+      std::string error;
+      note("resampling " + std::to_string(source->rate()) + " Hz to " + std::to_string(plan.rate) + " Hz");
+      source = resample(std::move(source), plan.rate, error);
+      if (!source) {
+        fail(error);
+      }
+    }
+    encode(attributes.get());
+  } catch (const Failure& failure) {
+    err << "dtsexport: error: " << failure.message << '\n';
+    return failure.status;
+  }
+  summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return 0;
+}
+
+} // namespace
+
+int runExport(const ExportOptions& options, std::ostream& err) {
+  Export exportRun(options, err);
+  const int status = exportRun.run();
+  return status;
+}
