@@ -83,7 +83,9 @@ void DTSStreamEncoder::applyParameter(int32_t index, float value) {
     }
 }
 
+// Each stream starts with an empty message stream, so that repeated resumes do not pile up text.
 void DTSStreamEncoder::fillConfig() {
+    messageStream_.str("");
     config_ = DTSEncConfig{};
     config_.pMsgStream = &messageStream_;
     config_.nEncMode = 2;
