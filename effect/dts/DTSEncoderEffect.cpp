@@ -8,7 +8,6 @@ namespace {
 constexpr int32_t HostParameters = DTSParameter::HostVisibleCount;
 constexpr int32_t StoredParameters = DTSParameter::Count;
 constexpr int32_t PreviewBytesPerSample = 4;
-constexpr int32_t FallbackCodingMode = 9;
 
 }  // namespace
 

@@ -15,6 +15,9 @@ inline constexpr int32_t Count = 7;
 inline constexpr int32_t HostVisibleCount = 4;
 }  // namespace DTSParameter
 
+// The coding mode (AMODE, 5.1) used while no coding-mode value has named a mode.
+inline constexpr int32_t FallbackCodingMode = 9;
+
 // AMODE of a coding-mode value (indexes 0 to 8 name AMODE 0, 1, 2, 4, ..., 9; AMODE 3 is never
 // chosen); -1 for a value that names no coding mode.
 int32_t codingModeOfValue(float value);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "DTSEncoderParameters.h"
 #include "ParameterModel.h"
@@ -15,8 +14,6 @@ constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode, DTSParameter::DataRa
                                   DTSParameter::SurroundAttenuation, DTSParameter::PadWithZero,
                                   DTSParameter::Lfe, DTSParameter::ByteMode, DTSParameter::Preview};
 
-// Coding mode for a model whose coding-mode value never named a mode: 5.1.
-constexpr int32_t FallbackCodingMode = 9;
 constexpr int32_t LfeInterpolationCode = 2;
 constexpr float MaxSample = 8388607.0f;
 constexpr float MinSample = -8388608.0f;
