@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <numbers>
 #include <random>
 #include <sstream>
@@ -85,9 +86,19 @@ void EncodeAll(const Case& c, const std::vector<std::vector<float>>& input, std:
     DTSEncClose(&cfg);
 }
 
+// Made once per case: the benchmark function runs several times while the library settles its timing.
+const std::vector<std::vector<float>>& InputOf(const Case& c)
+{
+    static std::map<const Case*, std::vector<std::vector<float>>> inputs;
+    auto it = inputs.find(&c);
+    if (it == inputs.end())
+        it = inputs.emplace(&c, MakeInput(c)).first;
+    return it->second;
+}
+
 void BM_Encode(benchmark::State& state, const Case& c)
 {
-    const auto input = MakeInput(c);
+    const auto& input = InputOf(c);
     std::ostringstream msg;
     for (auto _ : state) {
         EncodeAll(c, input, msg);
