@@ -284,6 +284,7 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
     p.preview = 1;
     const Rows input = tones(48000, 3 * 4096);
     Export exported = exportThroughEffect(p, 48000, input);
+    EXPECT_EQ(exported.canaryFaults, 0);
     EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Surround51, 48000, input));
     ASSERT_EQ(exported.previewLengths.size(), 4u);
     EXPECT_EQ(exported.previewLengths[0], 4096 - 481);
