@@ -15,11 +15,11 @@ constexpr double kFullScale = 8388608.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 // Share of the programme taken by each segment, in order.
-struct Part {
+struct SegmentShare {
     Segment kind;
     double share;
 };
-constexpr Part kParts[] = {{Segment::Silence, 0.06},  {Segment::MultiTone, 0.22}, {Segment::Noise, 0.22},
+constexpr SegmentShare kShares[] = {{Segment::Silence, 0.06},  {Segment::MultiTone, 0.22}, {Segment::Noise, 0.22},
                            {Segment::Sweep, 0.18},    {Segment::Bursts, 0.18},    {Segment::NearFullScale, 0.14}};
 
 double MultiTone(int row, double t)
@@ -86,21 +86,21 @@ std::vector<double> PinkNoise(size_t length, int sampleRate, double top, double 
 {
     size_t n = 1;
     while (n < length) n <<= 1;
-    std::vector<std::complex<double>> spec(n, 0.0);
+    std::vector<std::complex<double>> spectrum(n, 0.0);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> phase(0.0, kTwoPi);
     for (size_t k = 1; k < n / 2; ++k) {
         const double f = double(k) * sampleRate / double(n);
         if (f < 20.0 || f > top) continue;
-        spec[k] = std::polar(1.0 / std::sqrt(f), phase(rng));
-        spec[n - k] = std::conj(spec[k]);
+        spectrum[k] = std::polar(1.0 / std::sqrt(f), phase(rng));
+        spectrum[n - k] = std::conj(spectrum[k]);
     }
-    Fft(spec, true);
+    Fft(spectrum, true);
     std::vector<double> v(length);
     double energy = 0.0;
-    for (size_t i = 0; i < length; ++i) energy += spec[i].real() * spec[i].real();
+    for (size_t i = 0; i < length; ++i) energy += spectrum[i].real() * spectrum[i].real();
     const double scale = rms / std::sqrt(energy / double(length));
-    for (size_t i = 0; i < length; ++i) v[i] = spec[i].real() * scale;
+    for (size_t i = 0; i < length; ++i) v[i] = spectrum[i].real() * scale;
     return v;
 }
 
@@ -124,7 +124,7 @@ Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds)
     Programme p;
     const size_t total = static_cast<size_t>(seconds * sampleRate);
     size_t at = 0;
-    for (const Part& part : kParts) {
+    for (const SegmentShare& part : kShares) {
         const size_t len = static_cast<size_t>(part.share * total);
         p.spans.push_back({part.kind, at, at + len});
         at += len;
