@@ -7,14 +7,14 @@ namespace e2e {
 namespace {
 
 // The configurations that the effect can ask for, spread over both byte orders and bit-stream modes.
-// The 14-bit form in Motorola order and the noise targets of the multichannel set-ups wait in
-// SourceTargets_test.cpp.pending.
+// The stereo programme in the 14-bit form in Motorola order and the noise targets of the multichannel
+// set-ups wait in SourceTargets_test.cpp.pending.
 const Config kConfigs[] = {
     {{"Dvd51Full", 48000, 9, 2, 1509750, 0, 'i'}, 4.0},
     {{"Dvd51Half", 48000, 9, 2, 754500, 1, 'm'}, 4.0},
     {{"DvdStereo", 48000, 2, 0, 1509750, 1, 'i'}, 3.0},
     {{"DvdMono", 48000, 0, 0, 754500, 0, 'm'}, 3.0},
-    {{"Cd51", 44100, 9, 2, 1234800, 0, 'i'}, 3.0},
+    {{"Cd51", 44100, 9, 2, 1234800, 0, 'm'}, 3.0},
     {{"CdStereo", 44100, 2, 0, 1234800, 0, 'i'}, 3.0},
     {{"Cd88Stereo", 88200, 2, 0, 1234800, 0, 'i'}, 2.5},
     {{"Dvd96Stereo", 96000, 2, 0, 754500, 1, 'm'}, 2.5},
