@@ -167,27 +167,33 @@ protected:
 
 // An alias among the audio samples goes after one re-pack: one more scale index in the first
 // steady subband (TMODE 1, both scale indexes equal) shifts the audio, and the allocation is
-// corrected by the width of that index.
+// corrected by the width of that index (7 bits, 6 with the low-rate scale table).
 TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex)
 {
     CEncoder& e = *h->enc;
     CSB& loud = *e.pPrmCh[0]->pSB[0];
-    loud.nAbits[0] = 19;  // 16-bit samples
+    const int abits = std::min(19, e.pQBitsTable->nCount - 1);
+    const int width = abits - 3;  // plain two's-complement samples
+    loud.nAbits[0] = abits;
     const int n = h->cfg.nSubSubFrames * 8;
     ASSERT_TRUE(ForceAlias(
-        *h, 16, n, [&](const std::vector<int32_t>& f) { for (int i = 0; i < n; ++i) loud.nQuant[i] = static_cast<int16_t>(f[i]); },
+        *h, width, n,
+        [&](const std::vector<int32_t>& f) {
+            for (int i = 0; i < n; ++i)
+                loud.nQuant[i] = f[i] >= (1 << (width - 1)) ? f[i] - (1 << width) : f[i];
+        },
         [&] { return PackCoreAndScan(*h); }));
     const auto [ch, sb] = FirstSteadySubband(e, 0);
     ASSERT_GE(ch, 0);
     const int32_t bitsBefore = e.pCmpCh->BitsUsed();
+    const int scaleBits = h->cfg.nScaleBits;
 
     int repacks = 0;
     const int32_t left = e.RemoveCoreAlias(41, 100, repacks);
 
     EXPECT_EQ(repacks, 1);
-    EXPECT_EQ(left, 100 - 7);
-    EXPECT_EQ(h->cfg.nScaleBits, 7);
-    EXPECT_EQ(e.pCmpCh->BitsUsed() - bitsBefore, 7);
+    EXPECT_EQ(left, 100 - scaleBits);
+    EXPECT_EQ(e.pCmpCh->BitsUsed() - bitsBefore, scaleBits);
     EXPECT_EQ(e.pCmpCh->DetectAliasSync(0, e.pCmpCh->nWordIdx, 0), 0);
     EXPECT_EQ(h->Messages(), "\n Alias Core Sync Word Detected in the Core stream !\n");
     const CSB& steady = *e.pPrmCh[ch]->pSB[sb];
@@ -220,7 +226,7 @@ TEST_P(CoreAliasTest, AliasBeforeTheScalesSurvivesTwoRepacksWithOneWarning)
     const int32_t left = e.RemoveCoreAlias(42, 0, repacks);
 
     EXPECT_EQ(repacks, 2);
-    EXPECT_EQ(left, -14);
+    EXPECT_EQ(left, -2 * h->cfg.nScaleBits);
     const std::string m = h->Messages();
     EXPECT_EQ(Count(m, "\n Alias Core Sync Word Detected in the Core stream !\n"), 2);
     EXPECT_EQ(Count(m, "\nWarning: Encoder can not remove an alias core wync word \n\t in the frame #42 of the core stream!\n"), 1);
@@ -229,7 +235,8 @@ TEST_P(CoreAliasTest, AliasBeforeTheScalesSurvivesTwoRepacksWithOneWarning)
 }
 
 INSTANTIATE_TEST_SUITE_P(WordForms, CoreAliasTest,
-                         ::testing::Values(PlanCase{"words16", {48000, 1509750, 2, 0}}, PlanCase{"form14", {44100, 1234800, 2, 0}}),
+                         ::testing::Values(PlanCase{"words16", {48000, 1509750, 2, 0}}, PlanCase{"form14", {44100, 1234800, 2, 0}},
+                                           PlanCase{"words16_lowrate", {48000, 754500, 9, 2}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 class XChAliasTest : public ::testing::Test {
