@@ -1,6 +1,7 @@
-// Tests of the frame driver: frames of the CD and DVD-video plans on real signals (read back and
-// decoded by ffmpeg), sync-alias re-packs of the core and XCh streams, the bit check, the
-// extension budget above 48 kHz, the monitor passes and a frame that fails half-way.
+// Tests of the frame driver: frames of the CD and DVD-video plans on real signals (read back, and
+// decoded by ffmpeg and dcadec; and PCM through the library's entry points), sync-alias re-packs
+// of the core and XCh streams, the bit check, the extension budget above 48 kHz, the monitor
+// passes and frames that fail half-way.
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -85,6 +86,105 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest, ::testing::Combine(::testing::Va
                          [](const auto& param) {
                              return std::string(std::get<0>(param.param).name) + "_" + Name(std::get<1>(param.param));
                          });
+
+// ---------------------------------------------------------------- real PCM through the library
+
+// The current directory for a while (the library writes its report there at close).
+class InDirectory {
+public:
+    explicit InDirectory(const std::string& dir) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~InDirectory() { std::filesystem::current_path(previous); }
+    InDirectory(const InDirectory&) = delete;
+    InDirectory& operator=(const InDirectory&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+// One block of PCM on the 24-bit scale for every channel row.
+void FillPcmBlock(DTSEncConfig& cfg, Signal sig, int block, int rows, std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+    const double pi = 3.141592653589793;
+    for (int r = 0; r < rows; ++r) {
+        float* x = cfg.pInBuf + static_cast<size_t>(r) * cfg.nInStride;
+        for (int i = 0; i < cfg.nBlockSamples; ++i) {
+            const double t = (static_cast<double>(block) * cfg.nBlockSamples + i) / cfg.nSampFreq;
+            double v = 0.0;
+            switch (sig) {
+            case Signal::Sines:
+                v = 0.3 * std::sin(2 * pi * (330.0 * (r + 1) + 17.0) * t) + 0.05 * std::sin(2 * pi * 15000.0 * t);
+                break;
+            case Signal::Noise:
+                v = 0.25 * noise(rng);
+                break;
+            case Signal::Transients:
+                v = (i % 1500) < 200 ? 0.7 * noise(rng) : 0.0;
+                break;
+            case Signal::Silence:
+                break;
+            }
+            x[i] = static_cast<float>(v * 8388608.0);
+        }
+    }
+}
+
+class LibraryPcmTest : public ::testing::TestWithParam<PlanCase> {};
+
+// Real PCM through the library's entry points (QMF analysis and all): every frame of every signal
+// fits its FSIZE and parses, and the bit check stays silent.
+TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent)
+{
+    const StreamSetup& s = GetParam().setup;
+    ScratchDir dir;
+    InDirectory cwd(dir.path);
+    std::ostringstream msg;
+    DTSEncConfig cfg{};
+    cfg.pMsgStream = &msg;
+    cfg.nEncMode = 2;
+    cfg.nDialNorm = 31;
+    cfg.nSampFreq = s.fs;
+    cfg.nBitRate = s.bitRate;
+    cfg.nLFE = s.lfe;
+    cfg.AMODE = s.amode;
+    cfg.cByteOrder = 'm';
+    cfg.nBitStreamMode = 1;
+    cfg.nPCMR = 24;
+    static const int kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
+    const int rows = kPrimaries[s.amode] + (s.lfe ? 1 : 0);
+    cfg.nInputCh = rows;
+    DTSEncInit(&cfg);
+    const bool form14 = s.fs == 44100 || s.fs == 88200;
+    std::mt19937 rng(17);
+    int block = 0;
+    for (Signal sig : kSignals) {
+        for (int b = 0; b < 2; ++b, ++block) {
+            FillPcmBlock(cfg, sig, block, rows, rng);
+            DTSEncEncodeBlock(&cfg);
+            for (int f = 0; f < cfg.nFramesPerBlock; ++f) {
+                const dtsparse::Frame parsed = dtsparse::ParseFrame(cfg.pBitStream + static_cast<size_t>(f) * cfg.nFrameWords,
+                                                                   cfg.nFrameWords, form14, 16);
+                SCOPED_TRACE(std::string(Name(sig)) + " block " + std::to_string(block) + " frame " + std::to_string(f));
+                EXPECT_LE(parsed.core.endBit, (parsed.hdr.fsize + 1) * 8);
+                EXPECT_TRUE(parsed.paddingZero);
+            }
+        }
+    }
+    DTSEncClose(&cfg);
+    EXPECT_EQ(msg.str().find("Bits allocated - used"), std::string::npos) << msg.str();
+    EXPECT_EQ(msg.str().find("Buffer limit"), std::string::npos) << msg.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, LibraryPcmTest,
+                         ::testing::Values(PlanCase{"CD_stereo", {44100, 1234800, 2, 0}}, PlanCase{"CD_5_1", {44100, 1234800, 9, 2}},
+                                           PlanCase{"DVD_754500_5_1", {48000, 754500, 9, 2}},
+                                           PlanCase{"DVD_754500_stereo", {48000, 754500, 2, 0}},
+                                           PlanCase{"DVD_1509750_5_1", {48000, 1509750, 9, 2}},
+                                           PlanCase{"DVD_96000_1509750_5_1", {96000, 1509750, 9, 2}}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------- sync aliases
 
