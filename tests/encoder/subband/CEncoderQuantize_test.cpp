@@ -166,24 +166,39 @@ TEST(QuantizeTest, LeavesAtMostThirtyBitsAndCountsMatchThePacking)
 // coded subbands move to vector quantisation (without prediction) until the frame fits.
 TEST_F(AllocationTest, TightBudgetMovesSubbandsToVectorQuantisation)
 {
-    Analyse(Signal::Sines);
+    h.Setup();
     CEncoder& e = *h.enc;
-    e.MinimumAllocation();
-    const int32_t side = e.FrameBits();
-    int32_t minimum = e.MinimumAllocation() + e.AbitsBits();
-    e.nCoreBits = side + minimum - 300;
+    // Steady tones in every subband, so that prediction pays in the subbands that move.
+    for (int ch = 0; ch < 5; ++ch)
+        for (int sb = 0; sb < 32; ++sb)
+            for (int i = 0; i < h.SbSamples(); ++i)
+                h.In(ch, sb)[i] = 1.0e6f * std::sin(0.4f * i + 0.3f * sb + ch);
+    e.pLFECh->pLfeIn = h.lfeRow.data();
+    h.cfg.nExtraCh = 0;
+    e.AnalyseFrame();
     const int vqBefore = e.pPrmCh[0]->nVQSUB;
+    int predicted[5][32];
+    for (int ch = 0; ch < 5; ++ch)
+        for (int sb = 0; sb < 32; ++sb)
+            predicted[ch][sb] = e.pPrmCh[ch]->pSB[sb]->nPMode[0];
+    e.MinimumAllocation();
+    e.nCoreBits = e.FrameBits() + e.MinimumAllocation() + e.AbitsBits() - 300;
+
     const int32_t left = e.Quantize();
+
     EXPECT_GE(left, 0);
+    EXPECT_LE(left, 30);
     EXPECT_LT(e.pPrmCh[0]->nVQSUB, vqBefore);
+    int movedPredicted = 0;
     for (int ch = 0; ch < 5; ++ch) {
         const CPrmCh& c = *e.pPrmCh[ch];
         for (int sb = c.nVQSUB; sb < vqBefore; ++sb) {
-            EXPECT_EQ(c.pSB[sb]->nPMode[0], 0) << ch << "/" << sb;
+            movedPredicted += predicted[ch][sb];
+            EXPECT_EQ(c.pSB[sb]->nPMode[0], 0) << ch << "/" << sb;  // a decoder would predict it
             EXPECT_NE(c.pSB[sb]->nHFVQ[0], 255) << ch << "/" << sb;
         }
     }
-    EXPECT_LE(left, 30);
+    EXPECT_GT(movedPredicted, 0);
     const dtsparse::Frame parsed = PackAndParse();
     ExpectFrameMatches(h, parsed);
     EXPECT_EQ(PackedBits(), e.nCoreBits - left);
