@@ -402,6 +402,10 @@ TEST_F(XChAliasTest, AliasInTheXChStreamTakesTwoRepacksAndThenDropsAPrediction)
     const CSB& first = *e.pPrmCh[5]->pSB[0];
     EXPECT_EQ(first.nPMode[0], 0);
     EXPECT_EQ(first.nScaleIdx[0][0], e.SBsIO.pScaleTable->FindFirstNotBelow(unpredicted));
+    // The next frame predicts from the reconstruction that went out.
+    const int n = h.SbSamples();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(first.fHist[k], first.pRec[4 + n - 4 + k]);
     EXPECT_EQ(e.nXChStartCh, 0);
     EXPECT_EQ(h.cfg.nPrmCh, 5);
     e.pCmpCh->ZeroTail();
