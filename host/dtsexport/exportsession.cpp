@@ -311,21 +311,27 @@ void Export::setParameter(IPlugController* controller, const char* key, int32 va
   static_cast<HostParameter*>(parameter)->userSetValue(value);
 }
 
+// Options the user left out keep the settings' own values, but for the header, which a DTS
+// export writes unless asked for a bare stream.
 void Export::configureHandler(IPlugController* controller) {
-  const bool header = options.waveHeader.value_or(!options.cpt);
   setParameter(controller, "SampleRate", plan.menu);
-  setParameter(controller, "AddWaveHeader", header ? 1 : 0);
-  setParameter(controller, "Use441SampleRate", options.use441 ? 1 : 0);
-  setParameter(controller, "AddCptExtension", options.cpt ? 1 : 0);
+  setParameter(controller, "AddWaveHeader", options.waveHeader.value_or(!options.cpt) ? 1 : 0);
+  if (options.use441) {
+    setParameter(controller, "Use441SampleRate", 1);
+  }
+  if (options.cpt) {
+    setParameter(controller, "AddCptExtension", 1);
+  }
   setParameter(controller, "Monitor", options.monitor ? 1 : 0);
   settle(controller);
 }
 
-// Says which options the settings' interlocks overrode, and follows a changed rate.
+// Says, in one line each, which options the settings' interlocks overrode, and follows a rate
+// they changed.
 void Export::settle(IPlugController* controller) {
   const int menu = parameterValue(controller, "SampleRate");
   if (menu != plan.menu) {
-    note(std::string("without a WAVE header the export runs at 48000 Hz (44100 Hz exports always carry one)"));
+    note("without a WAVE header the export runs at 48000 Hz (44100 Hz exports always carry one)");
     plan.menu = menu;
     if (!plan.keepRate) {
       plan.rate = rateOfMenu(menu);
@@ -333,14 +339,14 @@ void Export::settle(IPlugController* controller) {
   }
   const bool header = parameterValue(controller, "AddWaveHeader") != 0;
   if (options.waveHeader && *options.waveHeader != header) {
-    note(header ? "a 44100 Hz export always carries a WAVE header: --no-wave-header overridden"
-                : "--cpt writes a bare stream: --wave-header overridden");
+    note(header ? "--no-wave-header overridden: a WAVE header is written (44100 Hz exports and --use-441 need one)"
+                : "--wave-header overridden: --cpt writes a bare stream");
   }
   if (options.use441 && parameterValue(controller, "Use441SampleRate") == 0) {
-    note("--use-441 needs a 48000 Hz export with a WAVE header: overridden");
+    note("--use-441 overridden: it needs a 48000 Hz export with a WAVE header");
   }
   if (options.cpt && parameterValue(controller, "AddCptExtension") == 0) {
-    note("--cpt needs a 48000 Hz export without a WAVE header: overridden");
+    note("--cpt overridden: it needs a 48000 Hz export without a WAVE header");
   }
 }
 

@@ -1,0 +1,362 @@
+// dtsexport as a user runs it: DTS files that the decoders play, whose stream is the effect's own
+// output for the same settings, with true headers; monitor files, the bare .cpt stream, and a
+// clear error with a non-zero exit for every refusal.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <numbers>
+#include <sstream>
+
+#include "E2eHarness.h"
+#include "QpxEffectHost.h"
+
+namespace {
+
+using effecthost::EffectLibrary;
+using effecthost::HostedEffect;
+using Bytes = std::vector<uint8_t>;
+using Rows = std::vector<std::vector<float>>;
+
+// One tone per file channel, in WAV order (L, R, C, LFE, SL, SR for 5.1).
+constexpr double kTones[6] = {800, 1300, 500, 70, 2100, 3400};
+// The effect input (C, L, R, SL, SR, LFE) of each WAV channel of 5.1 and of stereo.
+const std::vector<int> kInputOf51 = {1, 2, 0, 5, 3, 4};
+const std::vector<int> kInputOfStereo = {1, 2};
+
+Bytes readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const std::string& path) {
+  const Bytes bytes = readBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+uint32_t le32(const Bytes& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+uint16_t le16(const Bytes& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+// File channels of tones, 0.3 full scale.
+Rows tones(int channels, int rate, size_t frames) {
+  Rows rows(static_cast<size_t>(channels), std::vector<float>(frames));
+  for (int c = 0; c < channels; ++c)
+    for (size_t i = 0; i < frames; ++i)
+      rows[c][i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * kTones[c] * double(i) / rate));
+  return rows;
+}
+
+void writeWave(const std::string& path, const Rows& rows, int rate) {
+  SF_INFO info{};
+  info.samplerate = rate;
+  info.channels = static_cast<int>(rows.size());
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<float> interleaved(rows.size() * rows[0].size());
+  for (size_t i = 0; i < rows[0].size(); ++i)
+    for (size_t c = 0; c < rows.size(); ++c) interleaved[i * rows.size() + c] = rows[c][i];
+  EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(rows[0].size())),
+            static_cast<sf_count_t>(rows[0].size()));
+  sf_close(file);
+}
+
+struct Result {
+  int status;
+  std::string messages;
+};
+
+Result runExport(const std::string& arguments, const e2e::TempDir& dir) {
+  const std::string err = dir.File("dtsexport.err");
+  const int raw = std::system((std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > /dev/null").c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(err)};
+}
+
+// The WAVE header the export wrote must describe the file as it is.
+void expectTrueHeader(const Bytes& file, uint32_t rate) {
+  ASSERT_GT(file.size(), 44u);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+  EXPECT_EQ(le32(file, 4), file.size() - 8);
+  EXPECT_EQ(le16(file, 22), 2);
+  EXPECT_EQ(le32(file, 24), rate);
+  EXPECT_EQ(le16(file, 34), 16);
+  EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+  EXPECT_EQ(le32(file, 40), file.size() - 44);
+}
+
+// TaveloDTSEncoder driven as the handler drives it, with the bank the export used: its stream.
+Bytes effectsOwnStream(const Bytes& bank, int rate, bool pad, const Rows& fileRows, const std::vector<int>& inputOf) {
+  std::string error;
+  auto library = EffectLibrary::load(TAVELO_DTS_ENCODER_PATH, &error);
+  EXPECT_TRUE(library) << error;
+  auto effect = HostedEffect::create(library);
+  effect->open();
+  effect->setSampleRate(44100);
+  effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi);
+  effect->setChunk(bank, false);
+  effect->setParameter(0, 0.0f);
+  effect->setParameter(2, pad ? 1.0f : 0.0f);
+  effect->setBlockSize(1024);
+  effect->setSampleRate(static_cast<float>(rate));
+  effect->setSpeakerArrangement(6, 1);
+  effect->resume();
+  Rows outputs(1, std::vector<float>(1024 * 136 / 4));
+  Bytes stream;
+  auto take = [&](int32_t done) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(outputs[0].data());
+    stream.insert(stream.end(), bytes, bytes + std::max(done, 0));
+  };
+  const size_t frames = fileRows[0].size();
+  for (size_t at = 0; at < frames; at += 1024) {
+    const size_t n = std::min<size_t>(1024, frames - at);
+    Rows run(6, std::vector<float>(n, 0.0f));
+    for (size_t c = 0; c < fileRows.size(); ++c)
+      std::copy(fileRows[c].begin() + at, fileRows[c].begin() + at + n, run[inputOf[c]].begin());
+    int32_t done = 0;
+    effect->processVariableIo(run, outputs, &done);
+    take(done);
+  }
+  int32_t done = 0;
+  effect->processVariableIo({}, outputs, &done);
+  take(done);
+  effect->suspend();
+  effect->close();
+  return stream;
+}
+
+double toneEnergy(const std::vector<float>& x, double frequency, int rate) {
+  double re = 0, im = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double phase = 2 * std::numbers::pi * frequency * double(i) / rate;
+    re += x[i] * std::cos(phase);
+    im += x[i] * std::sin(phase);
+  }
+  return re * re + im * im;
+}
+
+int loudestChannel(const Rows& channels, double frequency, int rate) {
+  int best = -1;
+  double bestEnergy = 0;
+  for (size_t k = 0; k < channels.size(); ++k) {
+    const double e = toneEnergy(channels[k], frequency, rate);
+    if (e > bestEnergy) {
+      bestEnergy = e;
+      best = static_cast<int>(k);
+    }
+  }
+  return best;
+}
+
+std::string withoutX96Notes(const std::string& log) {
+  std::istringstream in(log);
+  std::string line, kept;
+  while (std::getline(in, line))
+    if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
+      kept += line + "\n";
+  return kept;
+}
+
+// Both decoders play the stream without complaint and find each file channel's tone in its place.
+void expectPlayed(const std::string& file, const e2e::TempDir& dir, int channels) {
+  E2E_REQUIRE_TOOL("ffmpeg");
+  E2E_REQUIRE_TOOL("dcadec");
+  for (int decoder = 0; decoder < 2; ++decoder) {
+    const e2e::Decoded d = decoder == 0 ? e2e::DecodeWithFfmpeg(file, dir.File("")) : e2e::DecodeWithDcadec(file, dir.File(""), channels);
+    const char* name = decoder == 0 ? "ffmpeg" : "dcadec";
+    EXPECT_EQ(withoutX96Notes(d.log), "") << name;
+    EXPECT_GT(d.frames, 0) << name;
+    ASSERT_EQ(static_cast<int>(d.pcm.size()), channels) << name;
+    for (int c = 0; c < channels; ++c)
+      EXPECT_EQ(loudestChannel(d.pcm, kTones[c], d.sampleRate), c) << name << ": file channel " << c;
+  }
+}
+
+struct ExportCase {
+  int channels;
+  int rate;
+};
+
+std::string caseName(const ::testing::TestParamInfo<ExportCase>& info) {
+  return (info.param.channels == 6 ? std::string("Surround51_") : std::string("Stereo_")) + std::to_string(info.param.rate);
+}
+
+class DtsexportExport : public ::testing::TestWithParam<ExportCase> {
+protected:
+  e2e::TempDir dir;
+};
+
+} // namespace
+
+TEST_P(DtsexportExport, WritesTheEffectsOwnStreamInATrueHeaderThatTheDecodersPlay) {
+  const ExportCase c = GetParam();
+  const Rows input = tones(c.channels, c.rate, static_cast<size_t>(c.rate * 3 / 2));
+  writeWave(dir.File("in.wav"), input, c.rate);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate keep --save-preset '" +
+                                   dir.File("bank.bin") + "'",
+                               dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_NE(run.messages.find("realtime"), std::string::npos) << run.messages;
+  const Bytes file = readBytes(dir.File("out.dts"));
+  expectTrueHeader(file, static_cast<uint32_t>(c.rate));
+  const Bytes stream(file.begin() + 44, file.end());
+  const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), c.rate, true, input,
+                                     c.channels == 6 ? kInputOf51 : kInputOfStereo);
+  ASSERT_EQ(stream.size(), own.size());
+  EXPECT_TRUE(stream == own) << "the export's stream differs from the effect's";
+  e2e::WriteFile(dir.File("stream.dts"), stream);
+  expectPlayed(dir.File("stream.dts"), dir, c.channels);
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutsAndRates, DtsexportExport,
+                         ::testing::Values(ExportCase{6, 44100}, ExportCase{6, 48000}, ExportCase{6, 96000},
+                                           ExportCase{2, 44100}, ExportCase{2, 48000}, ExportCase{2, 88200},
+                                           ExportCase{2, 96000}),
+                         caseName);
+
+class Dtsexport : public ::testing::Test {
+protected:
+  e2e::TempDir dir;
+};
+
+TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
+  const Rows input = tones(6, 48000, 3 * 4096);
+  writeWave(dir.File("in.wav"), input, 48000);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("mix.dts") + "' --monitor", dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  const char* names[] = {"C", "L", "R", "SL", "SR", "LFE"};
+  const int fileChannelOf[] = {2, 0, 1, 4, 5, 3};
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = dir.File(std::string("mixMon") + names[i] + ".wav");
+    const Bytes bytes = readBytes(path);
+    ASSERT_GT(bytes.size(), 44u) << path;
+    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8) << path;
+    EXPECT_EQ(le16(bytes, 22), 1) << path;
+    EXPECT_EQ(le32(bytes, 24), 48000u) << path;
+    EXPECT_EQ(le16(bytes, 34), 16) << path;
+    EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << path;
+    SF_INFO info{};
+    SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_NE(wav, nullptr);
+    std::vector<float> samples(static_cast<size_t>(info.frames));
+    sf_readf_float(wav, samples.data(), info.frames);
+    sf_close(wav);
+    const double own = toneEnergy(samples, kTones[fileChannelOf[i]], 48000);
+    for (int other = 0; other < 6; ++other) {
+      if (other != fileChannelOf[i]) {
+        EXPECT_GT(own, 10 * toneEnergy(samples, kTones[other], 48000)) << path;
+      }
+    }
+  }
+}
+
+TEST_F(Dtsexport, CptAt48kHzGivesTheBareUnpaddedStream) {
+  const Rows input = tones(6, 48000, 3 * 4096);
+  writeWave(dir.File("in.wav"), input, 48000);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --byte-order intel --save-preset '" +
+                                   dir.File("bank.bin") + "'",
+                               dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  const Bytes file = readBytes(dir.File("out.cpt"));
+  ASSERT_GE(file.size(), 4u);
+  EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFE, 0x7F, 0x01, 0x80}));  // Intel order sync, no header
+  const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), 48000, false, input, kInputOf51);
+  EXPECT_TRUE(file == own);
+  EXPECT_LT(file.size(), 4u * 16384) << "frames are not padded";
+  expectPlayed(dir.File("out.cpt"), dir, 6);
+}
+
+TEST_F(Dtsexport, InputAtAnotherRateIsResampledToTheSettingsRate) {
+  writeWave(dir.File("in.wav"), tones(2, 44100, 44100), 44100);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate 48000", dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_NE(run.messages.find("resampling 44100 Hz to 48000 Hz"), std::string::npos) << run.messages;
+  const Bytes file = readBytes(dir.File("out.dts"));
+  expectTrueHeader(file, 48000);
+  e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+  expectPlayed(dir.File("stream.dts"), dir, 2);
+}
+
+TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
+  writeWave(dir.File("in.wav"), tones(2, 44100, 8192), 44100);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --no-wave-header --use-441", dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
+  EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
+  const Bytes file = readBytes(dir.File("out.dts"));
+  expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
+
+  const Result cpt = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --sample-rate 44100", dir);
+  ASSERT_EQ(cpt.status, 0) << cpt.messages;
+  EXPECT_NE(cpt.messages.find("runs at 48000 Hz"), std::string::npos) << cpt.messages;
+  const Bytes bare = readBytes(dir.File("out.cpt"));
+  EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare stream in Motorola order";
+}
+
+TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
+  const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  const Bytes file = readBytes(dir.File("demo.dts"));
+  expectTrueHeader(file, 48000);
+}
+
+TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
+  writeWave(dir.File("in22.wav"), tones(2, 22050, 4096), 22050);
+  writeWave(dir.File("in88.wav"), tones(6, 88200, 4096), 88200);
+  writeWave(dir.File("in96.wav"), tones(6, 96000, 8192), 96000);
+  writeWave(dir.File("in48.wav"), tones(2, 48000, 4096), 48000);
+  std::filesystem::create_directories(dir.File("lonely"));
+  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("lonely/DTSExportHandler.so"));
+  std::filesystem::create_directories(dir.File("broken"));
+  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("broken/DTSExportHandler.so"));
+  std::ofstream(dir.File("broken/TaveloDTSEncoder.so")) << "not a library";
+  std::filesystem::create_directories(dir.File("noentry"));
+  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
+  std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
+  const std::string in48 = "'" + dir.File("in48.wav") + "'";
+  const std::string out = " -o '" + dir.File("out.dts") + "'";
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--layout 4/1", 2, "unknown layout"},
+      {"--rate 384000", 2, "unknown data rate"},
+      {in48 + " " + in48, 2, "more than one input"},
+      {"'" + dir.File("missing.wav") + "'" + out, 1, "cannot read"},
+      {"'" + dir.File("in22.wav") + "' --sample-rate keep" + out, 2, "22050 Hz cannot be kept"},
+      {"'" + dir.File("in88.wav") + "' --sample-rate keep" + out, 2, "88.2 kHz codes the 2/0 layout only"},
+      {in48 + " --rate 1234800" + out, 2, "DTS CD rate"},
+      {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 1, "the encoder refused the export"},
+      {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+      {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+      {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+      {in48 + " -o /dev/full", 1, "incomplete"},
+      {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
+      {in48 + " -o " + in48, 2, "overwrite the input"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir.File("out.dts"));
+    const Result run = runExport(c.arguments, dir);
+    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.messages;
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
+    if (std::filesystem::exists(dir.File("out.dts"))) {
+      const Bytes file = readBytes(dir.File("out.dts"));
+      EXPECT_TRUE(file.size() < 44 || le32(file, 40) == 0) << c.arguments << ": a header that claims a stream";
+    }
+  }
+}
+
+TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
+  EXPECT_EQ(runExport("--help", dir).status, 0);
+  EXPECT_EQ(runExport("--version", dir).status, 0);
+  EXPECT_EQ(runExport("--bogus", dir).status, 2);
+}
