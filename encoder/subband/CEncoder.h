@@ -228,6 +228,9 @@ public:
     void ChooseMinAbitsTable();
     void CheckMinimumBitRate();
     void LinkJointPair(int ch, int src, int start);
+    void LinkFrontPair();
+    void LinkSurroundPair();
+    void CheckJointSources();
     // Allocation steps.
     const int32_t* MinimumTable() const;
     int MaxAbits() const;
@@ -241,6 +244,7 @@ public:
     void UpdateHistory();
     int32_t StreamSideBits();
     int32_t SubFrameSideBits(int s);
+    int32_t HuffSampleBits(CPrmCh& c, int a);
     // Frame driver steps.
     void UpdateExtBudget();
     void AnalyseFrame();

@@ -562,40 +562,16 @@ int32_t CEncoder::SampleBits()
     const DTSEncConfig& cfg = *pConfig;
     const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;  // samples per subframe
     int32_t bits = 0;
-    int idx[128];
     for (int ch = nXChStartCh; ch < cfg.nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
-        for (int a = 1; a <= SBsIO.nHuffAbits; ++a) {
-            CHuffCoder& books = *pQuantBooks[a - 1];
-            int total[8] = {};
-            for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
-                const CSB& b = *c.pSB[sb];
-                for (int s = 0; s < cfg.nSubFrames; ++s) {
-                    if (b.nAbits[s] != a)
-                        continue;
-                    for (int i = 0; i < n; ++i)
-                        idx[i] = ZigZag(b.nQuant[s * n + i]);
-                    for (int k = 0; k < books.nBooks; ++k) {
-                        books.Select(k);
-                        total[k] += books.SumBits(idx, n);
-                    }
-                }
-            }
-            int best = total[0];
-            c.nSEL[a - 1] = 0;  // also when no subband uses a
-            for (int k = 1; k < books.nBooks && total[0] != 0; ++k)
-                if (total[k] < best) {
-                    best = total[k];
-                    c.nSEL[a - 1] = k;
-                }
-            bits += best;
-        }
+        for (int a = 1; a <= SBsIO.nHuffAbits; ++a)
+            bits += HuffSampleBits(c, a);
         for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
             for (int s = 0; s < cfg.nSubFrames; ++s) {
                 const int a = c.pSB[sb]->nAbits[s];
                 if (a <= SBsIO.nHuffAbits || a <= 0)
                     continue;
-                bits += a <= 7 ? pBlockCoder[a - 1]->nBits * (n / 4) : (a - 3) * n;
+                bits += a <= 7 ? pBlockCoder[a - 1]->nBits * (n / 4) : (a - 3) * n;  // block codes, or plain
             }
         }
         for (int a = 1; a <= 10; ++a)
@@ -603,6 +579,37 @@ int32_t CEncoder::SampleBits()
                 bits += 2;  // ADJ
     }
     return bits;
+}
+
+// The samples of a channel with Huffman-coded ABITS a, in the cheapest book, which becomes SEL.
+int32_t CEncoder::HuffSampleBits(CPrmCh& c, int a)
+{
+    const DTSEncConfig& cfg = *pConfig;
+    const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
+    CHuffCoder& books = *pQuantBooks[a - 1];
+    int total[8] = {};
+    int idx[128];
+    for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
+        const CSB& b = *c.pSB[sb];
+        for (int s = 0; s < cfg.nSubFrames; ++s) {
+            if (b.nAbits[s] != a)
+                continue;
+            for (int i = 0; i < n; ++i)
+                idx[i] = ZigZag(b.nQuant[s * n + i]);
+            for (int k = 0; k < books.nBooks; ++k) {
+                books.Select(k);
+                total[k] += books.SumBits(idx, n);
+            }
+        }
+    }
+    int best = total[0];
+    c.nSEL[a - 1] = 0;  // also when no subband uses a
+    for (int k = 1; k < books.nBooks && total[0] != 0; ++k)
+        if (total[k] < best) {
+            best = total[k];
+            c.nSEL[a - 1] = k;
+        }
+    return best;
 }
 
 int32_t CEncoder::BitsLeft(int32_t avail)

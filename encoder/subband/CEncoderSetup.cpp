@@ -44,6 +44,12 @@ ChannelPair SurroundPair(int amode)
     }
 }
 
+[[noreturn]] void Refuse(const DTSEncConfig& cfg, const char* message)
+{
+    *cfg.pMsgStream << message;
+    throw (char*)"EncoderConfigError";
+}
+
 } // namespace
 
 void CEncoder::SetupAudioChSubb()
@@ -103,7 +109,6 @@ void CEncoder::LinkJointPair(int ch, int src, int start)
 void CEncoder::SetupJointCoding()
 {
     DTSEncConfig& cfg = *pConfig;
-    std::ostream& out = *cfg.pMsgStream;
     const int nCh = cfg.nXCh + cfg.nPrmCh;
     for (int i = 0; i < 8; ++i) {
         nChSUBS[i] = nSubbands;
@@ -111,47 +116,58 @@ void CEncoder::SetupJointCoding()
     }
     for (int ch = 0; ch < nCh; ++ch)
         pPrmCh[ch]->nJOINX = 0;
-    if (cfg.AMODE == 3 && SUMF) {
-        out << "CEncoder::CEncode():\n"
-            << "\tWhen AMODE=3, the left and right channels are already \n\tsum/difference encoded, so can not turn the front \n\tsum/difference mode on.\n";
-        throw (char*)"EncoderConfigError";
-    }
-    const ChannelPair front = FrontPair(cfg.AMODE);
-    if (front.left >= 0 && nJointStartFront < kJointOff) {
-        if (SUMF) {
-            out << "CEncoder::CEncode():\n"
-                << "ERROR in configuration of FRONT channels:\n\n\t sum/diff and joint intensity coding do not mix.\n";
-            throw (char*)"EncoderConfigError";
-        }
-        LinkJointPair(front.right, front.left, nJointStartFront);
-    }
-    const ChannelPair surround = SurroundPair(cfg.AMODE);
-    if (surround.left >= 0) {
-        cfg.nSurrIdx[0] = surround.left;
-        cfg.nSurrIdx[1] = surround.right;
-        if (nJointStartSurround < kJointOff) {
-            if (SUMS) {
-                out << "CEncoder::CEncode():\n"
-                    << "ERROR in configuration of SURROUNDING channels:\n\n\tsum/diff and joint intensity coding do not mix.\n";
-                throw (char*)"EncoderConfigError";
-            }
-            LinkJointPair(surround.right, surround.left, nJointStartSurround);
-        }
-    }
+    if (cfg.AMODE == 3 && SUMF)
+        Refuse(cfg, "CEncoder::CEncode():\n\tWhen AMODE=3, the left and right channels are already \n\tsum/difference "
+                    "encoded, so can not turn the front \n\tsum/difference mode on.\n");
+    LinkFrontPair();
+    LinkSurroundPair();
     if (cfg.nXCh > 0 && nJointStartExt < kJointOff)
         LinkJointPair(kXChFirstCh, 3, nJointStartExt);
     for (int ch = 0; ch < nCh; ++ch) {
         pPrmCh[ch]->nSUBS = nChSUBS[ch];
         pPrmCh[ch]->nVQSUB = nChVQSUB[ch];
     }
-    for (int ch = 0; ch < nCh; ++ch) {
+    CheckJointSources();
+}
+
+void CEncoder::LinkFrontPair()
+{
+    const ChannelPair front = FrontPair(pConfig->AMODE);
+    if (front.left < 0 || nJointStartFront >= kJointOff)
+        return;
+    if (SUMF)
+        Refuse(*pConfig, "CEncoder::CEncode():\nERROR in configuration of FRONT channels:\n\n\t sum/diff and joint "
+                         "intensity coding do not mix.\n");
+    LinkJointPair(front.right, front.left, nJointStartFront);
+}
+
+// The surround rows also serve the front end's surround attenuation.
+void CEncoder::LinkSurroundPair()
+{
+    const ChannelPair surround = SurroundPair(pConfig->AMODE);
+    if (surround.left < 0)
+        return;
+    pConfig->nSurrIdx[0] = surround.left;
+    pConfig->nSurrIdx[1] = surround.right;
+    if (nJointStartSurround >= kJointOff)
+        return;
+    if (SUMS)
+        Refuse(*pConfig, "CEncoder::CEncode():\nERROR in configuration of SURROUNDING channels:\n\n\tsum/diff and "
+                         "joint intensity coding do not mix.\n");
+    LinkJointPair(surround.right, surround.left, nJointStartSurround);
+}
+
+// A joint channel needs a source with more active subbands than its own.
+void CEncoder::CheckJointSources()
+{
+    for (int ch = 0; ch < pConfig->nXCh + pConfig->nPrmCh; ++ch) {
         const int src = pPrmCh[ch]->nJOINX - 1;
-        if (src >= 0 && nChSUBS[src] <= nChSUBS[ch]) {
-            out << "CEncoder::CEncoder() --- Joint intensity coding set up error:\n"
-                << "\tNumber of active subbands in sourch channel #" << src << " = " << nChSUBS[src]
-                << " is smaller than that (" << nChSUBS[ch] << ") in the joint channel #" << ch;
-            throw (char*)"EncoderConfigError";
-        }
+        if (src < 0 || nChSUBS[src] > nChSUBS[ch])
+            continue;
+        *pConfig->pMsgStream << "CEncoder::CEncoder() --- Joint intensity coding set up error:\n"
+                             << "\tNumber of active subbands in sourch channel #" << src << " = " << nChSUBS[src]
+                             << " is smaller than that (" << nChSUBS[ch] << ") in the joint channel #" << ch;
+        throw (char*)"EncoderConfigError";
     }
 }
 
