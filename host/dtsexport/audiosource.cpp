@@ -169,7 +169,7 @@ public:
       data.data_in = input.data() + offset * kEffectInputs;
       data.input_frames = held;
       data.data_out = out;
-      data.output_frames = n;
+      data.output_frames = wanted(n);
       data.src_ratio = ratio;
       data.end_of_input = ended ? 1 : 0;
       if (const int code = src_process(converter, &data); code != 0) {
@@ -178,7 +178,8 @@ public:
       }
       offset += data.input_frames_used;
       held -= data.input_frames_used;
-      if (data.output_frames_gen > 0 || (ended && held == 0)) {
+      produced += data.output_frames_gen;
+      if (data.output_frames_gen > 0 || (ended && held == 0) || data.output_frames == 0) {
         return static_cast<long>(data.output_frames_gen);
       }
     }
@@ -186,6 +187,13 @@ public:
 
 private:
   static constexpr long kChunk = 4096;
+
+  // The converter's tail may run a frame past the input's length at the new rate: cut there.
+  long wanted(long n) const {
+    const long long total = totalFrames();
+    return total < 0 ? n : static_cast<long>(std::clamp<long long>(total - produced, 0, n));
+  }
+
   std::unique_ptr<AudioSource> inner;
   int target;
   SRC_STATE* converter;
@@ -193,6 +201,7 @@ private:
   std::vector<float> input;
   long held = 0;
   long offset = 0;
+  long long produced = 0;
   bool ended = false;
   std::string failure;
 };
