@@ -296,7 +296,8 @@ int32_t CEncoder::LowerPasses(int32_t left, int& limit)
 // The highest coded subband of the channels that reach the limit goes to vector quantisation.
 bool CEncoder::MoveLimitToVQ(int& limit)
 {
-    if (limit <= PrmChsIO.nStartSb)
+    // The header sends the VQ start minus one, so the lowest start it can carry is 1.
+    if (limit <= std::max<int>(PrmChsIO.nStartSb, 1))
         return false;
     const int sb = limit - 1;
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {

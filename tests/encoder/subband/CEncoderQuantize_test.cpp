@@ -204,6 +204,23 @@ TEST_F(AllocationTest, TightBudgetMovesSubbandsToVectorQuantisation)
     EXPECT_EQ(PackedBits(), e.nCoreBits - left);
 }
 
+// Even when no budget fits, the first subband stays out of vector quantisation: the header codes
+// the VQ start minus one, so a start of 0 would reach a decoder as 32 (no VQ at all).
+TEST_F(AllocationTest, StarvedFrameKeepsTheFirstSubbandOutOfVectorQuantisation)
+{
+    Analyse(Signal::Noise);
+    CEncoder& e = *h.enc;
+    e.nCoreBits = e.FrameBits() / 2;
+
+    e.Quantize();
+
+    const dtsparse::Frame parsed = PackAndParse();
+    for (int ch = 0; ch < 5; ++ch) {
+        EXPECT_EQ(e.pPrmCh[ch]->nVQSUB, 1) << ch;
+        EXPECT_EQ(parsed.core.ch[ch].VqStart(), 1) << ch;
+    }
+}
+
 int TotalAbits(const CEncoder& e)
 {
     int total = 0;
