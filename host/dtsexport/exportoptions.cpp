@@ -102,7 +102,7 @@ const char* exportUsage() {
          "                           1 1/0, 2 2/0, 3 3/0, 4 2/2, 5 3/2, 6 3/2 with LFE)\n"
          "      --lfe, --no-lfe      code the LFE channel or not\n"
          "      --rate R             754500, 1234800 or 1509750 bit/s\n"
-         "      --byte-order B       intel or motorola\n"
+         "      --byte-order B       intel or motorola (default: the bank's; motorola for a new one)\n"
          "      --wave-header, --no-wave-header\n"
          "                           write the stream inside a WAVE header (\"Save as DTS Wave File\")\n"
          "      --sample-rate S      44100, 48000, or keep (88200 and 96000 input pass unchanged)\n"

@@ -264,8 +264,14 @@ void Export::planDataRate(const PresetBank& bank, bool fromPreset) {
 void Export::configureEffect(IAudioCodecSettings* settings) {
   const bool fromPreset = !options.presetFile.empty();
   if (fromPreset) {
+    PresetBank stored;
+    if (!stored.assign(readFileBytes(options.presetFile))) {
+      fail("the preset '" + options.presetFile + "' is not a bank of the DTS effect (" +
+               std::to_string(PresetBank::kBankBytes) + " bytes)",
+           kStatusUsage);
+    }
     HostRef<HostAttributes> presetAttributes(new HostAttributes());
-    HostRef<IHostStream> stream(memoryStreamOf(readFileBytes(options.presetFile)));
+    HostRef<IHostStream> stream(memoryStreamOf(stored.bytes()));
     presetAttributes->setObject("DTSEncoderPreset", stream.get());
     settings->load(presetAttributes.get());
   }

@@ -300,6 +300,28 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
   EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare stream in Motorola order";
 }
 
+TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
+  writeWave(dir.File("in.wav"), tones(6, 48000, 8192), 48000);
+  const std::string in = "'" + dir.File("in.wav") + "'";
+  const Result first = runExport(in + " -o '" + dir.File("a.dts") + "' --layout 2/2 --no-lfe --byte-order intel --rate 754500 "
+                                 "--surround-atten --save-preset '" + dir.File("p.bin") + "'", dir);
+  ASSERT_EQ(first.status, 0) << first.messages;
+  const Result second = runExport(in + " -o '" + dir.File("b.dts") + "' --preset '" + dir.File("p.bin") +
+                                  "' --save-preset '" + dir.File("q.bin") + "'", dir);
+  ASSERT_EQ(second.status, 0) << second.messages;
+  EXPECT_NE(second.messages.find("layout 2/2, 754500 bit/s"), std::string::npos) << second.messages;
+  EXPECT_EQ(readBytes(dir.File("q.bin")), readBytes(dir.File("p.bin")));
+  const Bytes file = readBytes(dir.File("b.dts"));
+  ASSERT_GT(file.size(), 48u);
+  EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 48), (Bytes{0xFE, 0x7F, 0x01, 0x80}));
+  EXPECT_TRUE(file == readBytes(dir.File("a.dts")));
+
+  std::ofstream(dir.File("junk.bin")) << "not a bank";
+  const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
+  EXPECT_NE(junk.status, 0);
+  EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
+}
+
 TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
   const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
   ASSERT_EQ(run.status, 0) << run.messages;
