@@ -376,9 +376,6 @@ HostRef<HostAttributes> Export::makeSettings() {
     HostRef<IHostStream> bank(queryHostStreamOf(attributes->object("DTSEncoderPreset")));
     writeFileBytes(options.savePresetFile, bank ? readStream(bank.get()) : std::vector<uint8>{});
   }
-  if (plan.rate == 88200 && plan.layout != "2/0") {
-    fail("DTS at 88.2 kHz codes the 2/0 layout only; use --layout 2/0", kStatusUsage);
-  }
   return attributes;
 }
 

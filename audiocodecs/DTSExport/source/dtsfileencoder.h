@@ -50,8 +50,6 @@ public:
   Corvane::tresult close() override;
 
   Corvane::int64 inputFrames() const { return frames; }
-  Corvane::int64 streamBytes() const { return bytesWritten; }
-  float headerSampleRate() const { return headerRate; }
   WaveFile* monitorFile(Corvane::int32 i) const { return monitors[static_cast<std::size_t>(i)].get(); }
 
 protected:
