@@ -336,13 +336,11 @@ void Export::configureHandler(IPlugController* controller) {
 // they changed.
 void Export::settle(IPlugController* controller) {
   const int menu = parameterValue(controller, "SampleRate");
-  if (menu != plan.menu) {
+  if (menu != plan.menu && !plan.keepRate) {
     note("without a WAVE header the export runs at 48000 Hz (44100 Hz exports always carry one)");
-    plan.menu = menu;
-    if (!plan.keepRate) {
-      plan.rate = rateOfMenu(menu);
-    }
+    plan.rate = rateOfMenu(menu);
   }
+  plan.menu = menu;
   const bool header = parameterValue(controller, "AddWaveHeader") != 0;
   if (options.waveHeader && *options.waveHeader != header) {
     note(header ? "--no-wave-header overridden: a WAVE header is written (44100 Hz exports and --use-441 need one)"
