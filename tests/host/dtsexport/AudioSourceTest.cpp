@@ -1,0 +1,189 @@
+// dtsexport's input: every file form libsndfile reads lands on the effect inputs C, L, R, SL, SR,
+// LFE by its channel map or in WAV order; the rate conversion keeps the length; the demo signal.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "audiosource.h"
+
+namespace {
+
+class AudioSourceTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("dtsexport-input-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // A file whose channel c holds (c + 1) / 10 in every frame.
+  std::string write(const std::string& name, int format, int channels, int rate = 48000, int frames = 1000) {
+    const std::string path = (folder / name).string();
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (file == nullptr) {
+      return path;
+    }
+    std::vector<float> samples(static_cast<size_t>(frames * channels));
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c) samples[static_cast<size_t>(i * channels + c)] = static_cast<float>(c + 1) / 10.0f;
+    sf_writef_float(file, samples.data(), frames);
+    sf_close(file);
+    return path;
+  }
+
+  // The same as a WAVE_FORMAT_EXTENSIBLE file of 16-bit samples with the given speaker mask.
+  std::string writeExtensible(const std::string& name, int channels, uint32_t mask, int frames = 1000) {
+    std::vector<uint8_t> bytes;
+    auto put = [&](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const uint32_t data = static_cast<uint32_t>(frames * channels * 2);
+    tag("RIFF"); put(60 + data, 4); tag("WAVE"); tag("fmt "); put(40, 4);
+    put(0xFFFE, 2); put(static_cast<uint32_t>(channels), 2); put(48000, 4); put(48000u * 2 * channels, 4);
+    put(static_cast<uint32_t>(2 * channels), 2); put(16, 2); put(22, 2); put(16, 2); put(mask, 4);
+    const uint8_t pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    bytes.insert(bytes.end(), pcm, pcm + 16);
+    tag("data"); put(data, 4);
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c) put(static_cast<uint32_t>(static_cast<int16_t>(std::lround((c + 1) * 3276.8))), 2);
+    const std::string path = (folder / name).string();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+  }
+
+  // The six input values of the first frame, as the source delivers them.
+  static std::vector<float> firstFrame(AudioSource& source) {
+    std::vector<float> frame(kEffectInputs * 16);
+    EXPECT_EQ(source.read(frame.data(), 16), 16);
+    frame.resize(kEffectInputs);
+    for (float& v : frame) v = std::round(v * 1000.0f) / 1000.0f;
+    return frame;
+  }
+
+  std::filesystem::path folder;
+};
+
+constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+constexpr int kWav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+constexpr int kWavFloat = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+constexpr int kWavEx = -1;  // written by writeExtensible
+constexpr int kAiff = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+constexpr int kFlac = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+
+} // namespace
+
+TEST_F(AudioSourceTest, ChannelsLandOnTheEffectInputsByMapOrWaveOrder) {
+  struct Case {
+    const char* name;
+    int format;
+    int channels;
+    uint32_t mask;  // WAVE_FORMAT_EXTENSIBLE written by hand with this speaker mask
+    std::vector<float> inputs;  // C, L, R, SL, SR, LFE
+    size_t notes;
+    bool lfe;
+  };
+  const Case cases[] = {
+      {"mono.wav", kWav16, 1, 0, {0.1f, 0, 0, 0, 0, 0}, 0, false},
+      {"stereo.flac", kFlac, 2, 0, {0, 0.1f, 0.2f, 0, 0, 0}, 0, false},
+      {"three.aiff", kAiff, 3, 0, {0.3f, 0.1f, 0.2f, 0, 0, 0}, 0, false},
+      {"quad.wav", kWav24, 4, 0, {0, 0.1f, 0.2f, 0.3f, 0.4f, 0}, 0, false},
+      {"five.wav", kWavFloat, 5, 0, {0.3f, 0.1f, 0.2f, 0.4f, 0.5f, 0}, 0, false},
+      {"six.wav", kWav24, 6, 0, {0.3f, 0.1f, 0.2f, 0.5f, 0.6f, 0.4f}, 0, true},
+      {"six-back.wav", kWavEx, 6, 0x3F, {0.3f, 0.1f, 0.2f, 0.5f, 0.6f, 0.4f}, 0, true},
+      {"six-side.wav", kWavEx, 6, 0x60F, {0.3f, 0.1f, 0.2f, 0.5f, 0.6f, 0.4f}, 0, true},
+      {"three-one.wav", kWavEx, 4, 0x107, {0.3f, 0.1f, 0.2f, 0.4f, 0, 0}, 0, false},     // L R C and back centre
+      {"two-two.wav", kWavEx, 4, 0x603, {0, 0.1f, 0.2f, 0.3f, 0.4f, 0}, 0, false},       // L R and the sides
+      {"front-lfe.wav", kWavEx, 4, 0x00F, {0.3f, 0.1f, 0.2f, 0, 0, 0.4f}, 0, true},      // 3/0 with LFE
+      {"seven-one.wav", kWav16, 8, 0, {0.3f, 0.1f, 0.2f, 0.5f, 0.6f, 0.4f}, 2, true},
+      {"top.wav", kWavEx, 3, 0x803, {0, 0.1f, 0.2f, 0, 0, 0}, 1, false},                 // a top speaker has no place
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::vector<std::string> notes;
+    const std::string path = c.format == kWavEx ? writeExtensible(c.name, c.channels, c.mask) : write(c.name, c.format, c.channels);
+    auto source = openSoundFile(path, error, notes);
+    ASSERT_TRUE(source) << c.name << ": " << error;
+    EXPECT_EQ(source->inputChannels(), c.channels) << c.name;
+    EXPECT_EQ(source->hasLfe(), c.lfe) << c.name;
+    EXPECT_EQ(source->rate(), 48000) << c.name;
+    EXPECT_EQ(source->totalFrames(), 1000) << c.name;
+    const std::vector<float> frame = firstFrame(*source);
+    for (int i = 0; i < kEffectInputs; ++i) EXPECT_NEAR(frame[i], c.inputs[i], 1e-3) << c.name << " input " << i;
+    EXPECT_EQ(notes.size(), c.notes) << c.name;
+  }
+}
+
+TEST_F(AudioSourceTest, TheWholeFileIsReadAndThenTheEnd) {
+  std::string error;
+  std::vector<std::string> notes;
+  auto source = openSoundFile(write("s.wav", kWav16, 2), error, notes);
+  ASSERT_TRUE(source);
+  std::vector<float> frames(kEffectInputs * 4096);
+  long total = 0;
+  for (long got; (got = source->read(frames.data(), 300)) > 0;) total += got;
+  EXPECT_EQ(total, 1000);
+  EXPECT_EQ(source->read(frames.data(), 300), 0);
+}
+
+TEST_F(AudioSourceTest, UnreadableInputsSayWhy) {
+  std::string error;
+  std::vector<std::string> notes;
+  EXPECT_FALSE(openSoundFile((folder / "missing.wav").string(), error, notes));
+  EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+  std::filesystem::path text = folder / "text.wav";
+  FILE* f = std::fopen(text.c_str(), "w");
+  std::fputs("this is not audio at all, just some text to fill a header's worth of bytes", f);
+  std::fclose(f);
+  EXPECT_FALSE(openSoundFile(text.string(), error, notes));
+  EXPECT_NE(error.find("text.wav"), std::string::npos) << error;
+}
+
+TEST_F(AudioSourceTest, ResamplingKeepsTheLengthAndTheLevel) {
+  std::string error;
+  std::vector<std::string> notes;
+  auto file = openSoundFile(write("r.wav", kWavFloat, 2, 44100, 44100), error, notes);
+  ASSERT_TRUE(file);
+  auto source = resample(std::move(file), 48000, error);
+  ASSERT_TRUE(source) << error;
+  EXPECT_EQ(source->rate(), 48000);
+  EXPECT_EQ(source->totalFrames(), 48000);
+  std::vector<float> frames(kEffectInputs * 1000);
+  long total = 0;
+  float middle = 0.0f;
+  for (long got; (got = source->read(frames.data(), 1000)) > 0;) {
+    if (total <= 24000 && total + got > 24000) middle = frames[static_cast<size_t>((24000 - total) * kEffectInputs + kInputR)];
+    total += got;
+  }
+  EXPECT_EQ(total, 48000);
+  EXPECT_NEAR(middle, 0.2f, 1e-3);
+}
+
+TEST(DemoSource, FiveSecondsOfSixTonesWithLfe) {
+  auto demo = makeDemoSource();
+  EXPECT_EQ(demo->rate(), 48000);
+  EXPECT_EQ(demo->inputChannels(), 6);
+  EXPECT_TRUE(demo->hasLfe());
+  std::vector<float> frames(kEffectInputs * 4096);
+  long total = 0;
+  double peak = 0.0;
+  for (long got; (got = demo->read(frames.data(), 4096)) > 0; total += got)
+    for (long i = 0; i < got * kEffectInputs; ++i) peak = std::max(peak, std::fabs(static_cast<double>(frames[i])));
+  EXPECT_EQ(total, demo->totalFrames());
+  EXPECT_EQ(total, 240000);
+  EXPECT_GT(peak, 0.2);
+  EXPECT_LE(peak, 0.25);
+}
