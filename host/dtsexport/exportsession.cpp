@@ -128,6 +128,14 @@ struct Plan {
 class Export {
 public:
   Export(const ExportOptions& exportOptions, std::ostream& messages) : options(exportOptions), err(messages) {}
+  Export(const Export&) = delete;
+  Export& operator=(const Export&) = delete;
+  // As a host ends: the handler is disconnected before it, its context and its module go.
+  ~Export() {
+    if (handler) {
+      handler->disconnectHost();
+    }
+  }
   int run();
 
 private:
