@@ -57,7 +57,7 @@ public:
   int rate() const override { return fileInfo.samplerate; }
   long long totalFrames() const override { return fileInfo.frames; }
   int inputChannels() const override { return fileInfo.channels; }
-  bool hasLfe() const override { return std::find(inputOf.begin(), inputOf.end(), kInputLfe) != inputOf.end(); }
+  bool feeds(int input) const override { return std::find(inputOf.begin(), inputOf.end(), input) != inputOf.end(); }
   std::string error() const override { return sf_strerror(sound); }
 
   long read(float* out, long n) override {
@@ -119,7 +119,7 @@ public:
   int rate() const override { return kRate; }
   long long totalFrames() const override { return kFrames; }
   int inputChannels() const override { return kEffectInputs; }
-  bool hasLfe() const override { return true; }
+  bool feeds(int /*input*/) const override { return true; }
 
   long read(float* out, long n) override {
     static constexpr std::array<double, kEffectInputs> kHz = {440.0, 523.25, 659.25, 329.63, 392.0, 55.0};
@@ -150,7 +150,7 @@ public:
     return frames < 0 ? -1 : static_cast<long long>(std::llround(static_cast<double>(frames) * ratio));
   }
   int inputChannels() const override { return inner->inputChannels(); }
-  bool hasLfe() const override { return inner->hasLfe(); }
+  bool feeds(int which) const override { return inner->feeds(which); }
   std::string error() const override { return failure.empty() ? inner->error() : failure; }
 
   long read(float* out, long n) override {

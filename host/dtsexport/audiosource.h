@@ -16,9 +16,10 @@ public:
   virtual long long totalFrames() const = 0;
   // Up to n frames of six interleaved channels; 0 at the end, -1 on a read error.
   virtual long read(float* out, long n) = 0;
-  // The channels the input has (before the mapping) and whether one of them is LFE.
+  // The channels the input has (before the mapping), and whether one of them feeds an input.
   virtual int inputChannels() const = 0;
-  virtual bool hasLfe() const = 0;
+  virtual bool feeds(int input) const = 0;
+  bool hasLfe() const { return feeds(kInputLfe); }
   virtual std::string error() const { return {}; }
 };
 

@@ -149,6 +149,7 @@ private:
   void planRate();
   void planLayout(const PresetBank& bank, bool fromPreset);
   void planDataRate(const PresetBank& bank, bool fromPreset);
+  void noteSilentInputs();
   void configureEffect(IAudioCodecSettings* settings);
   void setParameter(IPlugController* controller, const char* key, int32 value);
   int32 parameterValue(IPlugController* controller, const char* key);
@@ -240,6 +241,35 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
   plan.lfe = options.lfe ? *options.lfe : fromPreset ? bank.value(PresetBank::kLfe) > 0.5f : source->hasLfe();
   if (plan.rate == 88200 && plan.layout != "2/0") {
     fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0", kStatusUsage);
+  }
+  noteSilentInputs();
+}
+
+// A coded channel the input does not feed is coded as silence: the user had better know.
+void Export::noteSilentInputs() {
+  static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
+  const bool centre = plan.layout.front() == '3' || plan.layout == "1/0";
+  const char surrounds = plan.layout.back();
+  std::vector<int> coded;
+  if (centre) {
+    coded.push_back(kInputC);
+  }
+  if (plan.layout != "1/0") {
+    coded.insert(coded.end(), {kInputL, kInputR});
+  }
+  if (surrounds >= '1') {
+    coded.push_back(kInputSL);
+  }
+  if (surrounds == '2') {
+    coded.push_back(kInputSR);
+  }
+  if (plan.lfe) {
+    coded.push_back(kInputLfe);
+  }
+  for (int input : coded) {
+    if (!source->feeds(input)) {
+      note(std::string("the input has no ") + kNames[input] + " channel: layout " + plan.layout + " codes it as silence");
+    }
   }
 }
 
