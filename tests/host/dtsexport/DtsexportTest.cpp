@@ -300,6 +300,15 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
   EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare stream in Motorola order";
 }
 
+TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
+  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --layout 3/0", dir);
+  ASSERT_EQ(run.status, 0) << run.messages;
+  EXPECT_NE(run.messages.find("the input has no C channel: layout 3/0 codes it as silence"), std::string::npos)
+      << run.messages;
+  EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
+}
+
 TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
   writeWave(dir.File("in.wav"), tones(6, 48000, 8192), 48000);
   const std::string in = "'" + dir.File("in.wav") + "'";
