@@ -69,34 +69,32 @@ void UndoSumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples)
     }
 }
 
+// Runs op on each pair the header marks for sum/difference coding: the front pair (SUMF) and,
+// in layouts that have one, the surround pair (SUMS).
+void ForEachSumDiffPair(CEncoder& e, void (*op)(CPrmCh&, CPrmCh&, int))
+{
+    const int amode = e.pConfig->AMODE;
+    const int n = e.SBsIO.nSbSamples;
+    if (e.SUMF == 1) {
+        const Pair p = FrontSumDiffPair(amode);
+        op(*e.pPrmCh[p.first], *e.pPrmCh[p.second], n);
+    }
+    if (e.SUMS == 1 && amode >= 8) {
+        const Pair p = SurroundSumDiffPair(amode);
+        op(*e.pPrmCh[p.first], *e.pPrmCh[p.second], n);
+    }
+}
+
 } // namespace
 
 void CEncoder::SumDiff()
 {
-    const int amode = pConfig->AMODE;
-    const int n = SBsIO.nSbSamples;
-    if (SUMF == 1) {
-        const Pair p = FrontSumDiffPair(amode);
-        SumDiffPair(*pPrmCh[p.first], *pPrmCh[p.second], n);
-    }
-    if (SUMS == 1 && amode >= 8) {
-        const Pair p = SurroundSumDiffPair(amode);
-        SumDiffPair(*pPrmCh[p.first], *pPrmCh[p.second], n);
-    }
+    ForEachSumDiffPair(*this, SumDiffPair);
 }
 
 void CEncoder::UndoSumDiff()
 {
-    const int amode = pConfig->AMODE;
-    const int n = SBsIO.nSbSamples;
-    if (SUMF == 1) {
-        const Pair p = FrontSumDiffPair(amode);
-        UndoSumDiffPair(*pPrmCh[p.first], *pPrmCh[p.second], n);
-    }
-    if (SUMS == 1 && amode >= 8) {
-        const Pair p = SurroundSumDiffPair(amode);
-        UndoSumDiffPair(*pPrmCh[p.first], *pPrmCh[p.second], n);
-    }
+    ForEachSumDiffPair(*this, UndoSumDiffPair);
 }
 
 // The source carries the sum of both channels at its own level; the joint channel keeps only
