@@ -169,6 +169,10 @@ TEST_F(ExportSettings, LoadTellsTheProcessAnyRateButSetsTheMenuForItsTwoOnly) {
   fake().clearLog();
   settings->load(list.get());
   EXPECT_EQ(ratesTold(), std::vector<float>{0.0f});
+  list->setFloat("AudioSampleRate", 1e300);  // no rate at all
+  fake().clearLog();
+  settings->load(list.get());
+  EXPECT_EQ(ratesTold(), std::vector<float>{0.0f});
   EXPECT_EQ(parameter("SampleRate")->getValue(), 0);
 }
 

@@ -2,6 +2,7 @@
 // monitor files and the failure table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,13 @@ TEST_F(FileEncoder, UnusableAttributesAreRefused) {
   list->setText("FilePath", "/tmp/x.dts");
   HostRef<MemoryStream> out(new MemoryStream());
   EXPECT_EQ(e->open(out.get(), list.get()), kInvalidArgument);
+  for (double rate : {-1.0, 1e300, std::nan("")}) {
+    auto other = encoder();
+    auto rated = attributes(rate);
+    HostRef<MemoryStream> stream(new MemoryStream());
+    EXPECT_EQ(other->open(stream.get(), rated.get()), kInvalidArgument) << rate;
+    EXPECT_TRUE(stream->bytes().empty());
+  }
 }
 
 TEST_F(FileEncoder, TheHeaderRateFollowsUse441) {

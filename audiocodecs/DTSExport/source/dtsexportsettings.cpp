@@ -108,7 +108,9 @@ tresult DTSExportSettings::load(IHostAttributes* attributes) {
   }
   AttributeValue rate;
   if (attributes->getValue("AudioSampleRate", &rate) == kResultOk) {
-    const double hz = rate.isFloat() ? rate.value.floating : 0.0;
+    // A stored value that is no rate at all counts as 0.
+    const double stored = rate.isFloat() ? rate.value.floating : 0.0;
+    const double hz = stored >= 0.0 && stored <= 1.0e7 ? stored : 0.0;
     if (process != nullptr) {
       process->setSampleRate(static_cast<float>(hz));
     }

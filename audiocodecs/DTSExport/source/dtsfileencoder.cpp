@@ -31,6 +31,7 @@ constexpr std::array<MonitorChannels, 10> kMonitorChannels = {{
 constexpr int32 kSampleSize = 32;
 constexpr int32 kMaxChannels = 8;
 constexpr int32 kWaveBlockAlign = 4;  // the stream travels as 16-bit stereo frames
+constexpr double kMaxSampleRate = 1.0e7;  // far above any rate, well inside the header's field
 
 void setUpWave(WaveFile& file, int16 channelCount, float rate) {
   file.format().channels = channelCount;
@@ -64,10 +65,6 @@ DTSFileEncoder::~DTSFileEncoder() {
   if (process != nullptr) {
     process->release();
   }
-}
-
-tresult DTSFileEncoder::queryInterface(const uint8 iid[16], void** out) {
-  return AudioEncoder::queryInterface(iid, out);
 }
 
 tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
@@ -112,11 +109,15 @@ tresult DTSFileEncoder::readAttributes(IHostAttributes* settings, float& rate, I
       *channelCount > kMaxChannels) {
     return kInvalidArgument;
   }
+  const double hz = readFloatAttribute(settings, "AudioSampleRate").value_or(0.0);
+  if (!(hz >= 0.0 && hz <= kMaxSampleRate)) {
+    return kInvalidArgument;
+  }
   *path = static_cast<IHostPath*>(queryAttributeObject(settings, "FilePath", kHostPathIID));
   if (*path == nullptr) {
     return kInvalidArgument;
   }
-  rate = static_cast<float>(readFloatAttribute(settings, "AudioSampleRate").value_or(0.0));
+  rate = static_cast<float>(hz);
   channels = static_cast<int32>(*channelCount);
   return kResultOk;
 }

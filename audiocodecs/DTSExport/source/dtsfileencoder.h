@@ -32,12 +32,9 @@ public:
   // Takes over the caller's reference to the process.
   explicit DTSFileEncoder(DTSEncoderProcess* process);
 
-  Corvane::tresult queryInterface(const Corvane::uint8 iid[16], void** out) override;
-  Corvane::uint32 addRef() override { return AudioEncoder::addRef(); }
-  Corvane::uint32 release() override { return AudioEncoder::release(); }
-
   // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
-  // channels (the export goes on without them); kInvalidArgument for unusable attributes;
+  // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
+  // sample rate that is no number of Hz among them);
   // kResultFailed when the header cannot be written, the effect refuses the set-up or the
   // monitor files cannot be opened.
   Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
