@@ -231,7 +231,7 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
   if (options.layout) {
     plan.layout = *options.layout;
   } else if (fromPreset) {
-    plan.layout = layoutOfCodingIndex(static_cast<int>(bank.value(PresetBank::kCodingMode)));
+    plan.layout = layoutOfCodingIndex(bank.index(PresetBank::kCodingMode));
   } else {
     plan.layout = kDefaultLayouts[std::min(source->inputChannels(), 6) - 1];
   }
@@ -276,9 +276,8 @@ void Export::noteSilentInputs() {
 // DTS on CD (44.1 and 88.2 kHz) has one rate; DVD-video (48 and 96 kHz) has the other two.
 void Export::planDataRate(const PresetBank& bank, bool fromPreset) {
   const bool cd = plan.rate % 11025 == 0;
-  int rate = options.dataRate ? *options.dataRate
-             : fromPreset     ? bitRateOfIndex(static_cast<int>(bank.value(PresetBank::kDataRate) + 0.5f))
-                              : (cd ? 1234800 : 1509750);
+  const int preset = fromPreset ? bitRateOfIndex(bank.index(PresetBank::kDataRate, true)) : 0;
+  int rate = options.dataRate ? *options.dataRate : preset != 0 ? preset : (cd ? 1234800 : 1509750);
   if (cd && rate != 1234800) {
     if (options.dataRate) {
       note("DTS at " + std::to_string(plan.rate) + " Hz codes 1234800 bit/s only: --rate " + std::to_string(rate) +

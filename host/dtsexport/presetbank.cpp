@@ -31,6 +31,11 @@ float PresetBank::value(Value which) const {
   return std::bit_cast<float>(word);
 }
 
+int PresetBank::index(Value which, bool rounded) const {
+  const float number = value(which);
+  return number >= 0.0f && number <= 1000.0f ? static_cast<int>(number + (rounded ? 0.5f : 0.0f)) : -1;
+}
+
 void PresetBank::setValue(Value which, float number) {
   const auto word = std::bit_cast<uint32_t>(number);
   for (int i = 0; i < 4; ++i) {

@@ -20,6 +20,9 @@ public:
 
   // The values of the program an effect loads from a bank (its first).
   float value(Value which) const;
+  // The value as a whole number (truncated, or rounded as the effect takes the data rate), or -1
+  // when it is none of 0 to 1000 (a bank read from a file may hold anything).
+  int index(Value which, bool rounded = false) const;
   void setValue(Value which, float value);
 
 private:
