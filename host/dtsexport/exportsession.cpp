@@ -243,6 +243,9 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
     fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0", kStatusUsage);
   }
   noteSilentInputs();
+  if (options.monitor && plan.rate > 48000) {
+    note("the encoder decodes no preview above 48000 Hz: the monitor files will be silent");
+  }
 }
 
 // A coded channel the input does not feed is coded as silence: the user had better know.
