@@ -13,6 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "../support/StreamConfig.h"
 #include "DTSEncLib.h"
 #include "decimator_taps.h"
 
@@ -117,17 +118,10 @@ EncodedStream Encode(const StreamSpec& spec, const Rows& input)
 {
     std::ostringstream msg;
     DTSEncConfig cfg{};
-    cfg.pMsgStream = &msg;
-    cfg.nEncMode = 2;
-    cfg.nDialNorm = 31;
+    enctest::FillMode2Record(cfg, &msg, spec.sampleRate, spec.bitRate, spec.amode, spec.lfe);
     cfg.nMonitor = 1;
-    cfg.nSampFreq = spec.sampleRate;
-    cfg.nBitRate = spec.bitRate;
-    cfg.nLFE = spec.lfe;
-    cfg.AMODE = spec.amode;
     cfg.cByteOrder = spec.byteOrder;
     cfg.nBitStreamMode = spec.bitStreamMode;
-    cfg.nPCMR = 24;
     cfg.nInputCh = static_cast<int32_t>(input.size());
     try {
         DTSEncInit(&cfg);

@@ -13,6 +13,7 @@
 
 #include "DTSEncLib.h"
 #include "E2eHarness.h"
+#include "StreamConfig.h"
 
 namespace {
 
@@ -117,36 +118,26 @@ protected:
 
 struct Config {
     const char* name;
-    int32_t rate, amode, lfe, bitRate, rows;
+    int32_t rate, amode, lfe, bitRate;
 };
 const Config kConfigs[] = {
-    {"48 kHz 5.1", 48000, 9, 2, 1509750, 6},
-    {"44.1 kHz stereo", 44100, 2, 0, 1234800, 2},
-    {"96 kHz 5.1", 96000, 9, 2, 1509750, 6},
+    {"48 kHz 5.1", 48000, 9, 2, 1509750},
+    {"44.1 kHz stereo", 44100, 2, 0, 1234800},
+    {"96 kHz 5.1", 96000, 9, 2, 1509750},
 };
 
 DTSEncConfig MakeRecord(const Config& c, std::ostream* msg)
 {
     DTSEncConfig cfg{};
-    cfg.pMsgStream = msg;
-    cfg.nEncMode = 2;
-    cfg.nDialNorm = 31;
+    enctest::FillMode2Record(cfg, msg, c.rate, c.bitRate, c.amode, c.lfe);
     cfg.nMonitor = 1;
-    cfg.nSampFreq = c.rate;
-    cfg.nBitRate = c.bitRate;
-    cfg.nLFE = c.lfe;
-    cfg.AMODE = c.amode;
-    cfg.cByteOrder = 'i';
-    cfg.nBitStreamMode = 0;
-    cfg.nPCMR = 24;
-    cfg.nInputCh = c.rows;
     return cfg;
 }
 
-void FillNoise(DTSEncConfig& cfg, int rows, std::mt19937& rng)
+void FillNoise(DTSEncConfig& cfg, std::mt19937& rng)
 {
     std::normal_distribution<float> noise(0.0f, 1.0e6f);
-    for (int r = 0; r < rows; ++r)
+    for (int r = 0; r < cfg.nInputCh; ++r)
         for (int i = 0; i < cfg.nBlockSamples; ++i) cfg.pInBuf[r * cfg.nInStride + i] = noise(rng);
 }
 
@@ -171,11 +162,11 @@ TEST(HeapUsage, NoAllocationWhileBlocksAreEncoded)
         DTSEncConfig cfg = MakeRecord(c, &msg);
         DTSEncInit(&cfg);
         std::mt19937 rng(3);
-        FillNoise(cfg, c.rows, rng);
+        FillNoise(cfg, rng);
         DTSEncEncodeBlock(&cfg);
         g_allocations = 0;
         for (int b = 0; b < 4; ++b) {
-            FillNoise(cfg, c.rows, rng);
+            FillNoise(cfg, rng);
             g_armed = true;
             DTSEncEncodeBlock(&cfg);
             g_armed = false;

@@ -7,6 +7,7 @@
 
 #include "DTSEncLib.h"
 #include "E2eHarness.h"
+#include "StreamConfig.h"
 
 extern int32_t g_nFrameNo;
 
@@ -32,15 +33,8 @@ TEST(StreamContinuity, FrameNumbersContinueIntoTheNextStream)
 
     std::ostringstream msg;
     DTSEncConfig cfg{};
-    cfg.pMsgStream = &msg;
-    cfg.nEncMode = 2;
-    cfg.nDialNorm = 31;
-    cfg.nSampFreq = 44100;
-    cfg.nBitRate = 1234800;
-    cfg.AMODE = 2;
+    enctest::FillMode2Record(cfg, &msg, 44100, 1234800, 2, 0);
     cfg.cByteOrder = 'm';
-    cfg.nPCMR = 24;
-    cfg.nInputCh = 2;
     DTSEncInit(&cfg);
     DTSEncEncodeBlock(&cfg);
     EXPECT_EQ(g_nFrameNo, start + first.frames + cfg.nFramesPerBlock);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CDTSEncTimeDProc.h"
+#include "StreamConfig.h"
 
 extern int32_t g_nFrameNo;
 
@@ -26,20 +27,10 @@ struct Record {
     DTSEncConfig cfg{};
     explicit Record(const StreamSetup& s, int32_t monitor = 1, int32_t dialNorm = 31)
     {
-        cfg.pMsgStream = &msg;
+        enctest::FillMode2Record(cfg, &msg, s.rate, s.bitRate, s.amode, s.lfe);
         cfg.nProcSIMDSupport = 1;
-        cfg.nEncMode = 2;
         cfg.nDialNorm = dialNorm;
         cfg.nMonitor = monitor;
-        cfg.nSampFreq = s.rate;
-        cfg.nBitRate = s.bitRate;
-        cfg.nLFE = s.lfe;
-        cfg.AMODE = s.amode;
-        cfg.cByteOrder = 'i';
-        cfg.nBitStreamMode = 0;
-        cfg.nPCMR = 24;
-        static constexpr int32_t kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
-        cfg.nInputCh = kPrimaries[s.amode] + (s.lfe ? 1 : 0);
     }
     int32_t Rows() const { return cfg.nPrmCh + (cfg.nLFE > 0 ? 1 : 0); }
 };

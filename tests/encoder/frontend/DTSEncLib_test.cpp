@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "DTSEncLib.h"
+#include "StreamConfig.h"
 
 extern int32_t g_nFrameNo;
 
@@ -45,25 +46,10 @@ protected:
     void Fill(int fsHz = 48000, int rate = 1509750, int amode = 9, int lfe = 2, int inputs = 6)
     {
         std::memset(static_cast<void*>(cfg.get()), 0x5a, sizeof(DTSEncConfig));
-        DTSEncConfig& c = *cfg;
-        c.pMsgStream = &msg;
-        c.nProcSIMDSupport = 77;
-        c.nEncMode = 2;
-        c.nDialNorm = 31;
-        c.nMonitor = 0;
-        c.nSampFreq = fsHz;
-        c.nBitRate = rate;
-        c.nLFE = lfe;
-        c.AMODE = amode;
-        c.cByteOrder = 'i';
-        c.nBitStreamMode = 0;
-        c.nRearAtten = 0;
-        c.nPCMR = 24;
-        c.nExtraCh = 0;
-        c.nXCh = 0;
-        c.nES = 0;
-        c.nPhaseShift = 0;
-        c.nInputCh = inputs;
+        enctest::FillMode2Record(*cfg, &msg, fsHz, rate, amode, lfe);
+        cfg->nProcSIMDSupport = 77;
+        cfg->nExtraCh = 0;
+        cfg->nInputCh = inputs;
     }
 
     std::string Init()

@@ -236,7 +236,7 @@ TEST_P(CEncoderPackRoundTrip, FixedWidthFieldsComeBack)
     EXPECT_TRUE(f.paddingZero);
     EXPECT_TRUE(f.upperBitsSignExtended);
     EXPECT_EQ(pe.enc->pCmpCh->nLastWord, (f.core.endBit - 1) / pe.enc->nWordBits);
-    ExpectDecodersAccept(pe, kPrimaries[c.setup.amode] + (c.setup.lfe ? 1 : 0));
+    ExpectDecodersAccept(pe, enctest::InputChannels(c.setup.amode, c.setup.lfe));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -9,6 +9,7 @@
 #include "CEncoder.h"
 #include "CScalarTable.h"
 #include "DTSEncLib.h"
+#include "StreamConfig.h"
 
 namespace {
 
@@ -22,23 +23,8 @@ struct Config {
     Config(int fs, int rate, int amode, int lfe, int inputs)
     {
         std::memset(static_cast<void*>(cfg.get()), 0x5a, sizeof(DTSEncConfig));
-        DTSEncConfig& c = *cfg;
-        c.pMsgStream = &msg;
-        c.nEncMode = 2;
-        c.nDialNorm = 31;
-        c.nMonitor = 0;
-        c.nSampFreq = fs;
-        c.nBitRate = rate;
-        c.nLFE = lfe;
-        c.AMODE = amode;
-        c.cByteOrder = 'i';
-        c.nBitStreamMode = 0;
-        c.nRearAtten = 0;
-        c.nPCMR = 24;
-        c.nXCh = 0;
-        c.nES = 0;
-        c.nPhaseShift = 0;
-        c.nInputCh = inputs;
+        enctest::FillMode2Record(*cfg, &msg, fs, rate, amode, lfe);
+        cfg->nInputCh = inputs;
     }
     DTSEncConfig* operator->() { return cfg.get(); }
 };

@@ -25,6 +25,7 @@
 #include "DTSEncLib.h"
 #include "DTSSubBandEnc.h"
 #include "DtsFrameParser.h"
+#include "StreamConfig.h"
 
 namespace halloc {
 
@@ -46,24 +47,12 @@ public:
     // allocates the subband arrays and runs the channel set-up.
     explicit EncoderHarness(const StreamSetup& s)
     {
-        cfg.pMsgStream = &msg;
-        cfg.nProcSIMDSupport = 0;
-        cfg.nEncMode = 2;
-        cfg.nDialNorm = 31;
+        enctest::FillMode2Record(cfg, &msg, s.fs, s.bitRate, s.amode, s.lfe);
         cfg.nMonitor = s.monitor;
-        cfg.nSampFreq = s.fs;
-        cfg.nBitRate = s.bitRate;
-        cfg.nLFE = s.lfe;
-        cfg.AMODE = s.amode;
         cfg.cByteOrder = 'm';
         cfg.nBitStreamMode = s.bitStreamMode;
-        cfg.nRearAtten = 0;
-        cfg.nPCMR = 24;
         cfg.nXCh = s.xch;
-        cfg.nES = 0;
-        cfg.nPhaseShift = 0;
-        static const int kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
-        cfg.nInputCh = kPrimaries[s.amode] + (s.lfe ? 1 : 0) + s.xch;
+        cfg.nInputCh = enctest::InputChannels(s.amode, s.lfe, s.xch);
         cfg.nFIRDelay = s.fs > 48000 ? 128 : 0;
         enc = DTSSubBandEncCreate(&cfg);
     }

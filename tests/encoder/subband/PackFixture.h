@@ -17,10 +17,10 @@
 #include "CSB.h"
 #include "DTSEncLib.h"
 #include "DtsFrameParser.h"
+#include "StreamConfig.h"
 
 namespace packtest {
 
-constexpr int kPrimaries[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
 constexpr int kBlockHalfRange[7] = {1, 2, 3, 4, 6, 8, 12};
 
 struct StreamSetup {
@@ -37,18 +37,10 @@ public:
     explicit PackedEncoder(const StreamSetup& s)
     {
         std::memset(&cfg, 0, sizeof cfg);
-        cfg.pMsgStream = &msg;
-        cfg.nEncMode = 2;
-        cfg.nDialNorm = 31;
-        cfg.nSampFreq = s.fs;
-        cfg.nBitRate = s.rate;
-        cfg.nLFE = s.lfe;
-        cfg.AMODE = s.amode;
-        cfg.cByteOrder = 'i';
+        enctest::FillMode2Record(cfg, &msg, s.fs, s.rate, s.amode, s.lfe);
         cfg.nBitStreamMode = 1;
-        cfg.nPCMR = 24;
         cfg.nXCh = s.xch;
-        cfg.nInputCh = kPrimaries[s.amode] + (s.lfe ? 1 : 0) + s.xch;
+        cfg.nInputCh = enctest::InputChannels(s.amode, s.lfe, s.xch);
         enc = std::make_unique<CEncoder>(&cfg);
         sbStore.assign(2 * 8 * 32 * 132, 0.0f);
         for (int ch = 0; ch < 8; ++ch) {
