@@ -22,71 +22,12 @@
 #include "DTSEncLib.h"
 #include "DtsFrameParser.h"
 #include "PackFixture.h"
+#include "StreamMatch.h"
 
 namespace {
 
 using namespace packtest;
-
-// Everything the parser read back must be what the encoder's objects hold.
-void ExpectStreamMatches(const PackedEncoder& pe, const dtsparse::Stream& st, int firstCh)
-{
-    const DTSEncConfig& cfg = pe.cfg;
-    ASSERT_EQ(st.subframes.size(), static_cast<size_t>(cfg.nSubFrames));
-    for (size_t i = 0; i < st.ch.size(); ++i) {
-        const CPrmCh& c = *pe.enc->pPrmCh[firstCh + i];
-        const dtsparse::ChannelHeader& h = st.ch[i];
-        SCOPED_TRACE("channel " + std::to_string(firstCh + i));
-        EXPECT_EQ(h.ActiveSubbands(), c.nSUBS);
-        EXPECT_EQ(h.VqStart(), c.nVQSUB);
-        EXPECT_EQ(h.joinx, c.nJOINX);
-        EXPECT_EQ(h.thuff, c.nTHUFF);
-        EXPECT_EQ(h.shuff, c.nSHUFF);
-        EXPECT_EQ(h.bhuff, c.nBHUFF);
-        for (int n = 0; n < 10; ++n) {
-            EXPECT_EQ(h.sel[n], c.nSEL[n]) << "SEL " << n + 1;
-            if (c.nSEL[n] < cfg.nSelBooks[n]) {
-                EXPECT_EQ(h.adj[n], c.nADJ[n]) << "ADJ " << n + 1;
-            }
-        }
-        for (int s = 0; s < cfg.nSubFrames; ++s) {
-            const dtsparse::ChannelSubframe& cs = st.subframes[s].ch[i];
-            if (c.nJOINX > 0) {
-                EXPECT_EQ(cs.joinShuff, c.nJoinShuff[s]);
-            }
-            const int srcSubs = c.nJOINX > 0 ? pe.enc->pPrmCh[c.nJOINX - 1]->nSUBS : c.nSUBS;
-            for (int sb = 0; sb < std::max(c.nSUBS, srcSubs); ++sb) {
-                const CSB& b = *c.pSB[sb];
-                const dtsparse::SubbandData& d = cs.sb[sb];
-                SCOPED_TRACE("subframe " + std::to_string(s) + " subband " + std::to_string(sb));
-                if (sb >= c.nSUBS) {
-                    EXPECT_EQ(d.joinScale, b.nJoinScale[s]);
-                    continue;
-                }
-                ASSERT_EQ(d.pmode, b.nPMode[s]);
-                if (b.nPMode[s]) {
-                    EXPECT_EQ(d.pvq, b.nPVQ[s]);
-                }
-                if (sb >= c.nVQSUB) {
-                    EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
-                    EXPECT_EQ(d.hfvq, b.nHFVQ[s]);
-                    continue;
-                }
-                ASSERT_EQ(d.abits, b.nAbits[s]);
-                if (b.nAbits[s] == 0) {
-                    EXPECT_TRUE(d.samples.empty());
-                    continue;
-                }
-                EXPECT_EQ(d.tmode, cfg.nSubSubFrames > 1 ? b.nTMode[s] : 0);
-                EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
-                if (d.tmode > 0) {
-                    EXPECT_EQ(d.scale[1], b.nScaleIdx[s][1]);
-                }
-                const int n = pe.Samples();
-                EXPECT_EQ(d.samples, std::vector<int>(b.nQuant + s * n, b.nQuant + (s + 1) * n));
-            }
-        }
-    }
-}
+using enctest::ExpectStreamMatches;
 
 void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f)
 {
@@ -230,7 +171,7 @@ TEST_P(CEncoderPackRoundTrip, FixedWidthFieldsComeBack)
         FrameFiller(pe, 100 + ch).Channel(ch, c.subs, c.vqsub, 0, c.maxAbits);
     pe.Pack();
     const dtsparse::Frame f = pe.Parse();
-    ExpectStreamMatches(pe, f.core, 0);
+    ExpectStreamMatches(*pe.enc, f.core, 0);
     if (c.setup.lfe)
         ExpectLfeMatches(pe, f);
     EXPECT_TRUE(f.paddingZero);
@@ -272,7 +213,7 @@ TEST(CEncoderPack, HuffmanFieldsComeBack)
     }
     pe.Pack();
     const dtsparse::Frame f = pe.Parse();
-    ExpectStreamMatches(pe, f.core, 0);
+    ExpectStreamMatches(*pe.enc, f.core, 0);
     ExpectDecodersAccept(pe, 6);
 }
 
@@ -292,7 +233,7 @@ TEST(CEncoderPack, JointScalesComeBack)
         right.pSB[sb]->nJoinScale[0] = (sb % 2 ? 1 : -1) * (sb - 12);
     pe.Pack();
     const dtsparse::Frame f = pe.Parse();
-    ExpectStreamMatches(pe, f.core, 0);
+    ExpectStreamMatches(*pe.enc, f.core, 0);
     ExpectDecodersAccept(pe, 6);
 }
 
@@ -319,7 +260,7 @@ TEST_P(CEncoderPackXCh, StreamFollowsTheCore)
     EXPECT_EQ(f.hdr.extAudio, 1);
     EXPECT_EQ(f.hdr.extAudioId, 0);
     EXPECT_EQ(f.core.pchs, 4);
-    ExpectStreamMatches(pe, f.core, 0);
+    ExpectStreamMatches(*pe.enc, f.core, 0);
     ExpectLfeMatches(pe, f);
     ASSERT_TRUE(f.hasXch);
     const int unit = pe.enc->nXChReserveBits;
@@ -330,7 +271,7 @@ TEST_P(CEncoderPackXCh, StreamFollowsTheCore)
     EXPECT_EQ(f.xchAmode, 1);
     EXPECT_EQ(f.xchFsize + 1, pe.enc->nFSIZE - f.xch.startBit / 8);
     ASSERT_EQ(f.xch.ch.size(), 1u);
-    ExpectStreamMatches(pe, f.xch, 5);
+    ExpectStreamMatches(*pe.enc, f.xch, 5);
     EXPECT_TRUE(f.paddingZero);
     EXPECT_TRUE(f.upperBitsSignExtended);
     ExpectDecodersAccept(pe, 7);
@@ -367,7 +308,7 @@ TEST(CEncoderPack, SilentSubbandsSendOnlyTheirAllocation)
         FrameFiller(pe, 600 + ch).Channel(ch, 32, 32, 0, 0);
     pe.Pack();
     const dtsparse::Frame f = pe.Parse();
-    ExpectStreamMatches(pe, f.core, 0);
+    ExpectStreamMatches(*pe.enc, f.core, 0);
     // Header 104 + SUBFS 4 + PCHS 3 + 2 x (21 + 24) + per subframe SSC/PSC 5, PMODE 64,
     // PVQ 12 each, ABITS 2 x 32 x 5 and two DSYNC.
     int pvq = 0;

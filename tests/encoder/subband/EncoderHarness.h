@@ -26,6 +26,7 @@
 #include "DTSSubBandEnc.h"
 #include "DtsFrameParser.h"
 #include "StreamConfig.h"
+#include "StreamMatch.h"
 
 namespace halloc {
 
@@ -167,60 +168,6 @@ inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng)
 
 // ---------------------------------------------------------------- packed frame against the encoder
 
-// Every field that the parser reads back carries the value the encoder decided for the stream of
-// channels [first, first + stream.ch.size()).
-inline void ExpectStreamMatches(const CEncoder& e, const dtsparse::Stream& st, int first)
-{
-    const DTSEncConfig& cfg = *e.pConfig;
-    const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
-    for (size_t k = 0; k < st.ch.size(); ++k) {
-        const CPrmCh& c = *e.pPrmCh[first + k];
-        const dtsparse::ChannelHeader& hdr = st.ch[k];
-        ASSERT_EQ(hdr.ActiveSubbands(), c.nSUBS) << "channel " << first + k;
-        ASSERT_EQ(hdr.VqStart(), c.nVQSUB) << "channel " << first + k;
-        EXPECT_EQ(hdr.joinx, c.nJOINX);
-        EXPECT_EQ(hdr.thuff, c.nTHUFF);
-        EXPECT_EQ(hdr.shuff, c.nSHUFF);
-        EXPECT_EQ(hdr.bhuff, c.nBHUFF);
-        for (int a = 0; a < 10; ++a)
-            EXPECT_EQ(hdr.sel[a], c.nSEL[a]);
-        for (int s = 0; s < cfg.nSubFrames; ++s) {
-            const dtsparse::ChannelSubframe& sf = st.subframes[s].ch[k];
-            for (int sb = 0; sb < c.nSUBS; ++sb) {
-                const CSB& b = *c.pSB[sb];
-                const dtsparse::SubbandData& d = sf.sb[sb];
-                SCOPED_TRACE("channel " + std::to_string(first + k) + " subband " + std::to_string(sb));
-                EXPECT_EQ(d.pmode, b.nPMode[s]);
-                if (b.nPMode[s]) {
-                    EXPECT_EQ(d.pvq, b.nPVQ[s]);
-                }
-                if (sb >= c.nVQSUB) {
-                    EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
-                    EXPECT_EQ(d.hfvq, b.nHFVQ[s]);
-                    continue;
-                }
-                ASSERT_EQ(d.abits, b.nAbits[s]);
-                if (b.nAbits[s] == 0)
-                    continue;
-                EXPECT_EQ(d.scale[0], b.nScaleIdx[s][0]);
-                EXPECT_EQ(d.tmode, b.nTMode[s]);
-                if (b.nTMode[s] > 0) {
-                    EXPECT_EQ(d.scale[1], b.nScaleIdx[s][1]);
-                }
-                ASSERT_EQ(static_cast<int>(d.samples.size()), n);
-                for (int i = 0; i < n; ++i)
-                    ASSERT_EQ(d.samples[i], b.nQuant[s * n + i]) << "sample " << i;
-            }
-            if (c.nJOINX > 0) {
-                EXPECT_EQ(sf.joinShuff, c.nJoinShuff[s]);
-                const CPrmCh& src = *e.pPrmCh[c.nJOINX - 1];
-                for (int sb = c.nSUBS; sb < src.nSUBS; ++sb)
-                    EXPECT_EQ(sf.sb[sb].joinScale, c.pSB[sb]->nJoinScale[s]) << "joint subband " << sb;
-            }
-        }
-    }
-}
-
 inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f)
 {
     const CEncoder& e = *h.enc;
@@ -230,7 +177,7 @@ inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f
     EXPECT_EQ(f.hdr.lff, cfg.nLFE);
     EXPECT_TRUE(f.upperBitsSignExtended);
     EXPECT_TRUE(f.paddingZero);
-    ExpectStreamMatches(e, f.core, 0);
+    enctest::ExpectStreamMatches(e, f.core, 0);
     if (cfg.nLFE > 0) {
         const int nLfe = 2 * cfg.nLFE * cfg.nSubSubFrames;
         for (int s = 0; s < cfg.nSubFrames; ++s) {
@@ -243,7 +190,7 @@ inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f
     }
     EXPECT_EQ(f.hasXch, cfg.nXCh > 0);
     if (f.hasXch)
-        ExpectStreamMatches(e, f.xch, 5);
+        enctest::ExpectStreamMatches(e, f.xch, 5);
 }
 
 // ---------------------------------------------------------------- the independent decoder
