@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "huffman_tables.h"
@@ -12,49 +13,40 @@
 
 namespace {
 
+// A scalar table's length and check values: its leading entries, then others by index.
+struct ScalarCheck {
+    const char* name;
+    const double* values;
+    int count, expectedCount;
+    std::vector<double> leading;
+    std::vector<std::pair<int, double>> byIndex;
+};
+
+const ScalarCheck kScalarChecks[] = {
+    {"sampling rates", kFsValues, kFsCount, 16,
+     {0, 8000, 16000, 32000, 64000, 128000, 11025, 22050, 44100, 88200, 17640, 12000, 24000, 48000, 96000, 192000},
+     {}},
+    {"bit rates", kRateValues, kRateCount, 32, {32}, {{15, 768}, {22, 1411.2}, {24, 1536}, {28, 3840}, {31, 31}}},
+    {"7-bit scales", kScale7Values, kScale7Count, 125, {1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5},
+     {{122, 6456542}, {123, 7328245}, {124, 8317638}}},
+    {"6-bit scales", kScale6Values, kScale6Count, 63, {1, 2, 2, 3, 3, 4, 6, 7, 10, 12},
+     {{60, 5011872}, {61, 6456542}, {62, 8317638}}},
+    {"lossless steps", kLosslessStepValues, kLosslessStepCount, 27, {0, 4194304, 2097152, 1384120},
+     {{25, 2}, {26, 1}}},
+    {"lossy steps", kLossyStepValues, kLossyStepCount, 27, {},
+     {{1, 6710886}, {2, 4194304}, {3, 3355443}, {25, 42}, {26, 21}}},
+};
+
 TEST(ScalarTables, FirstAndLastEntries)
 {
-    const double fs[kFsCount] = {0, 8000, 16000, 32000, 64000, 128000, 11025, 22050, 44100, 88200,
-                                 17640, 12000, 24000, 48000, 96000, 192000};
-    for (int i = 0; i < kFsCount; ++i)
-        EXPECT_EQ(kFsValues[i], fs[i]) << i;
-    ASSERT_EQ(kRateCount, 32);
-    EXPECT_EQ(kRateValues[0], 32);
-    EXPECT_EQ(kRateValues[15], 768);
-    EXPECT_EQ(kRateValues[22], 1411.2);
-    EXPECT_EQ(kRateValues[24], 1536);
-    EXPECT_EQ(kRateValues[28], 3840);
-    EXPECT_EQ(kRateValues[31], 31);
-
-    ASSERT_EQ(kScale7Count, 125);
-    const double s7first[12] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5};
-    for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(kScale7Values[i], s7first[i]) << i;
-    EXPECT_EQ(kScale7Values[122], 6456542);
-    EXPECT_EQ(kScale7Values[123], 7328245);
-    EXPECT_EQ(kScale7Values[124], 8317638);
-
-    ASSERT_EQ(kScale6Count, 63);
-    const double s6first[10] = {1, 2, 2, 3, 3, 4, 6, 7, 10, 12};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(kScale6Values[i], s6first[i]) << i;
-    EXPECT_EQ(kScale6Values[60], 5011872);
-    EXPECT_EQ(kScale6Values[61], 6456542);
-    EXPECT_EQ(kScale6Values[62], 8317638);
-
-    ASSERT_EQ(kLosslessStepCount, 27);
-    EXPECT_EQ(kLosslessStepValues[0], 0);
-    EXPECT_EQ(kLosslessStepValues[1], 4194304);
-    EXPECT_EQ(kLosslessStepValues[2], 2097152);
-    EXPECT_EQ(kLosslessStepValues[3], 1384120);
-    EXPECT_EQ(kLosslessStepValues[25], 2);
-    EXPECT_EQ(kLosslessStepValues[26], 1);
-    ASSERT_EQ(kLossyStepCount, 27);
-    EXPECT_EQ(kLossyStepValues[1], 6710886);
-    EXPECT_EQ(kLossyStepValues[2], 4194304);
-    EXPECT_EQ(kLossyStepValues[3], 3355443);
-    EXPECT_EQ(kLossyStepValues[25], 42);
-    EXPECT_EQ(kLossyStepValues[26], 21);
+    for (const ScalarCheck& t : kScalarChecks) {
+        SCOPED_TRACE(t.name);
+        ASSERT_EQ(t.count, t.expectedCount);
+        for (size_t i = 0; i < t.leading.size(); ++i)
+            EXPECT_EQ(t.values[i], t.leading[i]) << i;
+        for (const auto& [i, v] : t.byIndex)
+            EXPECT_EQ(t.values[i], v) << i;
+    }
 }
 
 TEST(ScalarTables, DerivedTables)
