@@ -1,6 +1,7 @@
 // CCmpCh: packs frame fields most significant bit first into sign-extended stream words.
 #include "CCmpCh.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "DTSEncLib.h"
@@ -19,6 +20,76 @@ constexpr SyncPattern kSync16[] = {
     {0x7FFE8001u, 0, 1}, {0x1D95F262u, 0, 2}, {0x5A5A5A5Au, 0, 3}};
 constexpr SyncPattern kSync14[] = {
     {0x1FFFE800u, 0x1u, 1}, {0x07651F26u, 0x2u, 2}, {0x1696E5A5u, 0xAu, 3}};
+
+// The core sync as a decoder hunts for it in the delivered bytes, whatever their alignment, as
+// big-endian 16-bit reads: 16-bit words big- and little-endian (7F FE 80 01, FE 7F 01 80), and the
+// 14-bit form big- and little-endian with the frame type and block-sample bits that follow
+// (1F FF E8 00 07 Fx, FF 1F 00 E8 Fx 07). Each ends in nonzero bits, so zero padding behind the
+// last word cannot complete one. Swapping the bytes of every read maps the set onto itself.
+struct ByteSync {
+    uint32_t reads[3];
+    uint32_t lastMask;
+    int32_t nReads;
+};
+
+constexpr ByteSync kCoreSyncBytes[] = {{{0x7FFEu, 0x8001u, 0}, 0xFFFFu, 2},
+                                       {{0xFE7Fu, 0x0180u, 0}, 0xFFFFu, 2},
+                                       {{0x1FFFu, 0xE800u, 0x07F0u}, 0xFFF0u, 3},
+                                       {{0xFF1Fu, 0x00E8u, 0xF007u}, 0xF0FFu, 3}};
+
+// How 16-bit reads of the delivered bytes line up with the words: at even bytes in either order
+// (the words themselves, as the set is closed under byte swaps), at odd bytes in Motorola order
+// (high byte first) and at odd bytes in Intel order (low byte first).
+enum class ByteGrid { Even, OddMotorola, OddIntel };
+
+constexpr ByteGrid kByteGrids[] = {ByteGrid::Even, ByteGrid::OddMotorola, ByteGrid::OddIntel};
+
+// The 16-bit read that starts at word i on the grid (an odd read takes word i + 1 too).
+uint32_t ReadOnGrid(const int32_t* words, ByteGrid grid, int32_t i)
+{
+    const uint32_t w = static_cast<uint32_t>(words[i]) & 0xFFFFu;
+    if (grid == ByteGrid::Even)
+        return w;
+    const uint32_t next = static_cast<uint32_t>(words[i + 1]) & 0xFFFFu;
+    if (grid == ByteGrid::OddMotorola)
+        return ((w & 0xFFu) << 8) | (next >> 8);
+    return (w & 0xFF00u) | (next & 0xFFu);
+}
+
+// The reads after the first one of the sync at word i on the grid.
+bool SyncFollows(const int32_t* words, ByteGrid grid, int32_t i, const ByteSync& sync)
+{
+    for (int32_t k = 1; k < sync.nReads; ++k) {
+        const uint32_t mask = (k == sync.nReads - 1) ? sync.lastMask : 0xFFFFu;
+        if ((ReadOnGrid(words, grid, i + k) & mask) != sync.reads[k])
+            return false;
+    }
+    return true;
+}
+
+// 0x7F or 0x1F in either byte of the word's low 16 bits.
+bool HasSyncLeadByte(int32_t word)
+{
+    const uint32_t v = static_cast<uint32_t>(word) | 0x6060u;
+    return (v & 0xFFu) == 0x7Fu || ((v >> 8) & 0xFFu) == 0x7Fu;
+}
+
+// A sync whose first read starts at word i on any grid, within words start to last; the stream's
+// own sync at its first byte is not one.
+bool SyncStartsAt(const int32_t* words, int32_t start, int32_t last, int32_t i)
+{
+    for (ByteGrid grid : kByteGrids) {
+        const int32_t extra = (grid == ByteGrid::Even) ? 0 : 1;  // an odd read takes the next word
+        if ((grid == ByteGrid::Even && i == start) || i + extra > last)
+            continue;
+        const uint32_t first = ReadOnGrid(words, grid, i);
+        for (const ByteSync& sync : kCoreSyncBytes) {
+            if (first == sync.reads[0] && i + sync.nReads - 1 + extra <= last && SyncFollows(words, grid, i, sync))
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -145,6 +216,14 @@ int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
         Fail("CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
     if (end - start < 5)
         return 0;
+    const int32_t aligned = FindAlignedSync(start, end, nStrmType);
+    if (aligned != 0)
+        return aligned;
+    return HasCoreSyncBytes(start, std::min(end, nBufWords - 1)) ? 1 : 0;
+}
+
+int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const
+{
     const SyncPattern* patterns = (nWordBits == 14) ? kSync14 : kSync16;
     const int32_t nPatterns = nStrmType + 1;
     for (int32_t i = start + 2; i < end - 2; ++i) {
@@ -157,4 +236,19 @@ int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
         }
     }
     return 0;
+}
+
+// The caller delivers the low 16 bits of every word, high byte first (Motorola) or low byte first
+// (Intel), and decoders scan those bytes at every offset. Every sync starts with 7F or 1F next to
+// FE or FF, so only where word i or i + 1 holds a 7F or 1F byte are reads taken on the grids.
+bool CCmpCh::HasCoreSyncBytes(int32_t start, int32_t last) const
+{
+    bool lead = start <= last && HasSyncLeadByte(pWords[start]);
+    for (int32_t i = start; i <= last; ++i) {
+        const bool nextLead = i < last && HasSyncLeadByte(pWords[i + 1]);
+        if ((lead || nextLead) && SyncStartsAt(pWords, start, last, i))
+            return true;
+        lead = nextLead;
+    }
+    return false;
 }

@@ -28,7 +28,9 @@ public:
     int32_t BitsUsed();
     int32_t CloseStream();
     void ZeroTail();
-    // 0 none, 1 core sync, 2 X96k sync, 3 XCh sync.
+    // 0 none, 1 core sync, 2 X96k sync, 3 XCh sync. Besides the word-aligned patterns of the stream
+    // type, the core sync in any word form and byte order at any byte of words start to end (the
+    // word at end too, when the slot holds it: the word being filled) counts as a core sync alias.
     int32_t DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType);
 
     Position SavePosition() const { return {nWordIdx, nBitsEmpty, nAccum}; }
@@ -49,6 +51,8 @@ public:
 
 private:
     int32_t SignExtended(uint32_t word) const;
+    int32_t FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const;
+    bool HasCoreSyncBytes(int32_t start, int32_t last) const;
     void WriteWord(int32_t idx, int32_t word);
     [[noreturn]] void Fail(const char* message);
 };

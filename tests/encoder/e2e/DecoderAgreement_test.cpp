@@ -7,8 +7,8 @@ namespace e2e {
 namespace {
 
 // The configurations that the effect can ask for, spread over both byte orders and bit-stream modes.
-// The stereo programme in the 14-bit form in Motorola order and the noise targets of the multichannel
-// set-ups wait in SourceTargets_test.cpp.pending.
+// The stereo programme in the 14-bit form in Motorola order runs in SyncAlias_test.cpp; the noise
+// targets of the multichannel set-ups wait in SourceTargets_test.cpp.pending.
 const Config kConfigs[] = {
     {{"Dvd51Full", 48000, 9, 2, 1509750, 0, 'i'}, 4.0},
     {{"Dvd51Half", 48000, 9, 2, 754500, 1, 'm'}, 4.0},

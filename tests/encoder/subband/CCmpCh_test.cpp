@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -236,13 +237,16 @@ TEST(CCmpCh, SaveAndRestorePosition)
     EXPECT_EQ(r.Read(12), 0x123u);
 }
 
-// Packs `lead` zero bits, then the given sync word, then zeros up to `words` words.
-std::vector<int32_t> SlotWithSync(int wordBits, int lead, uint32_t sync, int words)
+// Packs `lead` zero bits, the given sync word and `nextBits` bits of `next`, then zeros up to
+// `words` words.
+std::vector<int32_t> SlotWithSync(int wordBits, int lead, uint32_t sync, int words, uint32_t next = 0, int nextBits = 0)
 {
     Packer p(wordBits, words);
     for (int i = 0; i < lead; ++i)
         p.cmp.Pack1Word(1, 0);
     p.cmp.Pack1Word(32, sync);
+    if (nextBits > 0)
+        p.cmp.Pack1Word(nextBits, next);
     while (p.cmp.BitsUsed() < words * wordBits)
         p.cmp.Pack1Word(1, 0);
     p.cmp.StoreWord();
@@ -273,24 +277,130 @@ TEST(CCmpCh, AliasScanFindsEachSyncInItsStreamTypes)
     }
 }
 
-TEST(CCmpCh, AliasScanSkipsTheStreamStartAndTheLastTwoPositions)
+// The word-aligned patterns skip the stream's first two words and do not start in the last two; the
+// core sync is also looked for in the bytes, which reach the word being filled at end.
+TEST(CCmpCh, AliasScanRangeOfAlignedPatternsAndOfTheCoreSync)
 {
     for (int bits : {14, 16}) {
-        std::vector<int32_t> first = SlotWithSync(bits, 0, 0x7FFE8001u, 20);
-        EXPECT_EQ(Scan(bits, first, 0, 20, 0), 0) << bits;
-        std::vector<int32_t> second = SlotWithSync(bits, bits, 0x7FFE8001u, 20);
-        EXPECT_EQ(Scan(bits, second, 0, 20, 0), 0) << bits;
-        std::vector<int32_t> third = SlotWithSync(bits, 2 * bits, 0x7FFE8001u, 20);
-        EXPECT_EQ(Scan(bits, third, 0, 20, 0), 1) << bits;
-        // A sync starting at end - 3 is found, at end - 2 it is not.
-        EXPECT_EQ(Scan(bits, third, 0, 5, 0), 1) << bits;
-        std::vector<int32_t> late = SlotWithSync(bits, 3 * bits, 0x7FFE8001u, 20);
-        EXPECT_EQ(Scan(bits, late, 0, 5, 0), 0) << bits;
-        EXPECT_EQ(Scan(bits, third, 1, 20, 0), 0) << bits;
+        std::vector<int32_t> own = SlotWithSync(bits, 0, 0x7FFE8001u, 20);
+        EXPECT_EQ(Scan(bits, own, 0, 20, 0), 0) << bits;
+        std::vector<int32_t> second = SlotWithSync(bits, bits, 0x1D95F262u, 20);
+        EXPECT_EQ(Scan(bits, second, 0, 20, 1), 0) << bits;
+        std::vector<int32_t> third = SlotWithSync(bits, 2 * bits, 0x1D95F262u, 20);
+        EXPECT_EQ(Scan(bits, third, 0, 20, 1), 2) << bits;
+        EXPECT_EQ(Scan(bits, third, 0, 5, 1), 2) << bits;
+        std::vector<int32_t> late = SlotWithSync(bits, 3 * bits, 0x1D95F262u, 20);
+        EXPECT_EQ(Scan(bits, late, 0, 5, 1), 0) << bits;
+        // With the frame type and block-sample bits that follow a sync in a frame header.
+        std::vector<int32_t> lateCore = SlotWithSync(bits, 3 * bits, 0x7FFE8001u, 20, 0x3F, 6);
+        EXPECT_EQ(Scan(bits, lateCore, 0, 5, 0), 1) << bits;
     }
-    // A misaligned sync is no alias of a word-aligned one.
+    // A sync off the byte grid is no alias: decoders look at whole bytes.
     std::vector<int32_t> odd = SlotWithSync(16, 37, 0x7FFE8001u, 20);
     EXPECT_EQ(Scan(16, odd, 0, 20, 2), 0);
+}
+
+// Words whose delivered bytes, in `order` ('m' high byte first, 'i' low byte first), are a filler
+// except for `pattern` at byte `at`.
+std::vector<int32_t> DeliveredAs(char order, const std::vector<uint8_t>& pattern, int at, int words)
+{
+    std::vector<uint8_t> bytes(2 * words, 0x33);
+    std::copy(pattern.begin(), pattern.end(), bytes.begin() + at);
+    std::vector<int32_t> w(words);
+    for (int i = 0; i < words; ++i) {
+        const int high = order == 'm' ? bytes[2 * i] : bytes[2 * i + 1];
+        const int low = order == 'm' ? bytes[2 * i + 1] : bytes[2 * i];
+        w[i] = static_cast<int16_t>(high << 8 | low);
+    }
+    return w;
+}
+
+struct ByteForm {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+// The core sync as decoders find it in the bytes, in every word form and byte order.
+const ByteForm kCoreSyncForms[] = {
+    {"16-bit big-endian", {0x7F, 0xFE, 0x80, 0x01}},
+    {"16-bit little-endian", {0xFE, 0x7F, 0x01, 0x80}},
+    {"14-bit big-endian", {0x1F, 0xFF, 0xE8, 0x00, 0x07, 0xF8}},
+    {"14-bit little-endian", {0xFF, 0x1F, 0x00, 0xE8, 0xF8, 0x07}},
+};
+
+// The stream bytes are written in either order, so every form counts in both, at odd and even
+// bytes, from the byte after the stream's start to the last byte of the range.
+TEST(CCmpCh, AliasScanFindsTheCoreSyncAtAnyByteInEitherOrder)
+{
+    constexpr int kWords = 20;
+    for (const ByteForm& f : kCoreSyncForms) {
+        const int n = static_cast<int>(f.bytes.size());
+        for (char order : {'m', 'i'}) {
+            for (int at : {1, 3, 15, 16, 2 * kWords - n - 1, 2 * kWords - n}) {
+                std::vector<int32_t> w = DeliveredAs(order, f.bytes, at, kWords);
+                for (int bits : {14, 16})
+                    for (int type = 0; type < 3; ++type)
+                        EXPECT_EQ(Scan(bits, w, 0, kWords, type), 1)
+                            << f.name << " order " << order << " at " << at << " bits " << bits << " type " << type;
+            }
+        }
+    }
+}
+
+// Bytes 3941 to 3946 of a frame of a stereo 44.1 kHz stream, in Motorola order, which ffmpeg took for
+// a frame start: the sync starts in the low byte of a word.
+TEST(CCmpCh, AliasScanFindsThe14BitSyncAcrossWords)
+{
+    std::vector<int32_t> w(2048, 0x0F0F);
+    w[1970] = 0x0F1F;
+    w[1971] = static_cast<int16_t>(0xFFE8);
+    w[1972] = 0x0007;
+    w[1973] = static_cast<int16_t>(0xF8F0);
+    EXPECT_EQ(Scan(14, w, 0, 2046, 0), 1);
+    w[1972] ^= 0x0001;  // the top bit of the block-sample count behind the sync
+    EXPECT_EQ(Scan(14, w, 0, 2046, 0), 0);
+}
+
+TEST(CCmpCh, AliasScanByteNearMisses)
+{
+    const ByteForm misses[] = {
+        {"16-bit big-endian, last bit", {0x7F, 0xFE, 0x80, 0x00}},
+        {"16-bit little-endian, first bit", {0x7E, 0x7F, 0x01, 0x80}},
+        {"14-bit big-endian, sync bits only", {0x1F, 0xFF, 0xE8, 0x00, 0x04, 0x00}},
+        {"14-bit big-endian, short blocks", {0x1F, 0xFF, 0xE8, 0x00, 0x07, 0xE0}},
+        {"14-bit little-endian, sync bits only", {0xFF, 0x1F, 0x00, 0xE8, 0x00, 0x04}},
+        {"14-bit little-endian, termination frame", {0xFF, 0x1F, 0x00, 0xE8, 0xF8, 0x05}},
+        {"X96k sync off its word", {0x1D, 0x95, 0xF2, 0x62}},
+        {"XCh sync off its word", {0x5A, 0x5A, 0x5A, 0x5A}},
+    };
+    for (const ByteForm& f : misses) {
+        for (char order : {'m', 'i'}) {
+            std::vector<int32_t> w = DeliveredAs(order, f.bytes, 15, 20);
+            for (int bits : {14, 16})
+                for (int type = 0; type < 3; ++type)
+                    EXPECT_EQ(Scan(bits, w, 0, 20, type), 0) << f.name << " order " << order << " bits " << bits << " type " << type;
+        }
+    }
+}
+
+// The stream's own sync at its first byte is no alias, nor is a sync that ends past the word at end
+// (the packer's position: behind it lie zeros or the next stream).
+TEST(CCmpCh, AliasScanLeavesTheOwnSyncAndWhatLiesPastTheEnd)
+{
+    for (const ByteForm& f : kCoreSyncForms) {
+        const int n = static_cast<int>(f.bytes.size());
+        for (char order : {'m', 'i'}) {
+            for (int bits : {14, 16}) {
+                std::vector<int32_t> own = DeliveredAs(order, f.bytes, 8, 20);
+                EXPECT_EQ(Scan(bits, own, 4, 20, 0), 0) << f.name << " order " << order << " bits " << bits;
+                EXPECT_EQ(Scan(bits, own, 3, 20, 0), 1) << f.name << " order " << order << " bits " << bits;
+                std::vector<int32_t> atEnd = DeliveredAs(order, f.bytes, 22 - n, 20);
+                EXPECT_EQ(Scan(bits, atEnd, 0, 10, 0), 1) << f.name << " order " << order << " bits " << bits;
+                std::vector<int32_t> pastEnd = DeliveredAs(order, f.bytes, 23 - n, 20);
+                EXPECT_EQ(Scan(bits, pastEnd, 0, 10, 0), 0) << f.name << " order " << order << " bits " << bits;
+            }
+        }
+    }
 }
 
 TEST(CCmpCh, AliasScanOf14BitFormNeedsTheThirdWord)
