@@ -21,6 +21,21 @@ bool IsHighRate(const DTSEncConfig* c) { return c->nSampFreq > 48000; }
 
 char* Tag(const char* p) { return const_cast<char*>(p); }
 
+// One store each for the input and the reconstruction of nCh channels x Bands subbands, and the
+// record's pointer to every subband's array in them.
+template <int32_t Bands>
+void AssignSubbandArrays(CMyMemory& mem, int32_t nCh, float*& inStore, float*& recStore, float* (&in)[8][Bands],
+                         float* (&rec)[8][Bands])
+{
+    inStore = mem.AssignMem(nCh * Bands * kSbArrayLen);
+    recStore = mem.AssignMem(nCh * Bands * kSbArrayLen);
+    for (int32_t c = 0; c < nCh; ++c)
+        for (int32_t b = 0; b < Bands; ++b) {
+            in[c][b] = inStore + (Bands * c + b) * kSbArrayLen;
+            rec[c][b] = recStore + (Bands * c + b) * kSbArrayLen;
+        }
+}
+
 }  // namespace
 
 CDTSEncTimeDProc::CDTSEncTimeDProc(DTSEncConfig* pConfig) : pCfg(pConfig)
@@ -154,22 +169,9 @@ void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
 
 void CDTSEncTimeDProc::AllocateSubbandArrays(bool bHighRate)
 {
-    pSbInStore = Mem.AssignMem(nCodedCh * 32 * kSbArrayLen);
-    pSbRecStore = Mem.AssignMem(nCodedCh * 32 * kSbArrayLen);
-    for (int32_t c = 0; c < nCodedCh; ++c)
-        for (int32_t b = 0; b < 32; ++b) {
-            pCfg->pSbIn[c][b] = pSbInStore + (32 * c + b) * kSbArrayLen;
-            pCfg->pSbRec[c][b] = pSbRecStore + (32 * c + b) * kSbArrayLen;
-        }
-    if (!bHighRate)
-        return;
-    pSb96InStore = Mem.AssignMem(nCodedCh * 64 * kSbArrayLen);
-    pSb96RecStore = Mem.AssignMem(nCodedCh * 64 * kSbArrayLen);
-    for (int32_t c = 0; c < nCodedCh; ++c)
-        for (int32_t b = 0; b < 64; ++b) {
-            pCfg->pSb96In[c][b] = pSb96InStore + (64 * c + b) * kSbArrayLen;
-            pCfg->pSb96Rec[c][b] = pSb96RecStore + (64 * c + b) * kSbArrayLen;
-        }
+    AssignSubbandArrays(Mem, nCodedCh, pSbInStore, pSbRecStore, pCfg->pSbIn, pCfg->pSbRec);
+    if (bHighRate)
+        AssignSubbandArrays(Mem, nCodedCh, pSb96InStore, pSb96RecStore, pCfg->pSb96In, pCfg->pSb96Rec);
 }
 
 void CDTSEncTimeDProc::DTSEncodeBlock(DTSEncConfig* pConfig)
