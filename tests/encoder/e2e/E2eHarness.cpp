@@ -13,7 +13,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../support/StreamConfig.h"
+#include "../support/StreamConfig.h"  // by path: other test targets compile this file too
 #include "DTSEncLib.h"
 #include "decimator_taps.h"
 
