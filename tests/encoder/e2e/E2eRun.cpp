@@ -196,10 +196,14 @@ void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
     }
 }
 
-void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind)
+double SourceTargetDb(const StreamSpec& spec)
+{
+    return spec.bitRate >= 1234800 ? 40.0 : 25.0;
+}
+
+void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind, double targetDb)
 {
     ASSERT_EQ(int(run.ff.pcm.size()), run.rows);
-    const double target = spec.bitRate >= 1234800 ? 40.0 : 25.0;
     for (int r = 0; r < run.rows; ++r) {
         if (r == run.lfeRow)
             continue;
@@ -208,7 +212,7 @@ void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment k
                 continue;
             const double snr = SnrDb(run.ref[r], run.ff.pcm[run.chan[r]], run.sourceLag, span.begin + kGuard, span.end - kGuard);
             std::cout << "[" << spec.name << "] row " << r << " " << Name(kind) << ": source vs ffmpeg " << snr << " dB\n";
-            EXPECT_GE(snr, target) << "source vs ffmpeg, row " << r << ", " << Name(kind);
+            EXPECT_GE(snr, targetDb) << "source vs ffmpeg, row " << r << ", " << Name(kind);
         }
     }
 }

@@ -11,6 +11,7 @@ namespace e2e {
 struct Config {
     StreamSpec spec;
     double seconds;
+    double multichannelNoiseDb = 0;  // source floor for noise on every row of a multichannel layout
 };
 
 struct StreamRun {
@@ -37,7 +38,9 @@ void ExpectMonitorMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec);
 void ExpectSilenceStaysSilent(const StreamRun& run);
 // dcadec's decode equals ffmpeg's up to dcadec's output level.
 void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec);
-// ffmpeg against the source, per full-band row, for the segments of `kind`: at least the quality target.
-void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind);
+// The quality target against the source: 40 dB at 1234800 bit/s and up, 25 dB below.
+double SourceTargetDb(const StreamSpec& spec);
+// ffmpeg against the source, per full-band row, for the segments of `kind`: at least `targetDb`.
+void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind, double targetDb);
 
 }  // namespace e2e
