@@ -38,17 +38,6 @@ TempDir::~TempDir()
     fs::remove_all(path, ec);
 }
 
-bool InCI()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
-bool HaveTool(const std::string& name)
-{
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 namespace {
 
 std::string ReadText(const std::string& file)

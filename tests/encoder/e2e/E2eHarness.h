@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/TestEnv.h"  // by path: the effect's and the export command's tests include this header
+
 namespace e2e {
 
 using Rows = std::vector<std::vector<float>>;  // one vector per channel row, 24-bit PCM scale
@@ -27,15 +29,9 @@ private:
 };
 
 // True when the tool can be run. A missing tool fails the test under CI=true, else skips it.
-bool HaveTool(const std::string& name);
-bool InCI();
-#define E2E_REQUIRE_TOOL(tool)                                                    \
-    do {                                                                          \
-        if (!::e2e::HaveTool(tool)) {                                             \
-            if (::e2e::InCI()) FAIL() << (tool) << " is missing (CI=true)";      \
-            GTEST_SKIP() << (tool) << " is not installed";                       \
-        }                                                                         \
-    } while (0)
+using enctest::HaveTool;
+using enctest::InCI;
+#define E2E_REQUIRE_TOOL(tool) ENCTEST_REQUIRE_TOOL(tool)
 
 struct StreamSpec {
     const char* name;

@@ -70,8 +70,8 @@ TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode)
     EXPECT_EQ(h.Messages().find("Bits allocated - used"), std::string::npos) << h.Messages();
     EXPECT_EQ(h.cfg.nPrmCh, plan.setup.amode == 9 ? 5 : (plan.setup.amode == 7 ? 4 : 2));
 
-    HALLOC_REQUIRE_TOOL("ffmpeg", "ffmpeg -version");
-    HALLOC_REQUIRE_TOOL("dcadec", "command -v dcadec");
+    ENCTEST_REQUIRE_TOOL("ffmpeg");
+    ENCTEST_REQUIRE_TOOL("dcadec");
     const DecodeResult r = DecodeWithFfmpeg(h.stream);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(Errors(r), "");

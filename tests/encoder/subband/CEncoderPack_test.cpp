@@ -23,6 +23,7 @@
 #include "DtsFrameParser.h"
 #include "PackFixture.h"
 #include "StreamMatch.h"
+#include "TestEnv.h"
 
 namespace {
 
@@ -41,39 +42,6 @@ void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f)
     }
 }
 
-// A temporary directory for decoder runs, removed with its files.
-class Scratch {
-public:
-    Scratch()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dtspackXXXXXX").string();
-        const char* made = mkdtemp(pattern.data());
-        if (made)
-            dir = made;
-    }
-    ~Scratch()
-    {
-        std::error_code ec;
-        if (!dir.empty())
-            std::filesystem::remove_all(dir, ec);
-    }
-    std::string dir;
-};
-
-bool HaveTool(const char* tool)
-{
-    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-#define REQUIRE_TOOL(tool)                                                  \
-    do {                                                                    \
-        if (!HaveTool(tool)) {                                              \
-            const char* ci = std::getenv("CI");                             \
-            if (ci && std::string(ci) == "true") FAIL() << tool << " is missing (CI=true)"; \
-            GTEST_SKIP() << tool << " is not installed";                    \
-        }                                                                   \
-    } while (0)
-
 // Runs a command; returns its exit status and its output (stdout and stderr).
 int Run(const std::string& cmd, std::string& out)
 {
@@ -90,12 +58,12 @@ int Run(const std::string& cmd, std::string& out)
 // Several copies of the frame as a bare stream, decoded by ffmpeg and dcadec without complaint.
 void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
 {
-    REQUIRE_TOOL("ffmpeg");
-    REQUIRE_TOOL("ffprobe");
-    REQUIRE_TOOL("dcadec");
-    Scratch tmp;
-    ASSERT_FALSE(tmp.dir.empty());
-    const std::string file = tmp.dir + "/frame.dts";
+    ENCTEST_REQUIRE_TOOL("ffmpeg");
+    ENCTEST_REQUIRE_TOOL("ffprobe");
+    ENCTEST_REQUIRE_TOOL("dcadec");
+    enctest::ScratchDir tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string file = tmp.File("frame.dts");
     {
         std::ofstream out(file, std::ios::binary);
         const std::vector<uint8_t> bytes = pe.Bytes();
@@ -109,8 +77,8 @@ void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
     Run("ffprobe -v error -show_entries stream=channels -of csv=p=0 " + file, probe);
     EXPECT_EQ(probe, std::to_string(channels) + "\n");
     std::string dca;
-    EXPECT_EQ(Run("dcadec -o wavall " + file + " > " + tmp.dir + "/out.wav", dca), 0) << dca;
-    EXPECT_GT(std::filesystem::file_size(tmp.dir + "/out.wav"), 44u) << dca;
+    EXPECT_EQ(Run("dcadec -o wavall " + file + " > " + tmp.File("out.wav"), dca), 0) << dca;
+    EXPECT_GT(std::filesystem::file_size(tmp.File("out.wav")), 44u) << dca;
 }
 
 TEST(CEncoderPack, HeaderOf48kHz51AtFullRate)

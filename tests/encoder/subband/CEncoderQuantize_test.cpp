@@ -283,8 +283,8 @@ TEST_P(HuffmanCountTest, CountsAgreeWithThePackingAndTheFramesDecode)
     }
     EXPECT_TRUE(huffmanSeen);
     EXPECT_EQ(h.Messages().find("Bits allocated - used"), std::string::npos) << h.Messages();
-    HALLOC_REQUIRE_TOOL("ffmpeg", "ffmpeg -version");
-    HALLOC_REQUIRE_TOOL("dcadec", "command -v dcadec");
+    ENCTEST_REQUIRE_TOOL("ffmpeg");
+    ENCTEST_REQUIRE_TOOL("dcadec");
     const DecodeResult r = DecodeWithFfmpeg(h.stream);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.errors, "");

@@ -27,6 +27,7 @@
 #include "DtsFrameParser.h"
 #include "StreamConfig.h"
 #include "StreamMatch.h"
+#include "TestEnv.h"
 
 namespace halloc {
 
@@ -195,32 +196,7 @@ inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f
 
 // ---------------------------------------------------------------- the independent decoder
 
-inline bool InCI()
-{
-    const char* ci = std::getenv("CI");
-    return ci && std::string(ci) == "true";
-}
-
-// A fresh directory for one test's files, removed with them.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "halloc-XXXXXX").string();
-        path = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    std::string File(const std::string& name) const { return path + "/" + name; }
-
-    std::string path;
-};
+using enctest::ScratchDir;
 
 struct DecodeResult {
     int status = -1;
@@ -277,20 +253,5 @@ inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
     }
     return r;
 }
-
-inline bool HaveTool(const std::string& probe)
-{
-    return std::system((probe + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A test that needs a decoder fails without it under CI=true and is skipped elsewhere.
-#define HALLOC_REQUIRE_TOOL(name, probe)                                   \
-    do {                                                                   \
-        if (!::halloc::HaveTool(probe)) {                                  \
-            if (::halloc::InCI())                                          \
-                FAIL() << (name) << " is missing (CI=true)";               \
-            GTEST_SKIP() << (name) << " is not installed";                 \
-        }                                                                  \
-    } while (0)
 
 } // namespace halloc
