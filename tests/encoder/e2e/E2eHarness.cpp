@@ -1,13 +1,10 @@
 // End-to-end test harness: drives the encoder library like a caller and runs the independent decoders.
 #include "E2eHarness.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,25 +15,6 @@
 #include "decimator_taps.h"
 
 namespace e2e {
-
-namespace fs = std::filesystem;
-
-TempDir::TempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "dts_e2e_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path = pattern;
-    previousCwd = fs::current_path().string();
-    fs::current_path(path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ec;
-    fs::current_path(previousCwd, ec);
-    fs::remove_all(path, ec);
-}
 
 namespace {
 

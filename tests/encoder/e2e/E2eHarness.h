@@ -15,18 +15,7 @@ using Rows = std::vector<std::vector<float>>;  // one vector per channel row, 24
 
 // A fresh temporary directory that is also the current directory while it lives (the library writes
 // "DTSEncLib.log" there); removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return path + "/" + name; }
-
-private:
-    std::string path;
-    std::string previousCwd;
-};
+using TempDir = enctest::WorkDir;
 
 // True when the tool can be run. A missing tool fails the test under CI=true, else skips it.
 using enctest::HaveTool;

@@ -2,8 +2,6 @@
 // configuration report "DTSEncLib.log".
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 
 #include "DTSEncLib.h"
 #include "StreamConfig.h"
+#include "TestEnv.h"
 
 extern int32_t g_nFrameNo;
 
@@ -27,19 +26,9 @@ namespace fs = std::filesystem;
 // Every test runs in a temporary directory of its own, since the report goes to the current one.
 class DTSEncLib : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "dtsenclib-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
     void TearDown() override
     {
         DTSEncClose(cfg.get());  // never leave a stream open for the next test
-        fs::current_path(previous);
-        fs::remove_all(dir);
     }
 
     // The effect's usual configuration: 48 kHz, 5.1, full rate, left uncleared like a caller's.
@@ -71,7 +60,7 @@ protected:
         return lines;
     }
 
-    fs::path dir, previous;
+    enctest::WorkDir dir;
     std::ostringstream msg;
     std::unique_ptr<DTSEncConfig> cfg = std::make_unique<DTSEncConfig>();
 };

@@ -89,21 +89,6 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest, ::testing::Combine(::testing::Va
 
 // ---------------------------------------------------------------- real PCM through the library
 
-// The current directory for a while (the library writes its report there at close).
-class InDirectory {
-public:
-    explicit InDirectory(const std::string& dir) : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~InDirectory() { std::filesystem::current_path(previous); }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    std::filesystem::path previous;
-};
-
 // One block of PCM on the 24-bit scale for every channel row.
 void FillPcmBlock(DTSEncConfig& cfg, Signal sig, int block, int rows, std::mt19937& rng)
 {
@@ -139,8 +124,7 @@ class LibraryPcmTest : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent)
 {
     const StreamSetup& s = GetParam().setup;
-    ScratchDir dir;
-    InDirectory cwd(dir.path);
+    enctest::WorkDir dir;
     std::ostringstream msg;
     DTSEncConfig cfg{};
     enctest::FillMode2Record(cfg, &msg, s.fs, s.bitRate, s.amode, s.lfe);

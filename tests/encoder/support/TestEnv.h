@@ -1,5 +1,5 @@
-// Test support: the rule for tests that need a tool (fail under CI=true, else skip) and a scratch
-// directory removed with its files. Header-only, like StreamConfig.h.
+// Test support: the rule for tests that need a tool (fail under CI=true, else skip) and scratch
+// directories removed with their files. Header-only, like StreamConfig.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -45,6 +46,31 @@ public:
     std::string File(const std::string& name) const { return path + "/" + name; }
 
     std::string path;
+};
+
+// A scratch directory that is also the current directory while it lives (the library writes its
+// report "DTSEncLib.log" there). Throws when no directory can be made.
+class WorkDir {
+public:
+    WorkDir() : previous(std::filesystem::current_path())
+    {
+        if (scratch.path.empty())
+            throw std::runtime_error("mkdtemp failed");
+        std::filesystem::current_path(scratch.path);
+    }
+    ~WorkDir()
+    {
+        std::error_code ec;
+        std::filesystem::current_path(previous, ec);
+    }
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+    std::string File(const std::string& name) const { return scratch.File(name); }
+    const std::string& Path() const { return scratch.path; }
+
+private:
+    ScratchDir scratch;  // removed after the current directory is restored
+    std::filesystem::path previous;
 };
 
 }  // namespace enctest

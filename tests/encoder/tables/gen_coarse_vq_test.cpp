@@ -1,13 +1,13 @@
 // The committed coarse records are exactly what tools/gen_coarse_vq.py makes from the data files.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include "TestEnv.h"
 
 namespace {
 
@@ -21,21 +21,15 @@ std::string Slurp(const fs::path& p)
 
 TEST(GenCoarseVq, CommittedRecordsAreUpToDate)
 {
-    if (std::system("python3 -c pass > /dev/null 2>&1") != 0) {
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && std::string(ci) == "true")
-            FAIL() << "python3 is missing";
-        GTEST_SKIP() << "python3 is missing";
-    }
+    ENCTEST_REQUIRE_TOOL("python3");
     const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    std::string pattern = (fs::temp_directory_path() / "gencoarse-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path out = pattern;
+    const enctest::ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    const fs::path out = dir.path;
     const std::string cmd =
         "python3 '" + (root / "tools" / "gen_coarse_vq.py").string() + "' --out '" + out.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     EXPECT_EQ(Slurp(out / "coarse_vq.cpp"), Slurp(root / "encoder" / "tables" / "coarse_vq.cpp"));
-    fs::remove_all(out);
 }
 
 }  // namespace
