@@ -1,9 +1,10 @@
-// The committed table sources are exactly what tools/gen_tables.py makes from the data files.
+// The committed table sources are exactly what the generators in tools/ make from the data files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -19,21 +20,30 @@ std::string Slurp(const fs::path& p)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(GenTables, CommittedSourcesAreUpToDate)
+// Runs tools/<script> into a scratch directory; each of the files must equal encoder/tables/<file>.
+void ExpectGeneratorReproduces(const std::string& script, std::initializer_list<std::string> files)
 {
     ENCTEST_REQUIRE_TOOL("python3");
     const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
     const enctest::ScratchDir dir;
     ASSERT_FALSE(dir.path.empty());
     const fs::path out = dir.path;
-    const std::string cmd = "python3 '" + (root / "tools" / "gen_tables.py").string() + "' --out '" + out.string() + "'";
+    const std::string cmd = "python3 '" + (root / "tools" / script).string() + "' --out '" + out.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    for (const char* name : {"scalar_tables", "vq_tables", "huffman_tables", "qmf_tables"}) {
-        for (const char* ext : {".h", ".cpp"}) {
-            const std::string file = std::string(name) + ext;
-            EXPECT_EQ(Slurp(out / file), Slurp(root / "encoder" / "tables" / file)) << file;
-        }
-    }
+    for (const std::string& file : files)
+        EXPECT_EQ(Slurp(out / file), Slurp(root / "encoder" / "tables" / file)) << file;
+}
+
+TEST(GenTables, CommittedSourcesAreUpToDate)
+{
+    ExpectGeneratorReproduces("gen_tables.py",
+                              {"scalar_tables.h", "scalar_tables.cpp", "vq_tables.h", "vq_tables.cpp",
+                               "huffman_tables.h", "huffman_tables.cpp", "qmf_tables.h", "qmf_tables.cpp"});
+}
+
+TEST(GenCoarseVq, CommittedRecordsAreUpToDate)
+{
+    ExpectGeneratorReproduces("gen_coarse_vq.py", {"coarse_vq.cpp"});
 }
 
 }  // namespace
