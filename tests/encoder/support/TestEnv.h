@@ -66,7 +66,6 @@ public:
     WorkDir(const WorkDir&) = delete;
     WorkDir& operator=(const WorkDir&) = delete;
     std::string File(const std::string& name) const { return scratch.File(name); }
-    const std::string& Path() const { return scratch.path; }
 
 private:
     ScratchDir scratch;  // removed after the current directory is restored
