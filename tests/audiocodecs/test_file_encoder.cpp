@@ -187,6 +187,30 @@ TEST_F(FileEncoder, AnOddStreamLengthIsPaddedToWholeFrames) {
   EXPECT_EQ(out->bytes().back(), 0);
 }
 
+// A host that closes without the 0-frame write must not lose the frames the effect still holds.
+TEST_F(FileEncoder, CloseFlushesWhatNoFlushHasTaken) {
+  auto e = encoder();
+  HostRef<MemoryStream> out(new MemoryStream());
+  ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
+  const std::vector<float> samples = silence(3000);
+  EXPECT_EQ(e->write(samples.data(), 3000), 3000);
+  EXPECT_EQ(e->close(), kResultOk);
+  ASSERT_EQ(out->bytes().size(), 44u + 16384);
+  EXPECT_EQ(le32(out->bytes(), 40), 16384u);
+  const auto runs = requestsOf(EffectOpcode::ProcessVariableIo);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back()->frames, 0);
+
+  fake().clearLog();
+  auto flushed = encoder();
+  HostRef<MemoryStream> second(new MemoryStream());
+  ASSERT_EQ(flushed->open(second.get(), attributes().get()), kResultOk);
+  EXPECT_EQ(flushed->write(samples.data(), 3000), 3000);
+  EXPECT_EQ(flushed->write(nullptr, 0), 0);
+  EXPECT_EQ(flushed->close(), kResultOk);
+  EXPECT_EQ(second->bytes().size(), 44u + 16384) << "a flushed export gets no second flush";
+}
+
 TEST_F(FileEncoder, WithoutHeaderTheStreamIsBareAndThePresetAndSwitchesReachTheEffect) {
   auto e = encoder();
   auto list = attributes();

@@ -94,6 +94,7 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
     outputStream = output;
     opened = true;
     failed = false;
+    unflushed = false;
   } else {
     closeMonitorFiles(false);
     process->stop();
@@ -155,6 +156,7 @@ int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
     failed = true;
     return -1;
   }
+  unflushed = count > 0;
   frames += count;
   return count;
 }
@@ -194,6 +196,10 @@ bool DTSFileEncoder::writeOutput(int32 n) {
 tresult DTSFileEncoder::close() {
   if (!opened) {
     return kResultOk;
+  }
+  // A host that closes without the last 0-frame write would lose the effect's held frames.
+  if (unflushed && !failed) {
+    write(nullptr, 0);
   }
   process->stop();
   const bool complete = !failed;

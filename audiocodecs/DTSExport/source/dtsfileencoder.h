@@ -41,7 +41,8 @@ public:
   // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
   // for every write after a failure.
   Corvane::int32 write(const float* interleaved, Corvane::int32 frames) override;
-  // Stops the effect; after a complete export it rewrites the headers with the sizes written.
+  // Flushes frames that no 0-frame write has taken, stops the effect; after a complete export it
+  // rewrites the headers with the sizes written.
   // kResultFailed when a write failed (the headers are left saying the file is incomplete) or a
   // header cannot be rewritten.
   Corvane::tresult close() override;
@@ -73,4 +74,5 @@ private:
   bool addWaveHeader = true;
   bool opened = false;
   bool failed = false;
+  bool unflushed = false;  // frames went to the effect since the last flush
 };
