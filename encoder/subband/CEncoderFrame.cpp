@@ -108,14 +108,15 @@ void CEncoder::AnalyseFrame()
 }
 
 // One more scale index in the first subband of the stream without a transient shifts every
-// later bit; the decoded signal stays the same, as both halves carry the same scale.
+// later bit; the decoded signal stays the same, as both halves carry the same scale. A subband
+// without bits sends neither TMODE nor scales, so it cannot carry the extra index.
 bool CEncoder::AddAliasScale(int firstCh)
 {
     for (int ch = firstCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
             CSB& b = *c.pSB[sb];
-            if (b.nTMode[0] != 0)
+            if (b.nTMode[0] != 0 || b.nAbits[0] <= 0)
                 continue;
             b.nTMode[0] = 1;
             b.nScaleIdx[0][1] = b.nScaleIdx[0][0];

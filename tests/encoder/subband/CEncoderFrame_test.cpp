@@ -202,12 +202,13 @@ int PackCoreAndScan(EncoderHarness& h)
     return h.enc->pCmpCh->DetectAliasSync(0, h.enc->pCmpCh->nWordIdx, 0);
 }
 
-// The first subband (lowest channel, then lowest subband) whose TMODE in subframe 0 is 0.
+// The first subband (lowest channel, then lowest subband) that sends its scale index in subframe 0
+// (ABITS above 0) and whose TMODE there is 0.
 std::pair<int, int> FirstSteadySubband(const CEncoder& e, int firstCh)
 {
     for (int ch = firstCh; ch < e.pConfig->nPrmCh; ++ch)
         for (int sb = 0; sb < e.pPrmCh[ch]->nVQSUB; ++sb)
-            if (e.pPrmCh[ch]->pSB[sb]->nTMode[0] == 0)
+            if (e.pPrmCh[ch]->pSB[sb]->nTMode[0] == 0 && e.pPrmCh[ch]->pSB[sb]->nAbits[0] > 0)
                 return {ch, sb};
     return {-1, -1};
 }
@@ -279,6 +280,43 @@ TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex)
     const dtsparse::Frame parsed = h->Parse();
     ExpectFrameMatches(*h, parsed);
     EXPECT_EQ(parsed.core.subframes[0].ch[ch].sb[sb].tmode, 1);
+}
+
+// A subband without bits sends neither TMODE nor scale index: the extra index goes to the first
+// steady subband that has bits, so the re-pack shifts the audio and the count follows the stream.
+TEST_P(CoreAliasTest, AliasScaleSkipsSubbandsWithoutBits)
+{
+    CEncoder& e = *h->enc;
+    CSB& silent = *e.pPrmCh[0]->pSB[0];
+    silent.nAbits[0] = 0;
+    silent.nTMode[0] = 0;
+    silent.QuantizeSamples(e.SBsIO);
+    CSB& loud = *e.pPrmCh[0]->pSB[1];
+    const int abits = std::min(19, e.pQBitsTable->nCount - 1);
+    const int width = abits - 3;
+    loud.nAbits[0] = abits;
+    const int n = h->cfg.nSubSubFrames * 8;
+    ASSERT_TRUE(ForceAlias(
+        *h, width, n,
+        [&](const std::vector<int32_t>& f) {
+            for (int i = 0; i < n; ++i)
+                loud.nQuant[i] = f[i] >= (1 << (width - 1)) ? f[i] - (1 << width) : f[i];
+        },
+        [&] { return PackCoreAndScan(*h); }));
+    const auto [ch, sb] = FirstSteadySubband(e, 0);
+    ASSERT_GE(ch, 0);
+    ASSERT_FALSE(ch == 0 && sb == 0);
+    const int32_t bitsBefore = e.pCmpCh->BitsUsed();
+
+    int repacks = 0;
+    const int32_t left = e.RemoveCoreAlias(45, 100, repacks);
+
+    EXPECT_EQ(repacks, 1);
+    EXPECT_EQ(e.pCmpCh->BitsUsed() - bitsBefore, 100 - left);
+    EXPECT_EQ(left, 100 - h->cfg.nScaleBits);
+    EXPECT_EQ(e.pCmpCh->DetectAliasSync(0, e.pCmpCh->nWordIdx, 0), 0);
+    EXPECT_EQ(silent.nTMode[0], 0);
+    EXPECT_EQ(e.pPrmCh[ch]->pSB[sb]->nTMode[0], 1);
 }
 
 // An alias in front of the scale factors (here among the PVQ indexes) survives both re-packs;
