@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -145,6 +146,7 @@ private:
     }
   }
   void openInput();
+  bool writesOver(const std::string& input) const;
   void loadHandler();
   void planRate();
   void planLayout(const PresetBank& bank, bool fromPreset);
@@ -184,9 +186,28 @@ void Export::openInput() {
   }
   output = options.output.empty() ? (options.input.empty() ? "demo.dts" : withoutExtension(options.input) + ".dts")
                                   : options.output;
-  if (!options.input.empty() && absolute(output) == absolute(options.input)) {
+  if (!options.input.empty() && writesOver(options.input)) {
     fail("the output would overwrite the input '" + options.input + "'", kStatusUsage);
   }
+}
+
+// The output or, with --monitor, a monitor file names the input file, by any path or link.
+bool Export::writesOver(const std::string& input) const {
+  static const char* const kMonitorNames[] = {"A", "B", "L", "R", "L+R", "L-R", "LT",
+                                              "RT", "C", "S", "SL", "SR", "LFE"};
+  std::vector<std::string> outputs = {output};
+  if (options.monitor) {
+    for (const char* name : kMonitorNames) {
+      outputs.push_back(withoutExtension(absolute(output)) + "Mon" + name + ".wav");
+    }
+  }
+  for (const std::string& path : outputs) {
+    std::error_code error;
+    if (absolute(path) == absolute(input) || std::filesystem::equivalent(path, input, error)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void Export::loadHandler() {

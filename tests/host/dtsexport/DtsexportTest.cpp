@@ -386,6 +386,24 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
   }
 }
 
+// Another name of the input file (a "./" path, a symbolic link) must not let the output truncate it.
+TEST_F(Dtsexport, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
+  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+  std::filesystem::create_symlink(dir.File("in.wav"), dir.File("alias.wav"));
+  const Bytes before = readBytes(dir.File("in.wav"));
+  for (const std::string& output : {std::string("./in.wav"), dir.File("sub/../in.wav"), dir.File("alias.wav")}) {
+    std::filesystem::create_directories(dir.File("sub"));
+    const Result run = runExport("in.wav -o '" + output + "'", dir);
+    EXPECT_EQ(run.status, 2) << output << "\n" << run.messages;
+    EXPECT_NE(run.messages.find("overwrite the input"), std::string::npos) << output << "\n" << run.messages;
+    EXPECT_TRUE(readBytes(dir.File("in.wav")) == before) << output << ": the input was changed";
+  }
+  std::filesystem::rename(dir.File("in.wav"), dir.File("outMonL.wav"));
+  const Result monitored = runExport("outMonL.wav -o out.dts --monitor", dir);
+  EXPECT_EQ(monitored.status, 2) << monitored.messages;
+  EXPECT_TRUE(readBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
+}
+
 TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
   EXPECT_EQ(runExport("--help", dir).status, 0);
   EXPECT_EQ(runExport("--version", dir).status, 0);
