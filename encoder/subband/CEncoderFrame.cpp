@@ -52,7 +52,7 @@ void CEncoder::UpdateExtBudget()
     double b = 0.99 * nExtBudget + 0.01 * nTotalBits * weight / (level + weight);
     if (b > fExtBudgetMax)
         b = fExtBudgetMax;
-    if (b < fExtBudgetMin)
+    if (!(b >= fExtBudgetMin))  // also a level that is not finite (samples beyond any scale)
         b = fExtBudgetMin;
     nExtBudget = static_cast<int>(b);
     nExtBits = nExtBudget;
