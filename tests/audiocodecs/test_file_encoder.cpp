@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,6 +82,35 @@ protected:
 std::vector<float> silence(int32_t frames, int32_t channels = 6) {
   return std::vector<float>(static_cast<std::size_t>(frames * channels), 0.25f);
 }
+
+// A host path whose text does not fit the 1024-character buffer: getText gives a cut text and
+// says so; its clones are ordinary paths.
+class CutPath : public FObject, public IHostPath {
+public:
+  CutPath(std::string full, std::string cut) : fullText(std::move(full)), cutText(std::move(cut)) {}
+  tresult queryInterface(const uint8 iid[16], void** out) override {
+    if (out != nullptr && isSameTUID(iid, kHostPathIID)) {
+      return answerInterface(static_cast<IHostPath*>(this), out);
+    }
+    return FObject::queryInterface(iid, out);
+  }
+  uint32 addRef() override { return FObject::addRef(); }
+  uint32 release() override { return FObject::release(); }
+  tresult setText(const char* /*text*/) override { return kResultOk; }
+  tresult clone(IHostPath** out) override {
+    *out = new HostPath(fullText);
+    return kResultOk;
+  }
+  tresult getText(char buffer[kHostPathTextSize]) override {
+    std::snprintf(buffer, kHostPathTextSize, "%s", cutText.c_str());
+    return kResultFalse;
+  }
+
+private:
+  ~CutPath() override = default;
+  std::string fullText;
+  std::string cutText;
+};
 
 } // namespace
 
@@ -260,6 +290,20 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
     EXPECT_EQ(bytes[44] | bytes[45] << 8, WaveFile::toPcm16(static_cast<float>(i + 1) / 10.0f));  // output i + 1
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 6);
+}
+
+// Monitor names are built from the path's text: a cut text would put them somewhere else.
+TEST_F(FileEncoder, APathTextThatDoesNotFitGivesNoMonitorFiles) {
+  auto e = encoder();
+  auto list = attributes();
+  list->setInteger("Monitor", 1);
+  HostRef<CutPath> path(new CutPath((folder / std::string(1100, 'x')).string(), (folder / "x").string()));
+  list->setObject("FilePath", static_cast<IHostPath*>(path.get()));
+  HostRef<MemoryStream> out(new MemoryStream());
+  EXPECT_EQ(e->open(out.get(), list.get()), kResultOk);
+  EXPECT_EQ(e->write(nullptr, 0), 0);
+  EXPECT_EQ(e->close(), kResultOk);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 0);
 }
 
 TEST_F(FileEncoder, MonitorChannelsFollowTheCodingModeAndLfe) {

@@ -245,10 +245,11 @@ tresult DTSFileEncoder::openMonitorFiles(IHostPath* path, float rate) {
   context->release();
   auto* fileOpener = static_cast<IHostFileOpener*>(opener);
   const MonitorChannels* table = monitorChannelsOf(process->getCodingMode());
+  // A text that does not fit the buffer is cut, and would name files somewhere else: no files.
   char text[kHostPathTextSize] = {};
-  path->getText(text);
+  const bool named = path->getText(text) == kResultOk;
   text[kHostPathTextSize - 1] = '\0';
-  if (table != nullptr) {
+  if (table != nullptr && named) {
     const bool lfe = process->hasLfe();
     const int32 count = table->count + (lfe ? 1 : 0);
     for (int32 i = 0; i < count; ++i) {
