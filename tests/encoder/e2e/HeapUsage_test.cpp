@@ -122,6 +122,7 @@ struct Config {
 };
 const Config kConfigs[] = {
     {"48 kHz 5.1", 48000, 9, 2, 1509750},
+    {"48 kHz 5.1 half rate (joint coding)", 48000, 9, 2, 754500},
     {"44.1 kHz stereo", 44100, 2, 0, 1234800},
     {"96 kHz 5.1", 96000, 9, 2, 1509750},
 };

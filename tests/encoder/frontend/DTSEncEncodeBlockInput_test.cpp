@@ -26,6 +26,7 @@ TEST(DTSEncEncodeBlockInput, ValuesBeyondTheScaleStillGiveWholeFrames)
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     const float kValues[] = {3.0e38f, -3.0e38f, kInf, -kInf, kNaN};
     const Layout layouts[] = {{"48 kHz 5.1", 48000, 9, 2, 1509750},
+                              {"48 kHz 5.1 half rate (joint coding)", 48000, 9, 2, 754500},
                               {"44.1 kHz 5.1", 44100, 9, 2, 1234800},
                               {"96 kHz stereo", 96000, 2, 0, 754500}};
     enctest::WorkDir dir;
