@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "audiosource.h"
@@ -101,7 +100,10 @@ std::vector<uint8> readFileBytes(const std::string& path) {
   if (!file) {
     fail("cannot read the preset '" + path + "'", kStatusUsage);
   }
-  std::vector<uint8> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // One byte more than a bank may hold tells a larger file (or an endless one) without reading it all.
+  std::vector<uint8> bytes(static_cast<std::size_t>(kMaxPresetBytes) + 1);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
   if (bytes.empty() || static_cast<long long>(bytes.size()) > kMaxPresetBytes) {
     fail("the preset '" + path + "' is empty or too large to be an effect bank", kStatusUsage);
   }

@@ -373,6 +373,7 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
       {in48 + " -o /dev/full", 1, "incomplete"},
       {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
       {in48 + " -o " + in48, 2, "overwrite the input"},
+      {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir.File("out.dts"));
