@@ -217,6 +217,24 @@ TEST_F(FileEncoder, AnOddStreamLengthIsPaddedToWholeFrames) {
   EXPECT_EQ(out->bytes().back(), 0);
 }
 
+// The header goes where the host's stream stood at open; the final sizes go to the same place.
+TEST_F(FileEncoder, TheHeaderIsRewrittenWhereItWasWritten) {
+  auto e = encoder();
+  HostRef<MemoryStream> out(new MemoryStream());
+  const std::string prefix = "host bytes..";
+  int32 done = 0;
+  out->write(prefix.data(), static_cast<int32>(prefix.size()), &done);
+  ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
+  EXPECT_EQ(e->write(nullptr, 0), 0);
+  EXPECT_EQ(e->close(), kResultOk);
+  const auto& bytes = out->bytes();
+  ASSERT_EQ(bytes.size(), prefix.size() + 44 + 16384);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 12), prefix);
+  EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "RIFF");
+  EXPECT_EQ(le32(bytes, 12 + 4), 16384u + 36);
+  EXPECT_EQ(le32(bytes, 12 + 40), 16384u);
+}
+
 // A host that closes without the 0-frame write must not lose the frames the effect still holds.
 TEST_F(FileEncoder, CloseFlushesWhatNoFlushHasTaken) {
   auto e = encoder();

@@ -127,7 +127,9 @@ bool DTSFileEncoder::writeProvisionalHeader(IHostStream* output, IHostAttributes
   headerRate = readFlagAttribute(settings, "Use441SampleRate") ? 44100.0f : rate;
   WaveFile header(output);
   setUpWave(header, 2, headerRate);
-  return header.writeHeader();
+  const bool written = header.writeHeader();
+  headerPosition = header.headerPosition();
+  return written;
 }
 
 // The stored bank first, then the two parameters the export sets over it.
@@ -229,6 +231,7 @@ bool DTSFileEncoder::finishWaveHeader() {
   WaveFile header(outputStream);
   setUpWave(header, 2, headerRate);
   header.setFramesWritten(bytesWritten / kWaveBlockAlign);
+  header.setHeaderPosition(headerPosition);
   return header.rewriteHeader();
 }
 

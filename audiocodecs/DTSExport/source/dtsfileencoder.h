@@ -67,6 +67,7 @@ private:
 
   DTSEncoderProcess* process;
   float headerRate = 44100.0f;
+  Corvane::int64 headerPosition = 0;  // where the output stream stood when the header went in
   Corvane::int32 channels = 0;
   Corvane::int64 frames = 0;
   Corvane::int64 bytesWritten = 0;

@@ -66,6 +66,10 @@ bool WaveFile::writeHeader() {
   if (stream == nullptr || !sizesFit(frames)) {
     return false;
   }
+  int64 position = -1;
+  if (stream->tell(&position) == kResultOk && position >= 0) {
+    headerAt = position;
+  }
   const auto dataSize = static_cast<uint32>(int64{waveFormat.blockAlign} * frames);
   const bool extensible = waveFormat.formatTag == kFormatExtensible;
   IBStreamer out(stream, kLittleEndian);
@@ -87,7 +91,7 @@ bool WaveFile::rewriteHeader() {
     return false;
   }
   int64 at = -1;
-  const bool written = stream->seek(0, kSeekSet, &at) == kResultOk && at == 0 && writeHeader();
+  const bool written = stream->seek(headerAt, kSeekSet, &at) == kResultOk && at == headerAt && writeHeader();
   int64 back = -1;
   const bool restored = stream->seek(position, kSeekSet, &back) == kResultOk && back == position;
   return written && restored;

@@ -42,12 +42,15 @@ public:
   Corvane::int64 framesWritten() const { return frames; }
   void setFramesWritten(Corvane::int64 count) { frames = count; }
 
-  // At the stream's current position; false when any byte is not taken or the sizes do not fit
-  // the RIFF fields.
+  // At the stream's current position, which becomes the header's position; false when any byte
+  // is not taken or the sizes do not fit the RIFF fields.
   bool writeHeader();
-  // Writes the header at the start and returns to the position it found; false when any step
-  // fails (the position is restored whenever the stream allows it).
+  // Writes the header at its position (the start unless written elsewhere) and returns to the
+  // position it found; false when any step fails (the position is restored whenever the stream
+  // allows it).
   bool rewriteHeader();
+  Corvane::int64 headerPosition() const { return headerAt; }
+  void setHeaderPosition(Corvane::int64 at) { headerAt = at; }
   // Interleaved float samples as 16-bit PCM; answers frames, 0 for frames <= 0, or -1 when the
   // format is not 16-bit, the stream takes fewer bytes or the file would outgrow the RIFF fields.
   Corvane::int32 writeSamples16(const float* samples, Corvane::int32 frames);
@@ -62,5 +65,6 @@ private:
   Corvane::IHostStream* stream;
   WaveFormatRecord waveFormat;
   Corvane::int64 frames = 0;
+  Corvane::int64 headerAt = 0;
   std::vector<Corvane::int16> run;
 };
