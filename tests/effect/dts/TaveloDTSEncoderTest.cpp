@@ -166,27 +166,6 @@ std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, in
     return bytes;
 }
 
-double toneEnergy(const std::vector<float>& x, double frequency, int32_t rate) {
-    double re = 0, im = 0;
-    for (size_t i = 0; i < x.size(); ++i) {
-        double phase = 2 * std::numbers::pi * frequency * double(i) / rate;
-        re += x[i] * std::cos(phase);
-        im += x[i] * std::sin(phase);
-    }
-    return re * re + im * im;
-}
-
-// The channel of `channels` in which the tone of input c is strongest.
-int loudestChannelOf(const Rows& channels, int c, int32_t rate) {
-    int best = -1;
-    double bestEnergy = 0;
-    for (size_t k = 0; k < channels.size(); ++k) {
-        double e = toneEnergy(channels[k], Tones[c], rate);
-        if (e > bestEnergy) bestEnergy = e, best = static_cast<int>(k);
-    }
-    return best;
-}
-
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -234,7 +213,7 @@ void expectDecoded(const e2e::Decoded& d, const Layout& layout, int frames, cons
     EXPECT_EQ(d.frames, frames) << decoder;
     ASSERT_EQ(d.pcm.size(), layout.inputs.size()) << decoder;
     for (size_t r = 0; r < layout.inputs.size(); ++r)
-        EXPECT_EQ(loudestChannelOf(d.pcm, layout.inputs[r], d.sampleRate), layout.decodedPlace[r])
+        EXPECT_EQ(e2e::LoudestChannel(d.pcm, Tones[layout.inputs[r]], d.sampleRate), layout.decodedPlace[r])
             << decoder << ": input " << layout.inputs[r];
 }
 
@@ -289,8 +268,8 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
     ASSERT_EQ(exported.previewLengths.size(), 4u);
     EXPECT_EQ(exported.previewLengths[0], 4096 - 481);
     for (size_t b = 1; b < 4; ++b) EXPECT_EQ(exported.previewLengths[b], 4096);
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(loudestChannelOf(exported.preview, c, 48000), c) << "output " << c + 1;
-    EXPECT_GT(toneEnergy(exported.preview[1], Tones[1], 48000), 1e3) << "the preview is audible";
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(e2e::LoudestChannel(exported.preview, Tones[c], 48000), c) << "output " << c + 1;
+    EXPECT_GT(e2e::ToneEnergy(exported.preview[1], Tones[1], 48000), 1e3) << "the preview is audible";
 
     Export high = exportThroughEffect(p, 96000, tones(96000, 2 * 8192));
     EXPECT_FALSE(high.bytes.empty());

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -326,6 +327,31 @@ double Peak(const std::vector<float>& v, size_t begin, size_t end)
     double p = 0.0;
     for (size_t i = begin; i < end && i < v.size(); ++i) p = std::max(p, std::fabs(double(v[i])));
     return p;
+}
+
+double ToneEnergy(const std::vector<float>& x, double frequency, int rate)
+{
+    double re = 0, im = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * frequency * double(i) / rate;
+        re += x[i] * std::cos(phase);
+        im += x[i] * std::sin(phase);
+    }
+    return re * re + im * im;
+}
+
+int LoudestChannel(const Rows& channels, double frequency, int rate)
+{
+    int best = -1;
+    double bestEnergy = 0;
+    for (size_t k = 0; k < channels.size(); ++k) {
+        const double e = ToneEnergy(channels[k], frequency, rate);
+        if (e > bestEnergy) {
+            bestEnergy = e;
+            best = static_cast<int>(k);
+        }
+    }
+    return best;
 }
 
 std::vector<float> HalveRate(const std::vector<float>& in)

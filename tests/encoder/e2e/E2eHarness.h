@@ -77,6 +77,10 @@ int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int m
 double SnrDb(const std::vector<float>& ref, const std::vector<float>& test, int lag, size_t begin, size_t end);
 // Largest absolute sample of v in [begin, end).
 double Peak(const std::vector<float>& v, size_t begin, size_t end);
+// Energy of x at `frequency` (squared magnitude of its correlation with a complex tone).
+double ToneEnergy(const std::vector<float>& x, double frequency, int rate);
+// The row of `channels` in which the tone at `frequency` is strongest (-1 when it is nowhere).
+int LoudestChannel(const Rows& channels, double frequency, int rate);
 
 // The front end's rate-halving filter in double precision (reference for streams above 48 kHz):
 // out[k] = sum h[i] in[2k + i - 255], the input before 0 being silence.

@@ -132,29 +132,6 @@ Bytes effectsOwnStream(const Bytes& bank, int rate, bool pad, const Rows& fileRo
   return stream;
 }
 
-double toneEnergy(const std::vector<float>& x, double frequency, int rate) {
-  double re = 0, im = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    const double phase = 2 * std::numbers::pi * frequency * double(i) / rate;
-    re += x[i] * std::cos(phase);
-    im += x[i] * std::sin(phase);
-  }
-  return re * re + im * im;
-}
-
-int loudestChannel(const Rows& channels, double frequency, int rate) {
-  int best = -1;
-  double bestEnergy = 0;
-  for (size_t k = 0; k < channels.size(); ++k) {
-    const double e = toneEnergy(channels[k], frequency, rate);
-    if (e > bestEnergy) {
-      bestEnergy = e;
-      best = static_cast<int>(k);
-    }
-  }
-  return best;
-}
-
 std::string withoutX96Notes(const std::string& log) {
   std::istringstream in(log);
   std::string line, kept;
@@ -175,7 +152,7 @@ void expectPlayed(const std::string& file, const e2e::TempDir& dir, int channels
     EXPECT_GT(d.frames, 0) << name;
     ASSERT_EQ(static_cast<int>(d.pcm.size()), channels) << name;
     for (int c = 0; c < channels; ++c)
-      EXPECT_EQ(loudestChannel(d.pcm, kTones[c], d.sampleRate), c) << name << ": file channel " << c;
+      EXPECT_EQ(e2e::LoudestChannel(d.pcm, kTones[c], d.sampleRate), c) << name << ": file channel " << c;
   }
 }
 
@@ -248,10 +225,10 @@ TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
     std::vector<float> samples(static_cast<size_t>(info.frames));
     sf_readf_float(wav, samples.data(), info.frames);
     sf_close(wav);
-    const double own = toneEnergy(samples, kTones[fileChannelOf[i]], 48000);
+    const double own = e2e::ToneEnergy(samples, kTones[fileChannelOf[i]], 48000);
     for (int other = 0; other < 6; ++other) {
       if (other != fileChannelOf[i]) {
-        EXPECT_GT(own, 10 * toneEnergy(samples, kTones[other], 48000)) << path;
+        EXPECT_GT(own, 10 * e2e::ToneEnergy(samples, kTones[other], 48000)) << path;
       }
     }
   }
