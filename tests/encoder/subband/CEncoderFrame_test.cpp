@@ -221,6 +221,23 @@ int Count(const std::string& text, const std::string& what)
     return n;
 }
 
+// Gives `loud` the widest plain sample code and searches its samples for values that put a sync
+// alias into the packed core stream.
+bool ForceAliasInSamples(EncoderHarness& h, CSB& loud)
+{
+    const int abits = std::min(19, h.enc->pQBitsTable->nCount - 1);
+    const int width = abits - 3;  // plain two's-complement samples
+    loud.nAbits[0] = abits;
+    const int n = h.cfg.nSubSubFrames * 8;
+    return ForceAlias(
+        h, width, n,
+        [&](const std::vector<int32_t>& f) {
+            for (int i = 0; i < n; ++i)
+                loud.nQuant[i] = f[i] >= (1 << (width - 1)) ? f[i] - (1 << width) : f[i];
+        },
+        [&] { return PackCoreAndScan(h); });
+}
+
 class CoreAliasTest : public ::testing::TestWithParam<PlanCase> {
 protected:
     void SetUp() override
@@ -247,18 +264,7 @@ protected:
 TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex)
 {
     CEncoder& e = *h->enc;
-    CSB& loud = *e.pPrmCh[0]->pSB[0];
-    const int abits = std::min(19, e.pQBitsTable->nCount - 1);
-    const int width = abits - 3;  // plain two's-complement samples
-    loud.nAbits[0] = abits;
-    const int n = h->cfg.nSubSubFrames * 8;
-    ASSERT_TRUE(ForceAlias(
-        *h, width, n,
-        [&](const std::vector<int32_t>& f) {
-            for (int i = 0; i < n; ++i)
-                loud.nQuant[i] = f[i] >= (1 << (width - 1)) ? f[i] - (1 << width) : f[i];
-        },
-        [&] { return PackCoreAndScan(*h); }));
+    ASSERT_TRUE(ForceAliasInSamples(*h, *e.pPrmCh[0]->pSB[0]));
     const auto [ch, sb] = FirstSteadySubband(e, 0);
     ASSERT_GE(ch, 0);
     const int32_t bitsBefore = e.pCmpCh->BitsUsed();
@@ -291,18 +297,7 @@ TEST_P(CoreAliasTest, AliasScaleSkipsSubbandsWithoutBits)
     silent.nAbits[0] = 0;
     silent.nTMode[0] = 0;
     silent.QuantizeSamples(e.SBsIO);
-    CSB& loud = *e.pPrmCh[0]->pSB[1];
-    const int abits = std::min(19, e.pQBitsTable->nCount - 1);
-    const int width = abits - 3;
-    loud.nAbits[0] = abits;
-    const int n = h->cfg.nSubSubFrames * 8;
-    ASSERT_TRUE(ForceAlias(
-        *h, width, n,
-        [&](const std::vector<int32_t>& f) {
-            for (int i = 0; i < n; ++i)
-                loud.nQuant[i] = f[i] >= (1 << (width - 1)) ? f[i] - (1 << width) : f[i];
-        },
-        [&] { return PackCoreAndScan(*h); }));
+    ASSERT_TRUE(ForceAliasInSamples(*h, *e.pPrmCh[0]->pSB[1]));
     const auto [ch, sb] = FirstSteadySubband(e, 0);
     ASSERT_GE(ch, 0);
     ASSERT_FALSE(ch == 0 && sb == 0);
