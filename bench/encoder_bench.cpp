@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DTSEncLib.h"
+#include "../tests/encoder/support/StreamConfig.h"  // the mode-2 record as the tests fill it
 
 namespace {
 
@@ -60,16 +61,8 @@ std::vector<std::vector<float>> MakeInput(const Case& c)
 void EncodeAll(const Case& c, const std::vector<std::vector<float>>& input, std::ostream& msg)
 {
     DTSEncConfig cfg{};
-    cfg.pMsgStream = &msg;
-    cfg.nEncMode = 2;
-    cfg.nDialNorm = 31;
+    enctest::FillMode2Record(cfg, &msg, c.rate, c.bitRate, c.amode, c.lfe);
     cfg.nMonitor = c.monitor;
-    cfg.nSampFreq = c.rate;
-    cfg.nBitRate = c.bitRate;
-    cfg.nLFE = c.lfe;
-    cfg.AMODE = c.amode;
-    cfg.cByteOrder = 'i';
-    cfg.nPCMR = 24;
     cfg.nInputCh = c.rows;
     DTSEncInit(&cfg);
     const size_t n = input[0].size();
