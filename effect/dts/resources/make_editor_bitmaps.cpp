@@ -198,6 +198,12 @@ void drawAbout(cairo_t* cr, const Fonts& f) {
   verticalGradient(cr, 0, kHeight, hex(0x262a31), hex(0x15171b));
   cairo_fill(cr);
   const double mid = kWidth / 2.0;
+  cairo_pattern_t* glow = cairo_pattern_create_radial(mid, 88, 0, mid, 88, 150);
+  cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.07);
+  cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, glow);
+  cairo_paint(cr);
+  cairo_pattern_destroy(glow);
   text(cr, f.bold, 22, kTitle, mid, 78, "TAVELO", 1, 4);
   text(cr, f.regular, 11, kLabel, mid, 98, "SURROUND ENCODER", 1, 2.5);
   cairo_rectangle(cr, mid - 30, 110, 60, 2);
