@@ -12,6 +12,7 @@
 #include "CPrmCh.h"
 #include "CSB.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -118,10 +119,8 @@ int32_t PackXChHeader(CEncoder& e)
     const DTSEncConfig& cfg = *e.pConfig;
     p.nCloseUnit = e.nXChReserveBits;
     const int32_t nXFSize = e.nFSIZE - p.CloseStream();
-    if (nXFSize < 96 || nXFSize > 1024) {
-        *cfg.pMsgStream << "\tSize of the XCh stream is out of the range (94<nXFSize<1024).";
-        throw (char*)"RunTimeError";
-    }
+    if (nXFSize < 96 || nXFSize > 1024)
+        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag, "\tSize of the XCh stream is out of the range (94<nXFSize<1024).");
     const int32_t start = p.nWordIdx;
     p.Pack1Word(kXChSyncBits, kXChSync);
     p.Pack1Word(kXChFSizeBits, nXFSize - 1);

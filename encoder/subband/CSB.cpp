@@ -9,6 +9,7 @@
 #include "CScalarTable.h"
 #include "CVQTable.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -180,11 +181,7 @@ void CSB::DetectTransient(int s, SBs_IO& io)
 
 int CSB::NearestLpcRow(const float* a, SBs_IO& io) const
 {
-    if (pCfg->nProcSIMDSupport != 0 && pCfg->nProcSIMDSupport != 1 &&
-        pCfg->nProcSIMDSupport != 100) {
-        WriteMessage(pCfg, "\t\tCSB::ADPCMsubfrm: Invalid nProcSIMDSupport flag! \n");
-        throw (char*)"RunTimeError";
-    }
+    CheckSIMDFlag(*pCfg, "\t\tCSB::ADPCMsubfrm: Invalid nProcSIMDSupport flag! \n", kRunTimeErrorTag);
     return io.pLpcVq->Search(a, kOrder);
 }
 
