@@ -142,7 +142,7 @@ int CEncoder::CollectWaterList()
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb)
-            pWaterSb[n++] = c.pSB[sb];
+            pWaterSb[n++] = c.pSB[sb].get();
     }
     return n;
 }
