@@ -228,7 +228,7 @@ void PackLfe(CEncoder& e, int s)
 {
     const DTSEncConfig& cfg = *e.pConfig;
     const int n = 2 * cfg.nLFE * cfg.nSubSubFrames;
-    const float* samples = e.pLFECh->pLfeBuf + s * n;
+    const float* samples = e.pLFECh->pLfeBuf.get() + s * n;
     for (int k = 0; k < n; ++k)
         e.pCmpCh->Pack1Word(e.nSideBits[SIDE_LFE], static_cast<uint32_t>(static_cast<int>(std::floor(samples[k] + 0.5f))));
     e.pCmpCh->Pack1Word(kLfeScaleBits, e.pLFECh->pLfeScaleBuf[s]);
