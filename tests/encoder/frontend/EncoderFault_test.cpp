@@ -10,8 +10,7 @@ namespace {
 
 // The tag that EncoderFail or CheckSIMDFlag threw, or "" when nothing was thrown.
 template <typename Call>
-std::string TagOf(Call call)
-{
+std::string TagOf(Call call) {
     try {
         call();
     } catch (char* tag) {
@@ -20,20 +19,17 @@ std::string TagOf(Call call)
     return "";
 }
 
-TEST(EncoderFault, MessagePartsInOrderThenTheTag)
-{
+TEST(EncoderFault, MessagePartsInOrderThenTheTag) {
     std::ostringstream msg;
-    const std::string tag = TagOf([&] {
-        EncoderFail(&msg, kConfigErrorTag, "\tAMODE=", -12, " rate ", 1509750, " bps\n");
-    });
+    const std::string tag =
+        TagOf([&] { EncoderFail(&msg, kConfigErrorTag, "\tAMODE=", -12, " rate ", 1509750, " bps\n"); });
     EXPECT_EQ(tag, "EncoderConfigError");
     EXPECT_EQ(msg.str(), "\tAMODE=-12 rate 1509750 bps\n");
     EXPECT_EQ(TagOf([] { EncoderFail(nullptr, kOutOfMemoryTag); }), "CMyMemory::AssignMem failed");
     EXPECT_EQ(TagOf([] { EncoderFail(nullptr, kRunTimeErrorTag, "no stream to write to\n"); }), "RunTimeError");
 }
 
-TEST(EncoderFault, SIMDFlagAcceptsZeroOneAndHundredOnly)
-{
+TEST(EncoderFault, SIMDFlagAcceptsZeroOneAndHundredOnly) {
     const struct {
         int32_t flag;
         bool accepted;
