@@ -47,5 +47,66 @@ def encoder_config_seeds():
     write("encoder_config", "cd88-stereo-unpadded", config_seed(88200, 1509750, 2, False, bsmode=1))
 
 
+# effect_chunk: requests, one byte each, then their arguments (EffectChunkFuzzer.cpp).
+(SET_BANK, SET_PROGRAM_CHUNK, GET_CHUNK, SET_PROGRAM, SET_PARAMETER, GET_PARAMETER, SET_PROGRAM_NAME,
+ READ_TEXTS, PARAMETER_FROM_TEXT, VENDOR, SAMPLE_RATE, BLOCK_SIZE, ARRANGEMENT, RESUME, SUSPEND,
+ PROCESS) = range(16)
+EFFECT_RATES = {48000: 0, 44100: 1, 96000: 2, 88200: 3}
+SELECTORS = {"MonS": 0, "DTSm": 1, "DTSl": 2, "DTSi": 3, "BiRa": 4, "OrTi": 5, "Whee": 6}
+FRAMES = {1024: 0, 4096: 1, 0: 2}
+
+
+def program(values, name):
+    """Seven big-endian floats (preview, LFE, pad, attenuation, coding mode, data rate, byte
+    mode), then the 64-byte name."""
+    return b"".join(struct.pack(">f", v) for v in values) + name.encode().ljust(64, b"\0")
+
+
+def bank(first):
+    return first + b"".join(program([0] * 7, "Init %d" % p) for p in range(2, 11))
+
+
+def chunk(request, data):
+    return bytes([request]) + struct.pack("<H", len(data)) + data
+
+
+def set_up(rate, outputs=0):
+    return bytes([SAMPLE_RATE, EFFECT_RATES[rate], BLOCK_SIZE, 0, ARRANGEMENT, 0, outputs, RESUME])
+
+
+def process(frames):
+    return bytes([PROCESS, FRAMES[frames]]) + struct.pack("<H", 1500) + bytes([0, 1, 0])
+
+
+def vendor(selector, opt=0.0):
+    return bytes([VENDOR, 0, SELECTORS[selector]]) + struct.pack("<f", opt)
+
+
+def text(request, index, value):
+    return bytes([request, index]) + value.encode() + b"\0"
+
+
+def effect_chunk_seeds():
+    surround = program([0, 1, 1, 0, 8, 2, 1], "Master 5.1")
+    write("effect_chunk", "export-51-48k",
+          chunk(SET_BANK, bank(surround)) + set_up(48000) + process(1024) * 4 + process(0) +
+          bytes([SUSPEND, GET_CHUNK, 0]))
+    stereo = program([1, 0, 0, 1, 2, 1, 0], "Stereo preview")
+    write("effect_chunk", "preview-program-44k",
+          chunk(SET_PROGRAM_CHUNK, stereo) + set_up(44100, outputs=1) + process(4096) + vendor("MonS") +
+          process(0) + bytes([SUSPEND, GET_CHUNK, 1]))
+    high = program([0, 0, 1, 0, 2, 0, 1], "96k stereo")
+    write("effect_chunk", "stereo-96k", chunk(SET_BANK, bank(high)) + set_up(96000) + process(4096) * 2 + process(0))
+    write("effect_chunk", "short-and-long-chunks",
+          chunk(SET_BANK, bank(surround)[:10]) + chunk(SET_BANK, bytes(range(256)) * 8) + bytes([GET_CHUNK, 0]) +
+          bytes([SET_PROGRAM, 3, SET_PROGRAM, 0xFF, SET_PROGRAM, 12, READ_TEXTS, 0]) +
+          text(SET_PROGRAM_NAME, 0, "n" * 80) + bytes([GET_CHUNK, 1]) + chunk(SET_PROGRAM_CHUNK, stereo[:30]))
+    write("effect_chunk", "texts-and-selectors",
+          text(PARAMETER_FROM_TEXT, 4, "2,5") + text(PARAMETER_FROM_TEXT, 5, "12") + vendor("DTSi") +
+          vendor("BiRa") + vendor("DTSm") + vendor("DTSl") + bytes([SET_PARAMETER, 0]) + struct.pack("<f", 1.0) +
+          bytes([READ_TEXTS, 4, GET_PARAMETER, 6]))
+
+
 if __name__ == "__main__":
     encoder_config_seeds()
+    effect_chunk_seeds()
