@@ -107,6 +107,85 @@ def effect_chunk_seeds():
           bytes([READ_TEXTS, 4, GET_PARAMETER, 6]))
 
 
+# sound_file: small sound files of the forms the export command reads.
+def samples(frames, channels, rate):
+    return [[math.sin(2 * math.pi * (300 + 200 * c) * i / rate) * 0.5 for c in range(channels)]
+            for i in range(frames)]
+
+
+def pcm(frames, bits):
+    out = b""
+    for frame in frames:
+        for v in frame:
+            q = int(v * (2 ** (bits - 1) - 1))
+            out += q.to_bytes(bits // 8, "little", signed=True)
+    return out
+
+
+def wav(rate, channels, bits, frames=64, mask=None, floating=False, data_frames=None):
+    sound = samples(frames, channels, rate)
+    data = b"".join(struct.pack("<%df" % channels, *f) for f in sound) if floating else pcm(sound, bits)
+    block = channels * bits // 8
+    if mask is None:
+        fmt = struct.pack("<HHIIHH", 3 if floating else 1, channels, rate, rate * block, block, bits)
+    else:
+        sub = bytes.fromhex("0100000000001000800000aa00389b71")  # PCM subformat
+        fmt = struct.pack("<HHIIHHHHI", 0xFFFE, channels, rate, rate * block, block, bits, 22, bits, mask) + sub
+    size = len(data) if data_frames is None else data_frames * block
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", size) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def extended(value):
+    """An 80-bit IEEE extended number, as AIFF stores its sample rate."""
+    exponent = int(math.floor(math.log2(value)))
+    mantissa = int(value * 2 ** (63 - exponent))
+    return struct.pack(">HQ", 16383 + exponent, mantissa)
+
+
+def aiff(rate, channels, frames=64):
+    data = b""
+    for frame in samples(frames, channels, rate):
+        for v in frame:
+            data += struct.pack(">h", int(v * 32767))
+    comm = struct.pack(">hIh", channels, frames, 16) + extended(rate)
+    ssnd = struct.pack(">II", 0, 0) + data
+    body = b"AIFF" + b"COMM" + struct.pack(">I", len(comm)) + comm + b"SSND" + struct.pack(">I", len(ssnd)) + ssnd
+    return b"FORM" + struct.pack(">I", len(body)) + body
+
+
+def flac(wave_bytes):
+    """FLAC by ffmpeg from a WAV (only when seeds are made), without its padding block."""
+    import subprocess
+    stream = subprocess.run(["ffmpeg", "-v", "error", "-f", "wav", "-i", "-", "-c:a", "flac", "-f", "flac", "-"],
+                            input=wave_bytes, capture_output=True, check=True).stdout
+    at, blocks = 4, []
+    while True:
+        head = stream[at]
+        length = int.from_bytes(stream[at + 1:at + 4], "big")
+        if head & 0x7F != 1:
+            blocks.append(bytearray(stream[at:at + 4 + length]))
+        at += 4 + length
+        if head & 0x80:
+            break
+    for block in blocks:
+        block[0] &= 0x7F
+    blocks[-1][0] |= 0x80
+    return b"fLaC" + b"".join(blocks) + stream[at:]
+
+
+def sound_file_seeds():
+    surround = 0x3F  # FL FR FC LFE BL BR
+    write("sound_file", "stereo-48k-16.wav", wav(48000, 2, 16))
+    write("sound_file", "surround-48k-24-extensible.wav", wav(48000, 6, 24, mask=surround))
+    write("sound_file", "mono-96k-float.wav", wav(96000, 1, 32, floating=True))
+    write("sound_file", "stereo-44k-truncated.wav", wav(44100, 2, 16, data_frames=48000))
+    write("sound_file", "stereo-44k.aiff", aiff(44100, 2))
+    write("sound_file", "surround-48k.flac", flac(wav(48000, 6, 16, frames=256, mask=surround)))
+    write("sound_file", "stereo-88k.flac", flac(wav(88200, 2, 16, frames=256)))
+
+
 if __name__ == "__main__":
     encoder_config_seeds()
     effect_chunk_seeds()
+    sound_file_seeds()
