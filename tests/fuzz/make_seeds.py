@@ -185,7 +185,58 @@ def sound_file_seeds():
     write("sound_file", "stereo-88k.flac", flac(wav(88200, 2, 16, frames=256)))
 
 
+# export_settings: per key (preset, rate, Monitor, AddWaveHeader, AddCptExtension, Use441SampleRate,
+# AudioSampleSize) a kind and its value (ExportSettingsFuzzer.cpp).
+ABSENT, INTEGER, FLOAT, TEXT, NULL_OBJECT, OBJECT = range(6)
+MEMORY_STREAM, SCRIPTED_STREAM, OTHER_OBJECT = range(3)
+INTEGERS = {0: 0, 1: 1, 2: 2, -1: 3, 44100: 4, 48000: 5}
+FLOATS = {44100.0: 0, 48000.0: 1, 96000.0: 2, 0.0: 3, "nan": 6}
+
+
+def integer(v):
+    return bytes([INTEGER, INTEGERS[v]])
+
+
+def floating(v):
+    return bytes([FLOAT, FLOATS[v]])
+
+
+def stream(data, kind=MEMORY_STREAM, script=b""):
+    return bytes([OBJECT, kind]) + struct.pack("<H", len(data)) + data + script
+
+
+SAMPLE_SIZE_32 = bytes([INTEGER, 0xF0]) + struct.pack("<i", 32)  # a value outside the table
+
+
+def settings(*values):
+    """The keys' entries in order; keys left out at the end are absent."""
+    return b"".join(values)
+
+
+def export_settings_seeds():
+    surround = bank(program([0, 1, 1, 0, 8, 2, 1], "Master 5.1"))
+    stereo = bank(program([1, 0, 0, 1, 2, 1, 0], "Stereo"))
+    write("export_settings", "stored-48k-cpt-monitor",
+          settings(stream(surround), floating(48000.0), integer(1), integer(0), integer(1), integer(0),
+                   SAMPLE_SIZE_32))
+    write("export_settings", "stored-44k-header",
+          settings(stream(stereo), floating(44100.0), integer(0), integer(1), integer(0), integer(1),
+                   SAMPLE_SIZE_32))
+    write("export_settings", "values-of-other-types",
+          settings(bytes([TEXT]) + b"preset\0", integer(48000), floating("nan"), bytes([TEXT]) + b"yes\0",
+                   bytes([NULL_OBJECT]), integer(2), bytes([ABSENT])))
+    # The stream claims 2^40 bytes; then one that says it read a byte more than it has.
+    write("export_settings", "stream-claims-too-much",
+          settings(stream(surround[:92], SCRIPTED_STREAM, bytes([4, 0, 0, 0])), floating(96000.0),
+                   bytes([ABSENT]) * 4))
+    write("export_settings", "stream-miscounts",
+          settings(stream(surround, SCRIPTED_STREAM, bytes([0, 0, 0, 1])), bytes([ABSENT]) * 5))
+    write("export_settings", "preset-no-stream", settings(stream(b"", OTHER_OBJECT), floating(0.0)))
+    write("export_settings", "preset-longer-than-the-bank", settings(stream(surround + bytes(range(256)) * 8)))
+
+
 if __name__ == "__main__":
     encoder_config_seeds()
     effect_chunk_seeds()
     sound_file_seeds()
+    export_settings_seeds()
