@@ -2,6 +2,7 @@
 # Runs every fuzz target of a DTS_FUZZ build on its seed corpus, all at once, each for a bounded
 # time: DTS_FUZZ_SECONDS (default 60). Any finding (crash, leak, timeout, sanitizer report) fails
 # the run; its input is saved as BUILD/fuzz/artifacts/TARGET/crash-* (or leak-*, timeout-*).
+# The inputs a run adds go to BUILD/fuzz/corpus/TARGET, emptied first unless DTS_FUZZ_KEEP=1.
 # Usage: run.sh BUILD_DIR [TARGET...]   (targets: effect_chunk export_settings sound_file encoder_config)
 set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR [TARGET...]}" && pwd)
@@ -16,6 +17,7 @@ for t in "${targets[@]}"; do
   exe="$build/tests/fuzz/${t}_fuzzer"
   [[ -x $exe ]] || { echo "fuzz: $exe is missing (build the target 'fuzzers')" >&2; exit 1; }
   # The scratch folder is the working directory: the encoder writes DTSEncLib.log there.
+  [[ ${DTS_FUZZ_KEEP:-0} == 1 ]] || rm -rf "$build/fuzz/corpus/$t"
   mkdir -p "$build/fuzz/scratch/$t" "$build/fuzz/corpus/$t" "$build/fuzz/artifacts/$t"
   (cd "$build/fuzz/scratch/$t" &&
    UBSAN_OPTIONS=print_stacktrace=1 "$exe" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 \
