@@ -3,8 +3,6 @@
 // rate, arrangement, resume, encoding). The input is a list of requests; see make_seeds.py.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -40,12 +38,6 @@ constexpr float Specials[] = {NAN, INFINITY, -INFINITY, 1e30f, -1.0f, 1.0f};
 constexpr int32_t OutputBytesPerFrame = 136;
 constexpr int32_t PreviewSamples = 4096;
 constexpr int OutputCount = 7;
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "effect_chunk: %s\n", what);
-    std::abort();
-}
 
 intptr_t hostRequest(EffectRecord*, int32_t opcode, int32_t, intptr_t, void*, float) {
     return opcode == static_cast<int32_t>(HostOpcode::GetHostVersion) ? HostVersionAnswer : 0;

@@ -2,8 +2,8 @@
 // (DTSExportSettings::load), each key absent or of any type, the preset a memory stream, another
 // object, or a stream whose answers come from the input; the real effect behind the settings. What
 // load keeps must survive a store, a load into new settings and a second store unchanged.
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,12 +37,6 @@ constexpr int64 EndAnswers[] = {-2, 0, -1, int64{1} << 31, int64{1} << 40, 1};  
 constexpr tresult Results[] = {kResultOk, kResultFalse, kResultFailed};
 constexpr int32 DoneOffsets[] = {0, 1, -1, 1 << 20, -(1 << 20)};
 constexpr size_t MaxText = 40;
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "export_settings: %s\n", what);
-    std::abort();
-}
 
 // A host stream whose seek and read answers come from the input: the size it claims, result
 // codes, and byte counts that need not match what it gave.

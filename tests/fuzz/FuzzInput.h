@@ -1,13 +1,23 @@
-// Typed reads off a fuzzer's input: past its end every read gives zeros, so any input is a case.
+// Typed reads off a fuzzer's input (past its end every read gives zeros, so any input is a case),
+// and the check that stops a run as a finding.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+// A property the target checks: when it fails the run aborts, which libFuzzer reports as a crash.
+inline void require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
 
 class FuzzInput {
 public:

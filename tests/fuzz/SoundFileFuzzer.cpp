@@ -2,12 +2,11 @@
 // other form libsndfile reads) opened through libsndfile's virtual I/O, read as the command reads
 // it, through the rate conversion when the command would convert.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "audiosource.h"
 
 namespace {
@@ -16,12 +15,6 @@ constexpr long ReadFrames = 4096;
 constexpr long long MaxFrames = 1 << 20;  // a bound on the time one input may take
 constexpr int MinConvertedRate = 4000;
 constexpr int MaxConvertedRate = 384000;
-
-void require(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "sound_file: %s\n", what);
-    std::abort();
-}
 
 // The input as a read-only file.
 struct Memory {
