@@ -23,8 +23,8 @@ constexpr size_t MaxChunk = 2048;
 constexpr size_t MaxText = 100;
 constexpr int MaxRequests = 64;
 constexpr int MaxProcessCalls = 12;
-constexpr int32_t BankBytes = DTSEncoderEffect::Programs * 92;
-constexpr int32_t ProgramBytes = 92;
+constexpr int32_t ProgramBytes = 7 * 4 + 64;  // seven values and the name
+constexpr int32_t BankBytes = DTSEncoderEffect::Programs * ProgramBytes;
 
 constexpr int32_t VendorIndexes[] = {QpxCode::VendorCallIndex, 0};
 constexpr int32_t Selectors[] = {VendorSelector::MonS, VendorSelector::DTSm, VendorSelector::DTSl, VendorSelector::DTSi,

@@ -4,6 +4,7 @@
 // load keeps must survive a store, a load into new settings and a second store unchanged.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ const char* const Keys[] = {"DTSEncoderPreset", "AudioSampleRate", "Monitor", "A
 const char* const StoredIntegers[] = {"Monitor", "AddWaveHeader", "AddCptExtension", "Use441SampleRate",
                                       "AudioSampleSize", "AudioSampleFormat", "AudioFrameFormat", "AudioByteOrder"};
 constexpr int64 Integers[] = {0, 1, 2, -1, 44100, 48000};
-constexpr double Floats[] = {44100.0, 48000.0, 96000.0, 0.0, -1.0, 1e300, __builtin_nan(""), 44100.9};
+constexpr double Floats[] = {44100.0, 48000.0, 96000.0, 0.0, -1.0, 1e300, std::numeric_limits<double>::quiet_NaN(), 44100.9};
 constexpr int64 EndAnswers[] = {-2, 0, -1, int64{1} << 31, int64{1} << 40, 1};  // -2: the stream's size
 constexpr tresult Results[] = {kResultOk, kResultFalse, kResultFailed};
 constexpr int32 DoneOffsets[] = {0, 1, -1, 1 << 20, -(1 << 20)};
