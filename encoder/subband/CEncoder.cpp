@@ -410,6 +410,12 @@ void CEncoder::CheckLFE()
                     "\nCEncoder::CEncoder:\n", "\tLFE flag is set to one which indicates 128 interpolation.\n",
                     "\tBut this is not enabled for now.\n");
     }
+    // The LFE coder is built for interpolation by 64 only; any other code would overrun its buffers.
+    if (pConfig->nLFE != 0 && pConfig->nLFE != 2) {
+        Msg() << "\nCEncoder::CEncoder:\n\tLFE flag " << pConfig->nLFE
+              << " is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n";
+        ConfigError();
+    }
 }
 
 int CEncoder::ExpectedInputs() const

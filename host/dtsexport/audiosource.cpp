@@ -206,12 +206,9 @@ private:
   std::string failure;
 };
 
-} // namespace
-
-std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
-                                           std::vector<std::string>& notes) {
-  SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+// The source of what libsndfile opened (null when it could not), named path in messages.
+std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info, const std::string& path,
+                                             std::string& error, std::vector<std::string>& notes) {
   if (file == nullptr) {
     error = "cannot read '" + path + "': " + sf_strerror(nullptr);
     return nullptr;
@@ -223,6 +220,22 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
   }
   std::vector<int> map = channelMap(file, info.channels, notes);
   return std::make_unique<SoundFileSource>(file, info, std::move(map));
+}
+
+} // namespace
+
+std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
+                                           std::vector<std::string>& notes) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  return soundFileSource(file, info, path, error, notes);
+}
+
+std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
+                                             std::string& error, std::vector<std::string>& notes) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, stream);
+  return soundFileSource(file, info, name, error, notes);
 }
 
 std::unique_ptr<AudioSource> makeDemoSource() {

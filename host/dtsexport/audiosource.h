@@ -1,6 +1,8 @@
 // Input audio for an export, delivered as the effect's six inputs C, L, R, SL, SR, LFE.
 #pragma once
 
+#include <sndfile.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,11 @@ public:
 // Null with error set when the file cannot be read; notes tell of ignored channels.
 std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
                                            std::vector<std::string>& notes);
+
+// The same through libsndfile's virtual I/O: io's functions read the stream (they must outlive the
+// source); name stands for it in messages.
+std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
+                                             std::string& error, std::vector<std::string>& notes);
 
 // A few seconds of 5.1 at 48 kHz: a tone per channel, each at its own frequency.
 std::unique_ptr<AudioSource> makeDemoSource();

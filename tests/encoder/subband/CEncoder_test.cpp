@@ -404,6 +404,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailRow{"LFE128", [](DTSEncConfig& c) { c.nLFE = 1; },
                 "\nCEncoder::CEncoder:\n\tLFE flag is set to one which indicates 128 interpolation.\n"
                 "\tBut this is not enabled for now.\n"},
+        FailRow{"LFECode3", [](DTSEncConfig& c) { c.nLFE = 3; },
+                "\nCEncoder::CEncoder:\n\tLFE flag 3 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
+        FailRow{"NegativeLFE", [](DTSEncConfig& c) { c.nLFE = -2; },
+                "\nCEncoder::CEncoder:\n\tLFE flag -2 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
         FailRow{"TooFewInputsWithLFE", [](DTSEncConfig& c) { c.nInputCh = 5; },
                 "CEncoder::CEncoder():\n\tEncoder is configured to expect 6 channels (primary+LFE);\n"
                 "\tInput audio files provide 5 channels;\n\tThis is a configuration error !\n"},

@@ -1,5 +1,6 @@
 // dtsexport's input: every file form libsndfile reads lands on the effect inputs C, L, R, SL, SR,
-// LFE by its channel map or in WAV order; the rate conversion keeps the length; the demo signal.
+// LFE by its channel map or in WAV order, from a file or a stream; the rate conversion keeps the
+// length; the demo signal.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -150,6 +151,60 @@ TEST_F(AudioSourceTest, UnreadableInputsSayWhy) {
   std::fclose(f);
   EXPECT_FALSE(openSoundFile(text.string(), error, notes));
   EXPECT_NE(error.find("text.wav"), std::string::npos) << error;
+}
+
+namespace {
+
+// libsndfile's virtual I/O over a stdio file.
+SF_VIRTUAL_IO stdioCalls() {
+  SF_VIRTUAL_IO io{};
+  io.get_filelen = [](void* f) -> sf_count_t {
+    const long at = std::ftell(static_cast<FILE*>(f));
+    std::fseek(static_cast<FILE*>(f), 0, SEEK_END);
+    const long end = std::ftell(static_cast<FILE*>(f));
+    std::fseek(static_cast<FILE*>(f), at, SEEK_SET);
+    return end;
+  };
+  io.seek = [](sf_count_t offset, int whence, void* f) -> sf_count_t {
+    return std::fseek(static_cast<FILE*>(f), static_cast<long>(offset), whence) == 0 ? std::ftell(static_cast<FILE*>(f)) : -1;
+  };
+  io.read = [](void* out, sf_count_t n, void* f) -> sf_count_t {
+    return static_cast<sf_count_t>(std::fread(out, 1, static_cast<size_t>(n), static_cast<FILE*>(f)));
+  };
+  io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };
+  io.tell = [](void* f) -> sf_count_t { return std::ftell(static_cast<FILE*>(f)); };
+  return io;
+}
+
+} // namespace
+
+TEST_F(AudioSourceTest, AStreamOpensAsTheFileDoes) {
+  for (const std::string& path : {writeExtensible("side.wav", 6, 0x60F), write("two.flac", kFlac, 2, 44100)}) {
+    std::string error;
+    std::vector<std::string> notes;
+    auto file = openSoundFile(path, error, notes);
+    ASSERT_TRUE(file) << path << ": " << error;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    SF_VIRTUAL_IO io = stdioCalls();
+    auto stream = openSoundStream(io, f, "stream", error, notes);
+    ASSERT_TRUE(stream) << path << ": " << error;
+    EXPECT_EQ(stream->inputChannels(), file->inputChannels()) << path;
+    EXPECT_EQ(stream->hasLfe(), file->hasLfe()) << path;
+    EXPECT_EQ(stream->rate(), file->rate()) << path;
+    EXPECT_EQ(stream->totalFrames(), file->totalFrames()) << path;
+    EXPECT_EQ(firstFrame(*stream), firstFrame(*file)) << path;
+    stream.reset();
+    std::fclose(f);
+  }
+  std::string error;
+  std::vector<std::string> notes;
+  FILE* text = std::tmpfile();
+  std::fputs("this is not audio at all, just some text to fill a header's worth of bytes", text);
+  std::rewind(text);
+  SF_VIRTUAL_IO io = stdioCalls();
+  EXPECT_FALSE(openSoundStream(io, text, "clip", error, notes));
+  EXPECT_NE(error.find("cannot read 'clip'"), std::string::npos) << error;
+  std::fclose(text);
 }
 
 TEST_F(AudioSourceTest, ResamplingKeepsTheLengthAndTheLevel) {
