@@ -253,6 +253,30 @@ TEST_P(ExportSequence, DeliversTheLibrarysOwnStreamWhichTheDecodersPlay) {
 
 INSTANTIATE_TEST_SUITE_P(EveryRateAndForm, ExportSequence, ::testing::ValuesIn(everyCase()), caseName);
 
+// The filter bank runs about 480 samples behind its input: the last sample of every length must
+// still reach the stream. A short burst ends each input; a decoder must give all of it back.
+TEST(FlushTail, TheLastSamplesOfEveryLengthReachTheStream) {
+    E2E_REQUIRE_TOOL("ffmpeg");
+    constexpr double Burst = 2000;
+    constexpr size_t BurstFrames = 240;
+    Program p;
+    p.codingIndex = Stereo.codingIndex;
+    p.lfe = Stereo.lfe;
+    for (int32_t rate : {44100, 48000})
+        for (size_t frames : {3614, 3616, 4095, 4096, 4097, 8191, 12287, 12288}) {
+            e2e::TempDir dir;
+            Rows input(6, std::vector<float>(frames, 0.0f));
+            for (size_t i = frames - BurstFrames; i < frames; ++i)
+                input[1][i] = input[2][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * Burst * double(i) / rate));
+            const Export exported = exportThroughEffect(p, rate, input);
+            e2e::WriteFile(dir.File("tail.dts"), exported.bytes);
+            const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("tail.dts"), dir.File(""));
+            ASSERT_EQ(d.pcm.size(), 2u) << rate << " Hz, " << frames << " frames: " << d.log;
+            const double sent = G * G * e2e::ToneEnergy(input[1], Burst, rate);
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[0], Burst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+        }
+}
+
 class PluginTest : public ::testing::Test {
 protected:
     e2e::TempDir dir;

@@ -308,6 +308,32 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
   EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
 }
 
+// The stream runs about 480 samples behind its input; a burst that ends the input must come back
+// whole from a decoder, whatever the length.
+TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStream) {
+  E2E_REQUIRE_TOOL("ffmpeg");
+  constexpr double kBurst = 2000;
+  constexpr size_t kBurstFrames = 240;
+  for (int rate : {44100, 48000}) {
+    for (size_t frames : {4095, 4096, 4097, 12287, 12288}) {
+      Rows input(2, std::vector<float>(frames, 0.0f));
+      for (size_t i = frames - kBurstFrames; i < frames; ++i) {
+        input[0][i] = input[1][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
+      }
+      writeWave(dir.File("in.wav"), input, rate);
+      const Result run = runExport("-q in.wav -o out.dts --sample-rate keep", dir);
+      ASSERT_EQ(run.status, 0) << run.messages;
+      const Bytes file = readBytes(dir.File("out.dts"));
+      ASSERT_GT(file.size(), 44u);
+      e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+      const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
+      ASSERT_EQ(d.pcm.size(), 2u) << d.log;
+      const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
+      EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+    }
+  }
+}
+
 TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
   const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
   ASSERT_EQ(run.status, 0) << run.messages;
