@@ -1,15 +1,10 @@
-// runExport: the input, the settings object, the encoder, the writes, and the summary.
+// runExport: the input, the settings object, the checks, the encoder, the writes, and the summary.
 #include "exportsession.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -466,6 +461,7 @@ void Export::checkNames(const std::vector<std::string>& monitors) {
     names.push_back({"the preset", options.presetFile, false});
   }
   names.push_back({"the export handler", options.handler, false});
+  names.push_back({"the DTS effect", folderOf(options.handler) + "/TaveloDTSEncoder.so", false});
   if (output != "-") {
     names.push_back({"the output", output, true});
   }

@@ -130,8 +130,9 @@ Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input) {
     return result;
 }
 
-// The library driven directly with the same configuration: the whole blocks of the input, then
-// the rest padded with silence; each frame's bytes taken from its 16-bit words in order.
+// The library driven directly with the same configuration: the blocks of the input padded with
+// silence until the filter banks' delay (481 samples at the coding rate, and the rate-halving
+// filter's 128 above 48 kHz) is out too; each frame's bytes taken from its 16-bit words in order.
 std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, int32_t rate, const Rows& input) {
     std::ostringstream messages;
     DTSEncConfig c{};
@@ -149,8 +150,9 @@ std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, in
     c.nInputCh = 6;
     DTSEncInit(&c);
     const size_t frames = input[0].size(), block = static_cast<size_t>(c.nBlockSamples);
+    const size_t delay = rate > 48000 ? 2 * 481 + 128 : 481;
     std::vector<uint8_t> bytes;
-    for (size_t start = 0; start <= frames; start += block) {
+    for (size_t start = 0; start < frames + delay; start += block) {
         for (size_t r = 0; r < layout.inputs.size(); ++r)
             for (size_t i = 0; i < block; ++i)
                 c.pInBuf[r * c.nInStride + i] = start + i < frames ? input[layout.inputs[r]][start + i] * G : 0.0f;
@@ -269,6 +271,7 @@ TEST(FlushTail, TheLastSamplesOfEveryLengthReachTheStream) {
             for (size_t i = frames - BurstFrames; i < frames; ++i)
                 input[1][i] = input[2][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * Burst * double(i) / rate));
             const Export exported = exportThroughEffect(p, rate, input);
+            EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Stereo, rate, input)) << rate << " Hz, " << frames << " frames";
             e2e::WriteFile(dir.File("tail.dts"), exported.bytes);
             const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("tail.dts"), dir.File(""));
             ASSERT_EQ(d.pcm.size(), 2u) << rate << " Hz, " << frames << " frames: " << d.log;
