@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <random>
 
 #include "interfaceids.h"
 
@@ -24,11 +23,11 @@ int createBeside(const std::string& path, std::string& staged) {
   const std::size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::random_device random;
+  static unsigned counter = 0;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const auto tag = static_cast<unsigned long long>(random()) ^
-                     static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    staged = folder + "." + name + "." + std::to_string(tag) + ".part";
+    const auto clock = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    staged = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
+             std::to_string(clock % 1000000) + ".part";
     const int fd = ::open(staged.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) {
       return fd;
