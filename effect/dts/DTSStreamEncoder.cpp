@@ -163,10 +163,11 @@ int32_t DTSStreamEncoder::delaySamples() const {
 }
 
 // The held samples padded to a block; when they and the delay do not fit it, a silent block
-// follows in the same call so that the last sample reaches the stream. Without room for it, the
-// next flush carries the rest. The preview outputs carry the first block's preview.
+// follows in the same call so that the last sample reaches the stream. Without room for it, or
+// with the preview on (its outputs hold one block), the next flush carries the rest.
 int32_t DTSStreamEncoder::flush(float* const* outputs, int32_t outputBytes) {
-    const bool tail = heldSamples_ + delaySamples() > blockSamples_ && outputBytes / 2 >= blockBytes();
+    const bool tail = config_.nMonitor != 1 && heldSamples_ + delaySamples() > blockSamples_ &&
+                      outputBytes / 2 >= blockBytes();
     padHeldToBlock();
     writeLibraryInput();
     heldSamples_ = 0;

@@ -92,6 +92,20 @@ void writeLongFlac(const std::string& path, unsigned long long frames) {
   e2e::WriteFile(path, bytes);
 }
 
+// The samples of a mono WAVE file, full scale 1.0.
+std::vector<float> readMono(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(wav, nullptr) << path;
+  if (wav == nullptr) {
+    return {};
+  }
+  std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_readf_float(wav, samples.data(), info.frames);
+  sf_close(wav);
+  return samples;
+}
+
 struct Result {
   int status;
   std::string messages;
@@ -258,12 +272,7 @@ TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
     EXPECT_EQ(le32(bytes, 24), 48000u) << path;
     EXPECT_EQ(le16(bytes, 34), 16) << path;
     EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << path;
-    SF_INFO info{};
-    SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_NE(wav, nullptr);
-    std::vector<float> samples(static_cast<size_t>(info.frames));
-    sf_readf_float(wav, samples.data(), info.frames);
-    sf_close(wav);
+    const std::vector<float> samples = readMono(path);
     const double own = e2e::ToneEnergy(samples, kTones[fileChannelOf[i]], 48000);
     for (int other = 0; other < 6; ++other) {
       if (other != fileChannelOf[i]) {
@@ -366,8 +375,8 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
 }
 
 // The stream runs about 480 samples behind its input; a burst that ends the input must come back
-// whole from a decoder, whatever the length.
-TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStream) {
+// whole from a decoder, whatever the length, and in the monitor files too.
+TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
   E2E_REQUIRE_TOOL("ffmpeg");
   constexpr double kBurst = 2000;
   constexpr size_t kBurstFrames = 240;
@@ -378,7 +387,7 @@ TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStream) {
         input[0][i] = input[1][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
       }
       writeWave(dir.File("in.wav"), input, rate);
-      const Result run = runExport("-q in.wav -o out.dts --sample-rate keep", dir);
+      const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
       ASSERT_EQ(run.status, 0) << run.messages;
       const Bytes file = readBytes(dir.File("out.dts"));
       ASSERT_GT(file.size(), 44u);
@@ -387,6 +396,8 @@ TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStream) {
       ASSERT_EQ(d.pcm.size(), 2u) << d.log;
       const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
       EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+      const double monitored = 8388608.0 * 8388608.0 * e2e::ToneEnergy(readMono(dir.File("outMonL.wav")), kBurst, rate);
+      EXPECT_GT(monitored, 0.7 * sent) << "monitor, " << rate << " Hz, " << frames << " frames";
     }
   }
 }
