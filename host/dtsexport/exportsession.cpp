@@ -427,6 +427,9 @@ void Export::checkExport() {
     fail("-o - writes a bare stream only (--no-wave-header or --cpt): a WAVE header needs a file to seek in",
          kStatusUsage);
   }
+  if (output == "-" && options.savePresetFile == "-") {
+    fail("-o - and --save-preset - would both write to standard output", kStatusUsage);
+  }
   struct stat info{};
   const bool device = output == "-" || (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
                                         !S_ISDIR(info.st_mode));

@@ -447,6 +447,7 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
       {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
       {"'" + dir.File("long.flac") + "'" + out, 2, "do not fit in a WAVE file (4 GiB at most): export without the header"},
       {in48 + " -o -", 2, "-o - writes a bare stream only"},
+      {in48 + " -o - --cpt --save-preset -", 2, "would both write to standard output"},
       {in48 + " -o - --cpt --monitor", 2, "--monitor names its files after the output: it needs an output file"},
       {in48 + " -o /dev/null --monitor", 2, "--monitor names its files after the output: it needs an output file"},
       {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
