@@ -15,6 +15,9 @@ constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode, DTSParameter::DataRa
                                   DTSParameter::Lfe, DTSParameter::ByteMode, DTSParameter::Preview};
 
 constexpr int32_t LfeInterpolationCode = 2;
+// Coding-rate samples by which a decoder's output runs behind the library's input (the analysis
+// and synthesis filter banks together).
+constexpr int32_t FilterBankDelay = 481;
 constexpr float MaxSample = 8388607.0f;
 constexpr float MinSample = -8388608.0f;
 
@@ -23,8 +26,9 @@ int32_t firstInputOf(int32_t amode) {
     return amode == 0 || amode == 5 || amode == 7 || amode == 9 ? 0 : 1;
 }
 
+// Infinities count as full scale; NaN carries no value and stays silence.
 float libraryScale(float sample) {
-    if (!std::isfinite(sample)) return 0.0f;
+    if (std::isnan(sample)) return 0.0f;
     return std::clamp(sample * DTSStreamEncoder::InputGain, MinSample, MaxSample);
 }
 
@@ -106,6 +110,7 @@ bool DTSStreamEncoder::servableLayout() const {
     int32_t rows = c.nPrmCh + c.nExtraCh + (c.nLFE > 0 ? 1 : 0);
     return c.pInBuf && c.pBitStream && c.nBlockSamples > 0 && c.nBlockSamples <= MaxBlockSamples &&
            c.nInStride >= c.nBlockSamples && c.nPrmCh > 0 && c.nExtraCh >= 0 && rows <= MaxChannels &&
+           c.nFrameSize > 0 && c.nInFrameSize >= c.nFrameSize && c.nFIRDelay >= 0 &&
            c.nFramesPerBlock > 0 && c.nFrameWords > 0 && c.nFrameBytes > 0 && c.nFrameBytes <= 2 * c.nFrameWords &&
            (c.nMonitor != 1 || c.pMonBuf);
 }
@@ -143,17 +148,35 @@ int32_t DTSStreamEncoder::process(const float* const* inputs, float* const* outp
     if (frames < 0 || frames > MaxFramesPerCall) return -1;
     if (!prepared_) return 0;
     if (!outputs || !outputs[0] || outputBytes < blockBytes()) return -1;
-    if (frames == 0) {
-        padHeldToBlock();
-        writeLibraryInput();
-        heldSamples_ = 0;
-    } else {
-        gather(inputs, frames);
-        if (heldSamples_ < blockSamples_) return 0;
-        writeLibraryInput();
-        consumeBlock();
-    }
+    if (frames == 0) return flush(outputs, outputBytes);
+    gather(inputs, frames);
+    if (heldSamples_ < blockSamples_) return 0;
+    writeLibraryInput();
+    consumeBlock();
     return encodeBlock(outputs);
+}
+
+// Input samples by which the stream runs behind its input: the filter banks' delay at the coding
+// rate, and above 48 kHz the rate-halving filter's.
+int32_t DTSStreamEncoder::delaySamples() const {
+    return FilterBankDelay * (config_.nInFrameSize / config_.nFrameSize) + config_.nFIRDelay;
+}
+
+// The held samples padded to a block; when they and the delay do not fit it, a silent block
+// follows in the same call so that the last sample reaches the stream. Without room for it, or
+// with the preview on (its outputs hold one block), the next flush carries the rest.
+int32_t DTSStreamEncoder::flush(float* const* outputs, int32_t outputBytes) {
+    const bool tail = config_.nMonitor != 1 && heldSamples_ + delaySamples() > blockSamples_ &&
+                      outputBytes / 2 >= blockBytes();
+    padHeldToBlock();
+    writeLibraryInput();
+    heldSamples_ = 0;
+    const int32_t bytes = encodeBlock(outputs);
+    if (!tail) return bytes;
+    padHeldToBlock();
+    writeLibraryInput();
+    library_.encodeBlock(&config_);
+    return bytes + writeStreamBytes(reinterpret_cast<uint8_t*>(outputs[0]) + bytes);
 }
 
 void DTSStreamEncoder::gather(const float* const* inputs, int32_t frames) {

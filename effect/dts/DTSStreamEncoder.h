@@ -43,11 +43,13 @@ public:
 
     // Appends frames samples per input (a null array or pointer is silence); a call that completes a
     // block encodes it, writes its bytes to output 0 and, with preview, outputs 1 and up. 0 frames
-    // flushes the held samples as one block padded with silence. With preview on, outputs holds
-    // 1 + previewOutputs() entries of 4096 floats; a null one is left out. Answers the bytes
-    // written, 0 while no block is complete or when not prepared, and -1, changing nothing, for a
-    // request it cannot serve: frames outside 0 to 4096, no output 0, or fewer than blockBytes()
-    // bytes in it.
+    // flushes the held samples as one block padded with silence, followed by a silent block when
+    // the filter banks' delay does not fit in it, output 0 has room for both and preview is off
+    // (else a second flush carries the rest). With preview on,
+    // outputs holds 1 + previewOutputs() entries of 4096 floats; a null one is left out. Answers
+    // the bytes written, 0 while no block is complete or when not prepared, and -1, changing
+    // nothing, for a request it cannot serve: frames outside 0 to 4096, no output 0, or fewer than
+    // blockBytes() bytes in it.
     int32_t process(const float* const* inputs, float* const* outputs, int32_t frames, int32_t outputBytes);
 
     bool prepared() const { return prepared_; }
@@ -65,6 +67,8 @@ private:
     void fillConfig();
     bool servableLayout() const;
     void gather(const float* const* inputs, int32_t frames);
+    int32_t delaySamples() const;
+    int32_t flush(float* const* outputs, int32_t outputBytes);
     void padHeldToBlock();
     void consumeBlock();
     int32_t encodeBlock(float* const* outputs);

@@ -1,8 +1,13 @@
 // Entry points of the encoder library: stream open, block encoding, close with the configuration report.
 #include "DTSEncLib.h"
 
-#include <fstream>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <new>
+#include <random>
+#include <sstream>
+#include <string>
 
 #include "CDTSEncTimeDProc.h"
 #include "EncoderFault.h"
@@ -54,12 +59,8 @@ void WriteLayout(std::ostream& out, const DTSEncConfig& c)
     out << (c.nLFE != 0 ? "/.1\n" : " \n");
 }
 
-// "DTSEncLib.log" in the current directory; a file that cannot be opened loses the report.
-void WriteConfigReport(const DTSEncConfig& c)
+void WriteConfigReport(std::ostream& out, const DTSEncConfig& c)
 {
-    std::ofstream out("DTSEncLib.log", std::ios::out | std::ios::trunc);
-    if (!out)
-        return;
     WriteBanner(out);
     out << ModeName(c) << " Mode: \n"
         << "Input PCM Sampling Frequency = " << c.nSampFreq << " Hz\n"
@@ -73,6 +74,44 @@ void WriteConfigReport(const DTSEncConfig& c)
         << "ES                       = " << (c.nES == 1 ? "Yes" : "No") << "\n";
     if (c.nXCh > 0)
         out << "# of extended channels   = " << c.nXCh << "\n";
+}
+
+const char* const kReportName = "DTSEncLib.log";
+
+// A name beside the report that no other stream is likely to pick at the same moment.
+std::string TemporaryReportName(unsigned attempt)
+{
+    auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+        seed ^= static_cast<unsigned long long>(std::random_device{}()) << 16;
+    } catch (...) {
+        // the clock alone still differs from try to try
+    }
+    return std::string(kReportName) + "." + std::to_string(seed + attempt);
+}
+
+// The report is written to a new file beside "DTSEncLib.log" (in the current directory) and then
+// takes its name: readers never see half a report, streams closing at once never splice theirs,
+// and a link of that name is replaced, not followed. A report that cannot be written is lost.
+void PublishConfigReport(const DTSEncConfig& c)
+{
+    std::ostringstream report;
+    WriteConfigReport(report, c);
+    const std::string text = report.str();
+    std::string temporary;
+    std::FILE* file = nullptr;
+    for (unsigned attempt = 0; attempt < 16 && file == nullptr; ++attempt) {
+        temporary = TemporaryReportName(attempt);
+        file = std::fopen(temporary.c_str(), "wx");  // never an existing file or link
+        if (file == nullptr && errno != EEXIST)
+            return;
+    }
+    if (file == nullptr)
+        return;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), kReportName) != 0)
+        std::remove(temporary.c_str());
 }
 
 // The processor object itself may not fit; that fails like any other allocation.
@@ -110,7 +149,7 @@ void DTSEncEncodeBlock(DTSEncConfig* pConfig)
 void DTSEncClose(DTSEncConfig* pConfig)
 {
     if (pConfig != nullptr)
-        WriteConfigReport(*pConfig);
+        PublishConfigReport(*pConfig);
     delete g_pTimeDProc;
     g_pTimeDProc = nullptr;
 }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "soundheader.h"
+
 namespace {
 
 constexpr int kUnmapped = -1;
@@ -50,8 +52,12 @@ std::vector<int> waveOrder(int channels) {
 
 class SoundFileSource : public AudioSource {
 public:
-  SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map)
-      : sound(file), fileInfo(info), inputOf(std::move(map)) {}
+  SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map, const std::string& path)
+      : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(framesInHeader(path)) {
+    if (promised < 0) {
+      promised = info.frames;
+    }
+  }
   ~SoundFileSource() override { sf_close(sound); }
 
   int rate() const override { return fileInfo.samplerate; }
@@ -59,6 +65,13 @@ public:
   int inputChannels() const override { return fileInfo.channels; }
   bool feeds(int input) const override { return std::find(inputOf.begin(), inputOf.end(), input) != inputOf.end(); }
   std::string error() const override { return sf_strerror(sound); }
+  std::string shortfall() const override {
+    if (framesRead >= promised) {
+      return {};
+    }
+    return "'" + name + "' is cut short: its header says " + std::to_string(promised) + " frames, " +
+           std::to_string(framesRead) + " were read";
+  }
 
   long read(float* out, long n) override {
     const auto channels = static_cast<std::size_t>(fileInfo.channels);
@@ -75,6 +88,7 @@ public:
         }
       }
     }
+    framesRead += got;
     return static_cast<long>(got);
   }
 
@@ -83,6 +97,9 @@ private:
   SF_INFO fileInfo;
   std::vector<int> inputOf;  // effect input of each file channel
   std::vector<float> buffer;
+  std::string name;
+  long long promised;  // frames the file's header gives
+  long long framesRead = 0;
 };
 
 // The map of the file, or WAV order; a second channel for one input is left out.
@@ -152,6 +169,7 @@ public:
   int inputChannels() const override { return inner->inputChannels(); }
   bool feeds(int which) const override { return inner->feeds(which); }
   std::string error() const override { return failure.empty() ? inner->error() : failure; }
+  std::string shortfall() const override { return inner->shortfall(); }
 
   long read(float* out, long n) override {
     for (;;) {
@@ -219,7 +237,7 @@ std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info,
     return nullptr;
   }
   std::vector<int> map = channelMap(file, info.channels, notes);
-  return std::make_unique<SoundFileSource>(file, info, std::move(map));
+  return std::make_unique<SoundFileSource>(file, info, std::move(map), path);
 }
 
 } // namespace

@@ -23,6 +23,8 @@ public:
   virtual bool feeds(int input) const = 0;
   bool hasLfe() const { return feeds(kInputLfe); }
   virtual std::string error() const { return {}; }
+  // Once read has answered 0: what the input promised and did not give, or empty.
+  virtual std::string shortfall() const { return {}; }
 };
 
 // Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, AIFF,

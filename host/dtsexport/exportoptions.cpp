@@ -97,7 +97,8 @@ const char* exportUsage() {
          "Encode INPUT (WAV, AIFF or FLAC; the built-in demo signal when none is given) into a DTS\n"
          "file through the DTS export handler, as a host's audio export does.\n"
          "\n"
-         "  -o, --output FILE        output file (default: INPUT's name with .dts, or demo.dts)\n"
+         "  -o, --output FILE        output file (default: INPUT's name with .dts, or demo.dts); - for\n"
+         "                           a bare stream on standard output (with --no-wave-header or --cpt)\n"
          "      --layout L           1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2 (default from the channels:\n"
          "                           1 1/0, 2 2/0, 3 3/0, 4 2/2, 5 3/2, 6 3/2 with LFE)\n"
          "      --lfe, --no-lfe      code the LFE channel or not\n"
@@ -115,7 +116,9 @@ const char* exportUsage() {
          "      --handler FILE       the DTSExportHandler.so to load (absolute path)\n"
          "  -q, --quiet              no progress bar and no notes\n"
          "  -h, --help               this text\n"
-         "  -V, --version            the version\n";
+         "  -V, --version            the version\n"
+         "\n"
+         "Every file is written beside its name and takes it only when the whole export succeeded.\n";
 }
 
 ParseResult parseExportOptions(int argc, char** argv, ExportOptions& options, std::string& error) {

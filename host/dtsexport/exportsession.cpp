@@ -1,22 +1,20 @@
-// runExport: the input, the settings object, the encoder, the writes, and the summary.
+// runExport: the input, the settings object, the checks, the encoder, the writes, and the summary.
 #include "exportsession.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
 
 #include "audiosource.h"
+#include "exportpaths.h"
 #include "interfaceids.h"
 #include "modulehost/modulehost.h"
+#include "outputfiles.h"
 #include "presetbank.h"
 #include "progress.h"
 
@@ -56,16 +54,6 @@ std::string withoutExtension(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::size_t dot = path.find_last_of('.');
   return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
-}
-
-std::string absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') {
-    return path;
-  }
-  char* cwd = getcwd(nullptr, 0);
-  std::string base = cwd != nullptr ? cwd : ".";
-  std::free(cwd);
-  return base + "/" + path;
 }
 
 std::vector<uint8> readStream(IHostStream* stream) {
@@ -110,14 +98,6 @@ std::vector<uint8> readFileBytes(const std::string& path) {
   return bytes;
 }
 
-void writeFileBytes(const std::string& path, const std::vector<uint8>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
-    fail("cannot write the preset '" + path + "'");
-  }
-}
-
 // What the export will be, once the options, the input and the settings have had their say.
 struct Plan {
   int menu = 0;           // the settings' "SampleRate" entry
@@ -126,6 +106,7 @@ struct Plan {
   std::string layout;
   bool lfe = false;
   int bitRate = 0;
+  bool header = true;     // the stream goes inside a WAVE header
 };
 
 class Export {
@@ -147,25 +128,33 @@ private:
       err << "dtsexport: " << text << '\n';
     }
   }
+  void warn(const std::string& text) { err << "dtsexport: warning: " << text << '\n'; }
   void openInput();
-  bool writesOver(const std::string& input) const;
   void loadHandler();
   void planRate();
   void planLayout(const PresetBank& bank, bool fromPreset);
   void planDataRate(const PresetBank& bank, bool fromPreset);
-  void noteSilentInputs();
+  void compareInputsWithLayout();
   void configureEffect(IAudioCodecSettings* settings);
   void setParameter(IPlugController* controller, const char* key, int32 value);
   int32 parameterValue(IPlugController* controller, const char* key);
   void configureHandler(IPlugController* controller);
   void settle(IPlugController* controller);
   HostRef<HostAttributes> makeSettings();
+  void checkExport();
+  void checkNames(const std::vector<std::string>& monitors);
+  void checkLength();
+  void stageOutputs(const std::vector<std::string>& monitors);
   void encode(HostAttributes* attributes);
   void pump(IAudioEncoder* encoder);
+  std::string failureOf(const std::string& cause) const;
+  void finish();
   void summary(double seconds) const;
 
   const ExportOptions& options;
   std::ostream& err;
+  OutputFiles files;  // outlives the host context whose file opener hands out its streams
+  std::vector<uint8> savedBank;
   std::unique_ptr<AudioSource> source;
   std::unique_ptr<ModuleHost> host;
   HostRef<IAudioFileHandler> handler;
@@ -188,28 +177,6 @@ void Export::openInput() {
   }
   output = options.output.empty() ? (options.input.empty() ? "demo.dts" : withoutExtension(options.input) + ".dts")
                                   : options.output;
-  if (!options.input.empty() && writesOver(options.input)) {
-    fail("the output would overwrite the input '" + options.input + "'", kStatusUsage);
-  }
-}
-
-// The output or, with --monitor, a monitor file names the input file, by any path or link.
-bool Export::writesOver(const std::string& input) const {
-  static const char* const kMonitorNames[] = {"A", "B", "L", "R", "L+R", "L-R", "LT",
-                                              "RT", "C", "S", "SL", "SR", "LFE"};
-  std::vector<std::string> outputs = {output};
-  if (options.monitor) {
-    for (const char* name : kMonitorNames) {
-      outputs.push_back(withoutExtension(absolute(output)) + "Mon" + name + ".wav");
-    }
-  }
-  for (const std::string& path : outputs) {
-    std::error_code error;
-    if (absolute(path) == absolute(input) || std::filesystem::equivalent(path, input, error)) {
-      return true;
-    }
-  }
-  return false;
 }
 
 void Export::loadHandler() {
@@ -225,7 +192,7 @@ void Export::loadHandler() {
   if (!handler) {
     fail("'" + options.handler + "' offers no audio file handler");
   }
-  context.reset(new HostContext());
+  context.reset(new ExportContext(files));
   if (handler->connectHost(static_cast<IHostContext*>(context.get())) != kResultOk) {
     fail("the export handler refused the host connection");
   }
@@ -265,14 +232,15 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
   if (plan.rate == 88200 && plan.layout != "2/0") {
     fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0", kStatusUsage);
   }
-  noteSilentInputs();
+  compareInputsWithLayout();
   if (options.monitor && plan.rate > 48000) {
     note("the encoder decodes no preview above 48000 Hz: the monitor files will be silent");
   }
 }
 
-// A coded channel the input does not feed is coded as silence: the user had better know.
-void Export::noteSilentInputs() {
+// A coded channel the input does not feed is coded as silence, and an input channel the layout
+// does not code is left out: the user had better know either.
+void Export::compareInputsWithLayout() {
   static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
   const bool centre = plan.layout.front() == '3' || plan.layout == "1/0";
   const char surrounds = plan.layout.back();
@@ -292,10 +260,19 @@ void Export::noteSilentInputs() {
   if (plan.lfe) {
     coded.push_back(kInputLfe);
   }
-  for (int input : coded) {
-    if (!source->feeds(input)) {
+  std::string left;
+  for (int input = 0; input < kEffectInputs; ++input) {
+    const bool isCoded = std::find(coded.begin(), coded.end(), input) != coded.end();
+    if (isCoded && !source->feeds(input)) {
       note(std::string("the input has no ") + kNames[input] + " channel: layout " + plan.layout + " codes it as silence");
     }
+    if (!isCoded && source->feeds(input)) {
+      left += (left.empty() ? "" : ", ") + std::string(kNames[input]);
+    }
+  }
+  if (!left.empty()) {
+    note("layout " + plan.layout + (plan.lfe ? "+LFE" : "") + " leaves out the input's " + left +
+         (left.find(',') != std::string::npos ? " channels" : " channel"));
   }
 }
 
@@ -399,12 +376,16 @@ void Export::configureHandler(IPlugController* controller) {
 // they changed.
 void Export::settle(IPlugController* controller) {
   const int menu = parameterValue(controller, "SampleRate");
-  if (menu != plan.menu && !plan.keepRate) {
-    note("without a WAVE header the export runs at 48000 Hz (44100 Hz exports always carry one)");
-    plan.rate = rateOfMenu(menu);
+  if (menu != plan.menu) {
+    // A kept 88.2 kHz rate moves to the other family's rate of its own range.
+    const int rate = plan.keepRate && plan.rate > 48000 ? 2 * rateOfMenu(menu) : rateOfMenu(menu);
+    note("without a WAVE header the export runs at " + std::to_string(rate) + " Hz (" + std::to_string(plan.rate) +
+         " Hz exports always carry one)");
+    plan.rate = rate;
   }
   plan.menu = menu;
   const bool header = parameterValue(controller, "AddWaveHeader") != 0;
+  plan.header = header;
   if (options.waveHeader && *options.waveHeader != header) {
     note(header ? "--no-wave-header overridden: a WAVE header is written (44100 Hz exports and --use-441 need one)"
                 : "--wave-header overridden: --cpt writes a bare stream");
@@ -435,9 +416,113 @@ HostRef<HostAttributes> Export::makeSettings() {
   }
   if (!options.savePresetFile.empty()) {
     HostRef<IHostStream> bank(queryHostStreamOf(attributes->object("DTSEncoderPreset")));
-    writeFileBytes(options.savePresetFile, bank ? readStream(bank.get()) : std::vector<uint8>{});
+    savedBank = bank ? readStream(bank.get()) : std::vector<uint8>{};
   }
   return attributes;
+}
+
+// Every refusal that the input, the options and the settings allow comes before anything is written.
+void Export::checkExport() {
+  if (output == "-" && plan.header) {
+    fail("-o - writes a bare stream only (--no-wave-header or --cpt): a WAVE header needs a file to seek in",
+         kStatusUsage);
+  }
+  if (output == "-" && options.savePresetFile == "-") {
+    fail("-o - and --save-preset - would both write to standard output", kStatusUsage);
+  }
+  struct stat info{};
+  const bool device = output == "-" || (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+                                        !S_ISDIR(info.st_mode));
+  if (options.monitor && device) {
+    fail("--monitor names its files after the output: it needs an output file, not '" + output + "'", kStatusUsage);
+  }
+  std::vector<std::string> monitors;
+  if (options.monitor) {
+    const std::string base = withoutExtension(absolute(output)) + "Mon";
+    for (const std::string& channel : monitorChannelNames(plan.layout, plan.lfe)) {
+      monitors.push_back(base + channel + ".wav");
+    }
+  }
+  checkNames(monitors);
+  checkLength();
+  stageOutputs(monitors);
+}
+
+// No file the export writes may be another file it names, or another it writes; and the export
+// handler takes monitor names of at most kHostPathTextSize - 1 characters.
+void Export::checkNames(const std::vector<std::string>& monitors) {
+  struct Named {
+    std::string role;
+    std::string path;
+    bool written;
+  };
+  std::vector<Named> names;
+  if (!options.input.empty()) {
+    names.push_back({"the input", options.input, false});
+  }
+  if (!options.presetFile.empty()) {
+    names.push_back({"the preset", options.presetFile, false});
+  }
+  names.push_back({"the export handler", options.handler, false});
+  names.push_back({"the DTS effect", folderOf(options.handler) + "/TaveloDTSEncoder.so", false});
+  if (output != "-") {
+    names.push_back({"the output", output, true});
+  }
+  for (const std::string& monitor : monitors) {
+    if (monitor.size() >= static_cast<std::size_t>(kHostPathTextSize)) {
+      fail("the monitor file name '" + monitor + "' is longer than the " + std::to_string(kHostPathTextSize - 1) +
+               " characters the export handler takes: choose a shorter output path",
+           kStatusUsage);
+    }
+    names.push_back({"the monitor file", monitor, true});
+  }
+  if (!options.savePresetFile.empty()) {
+    names.push_back({"the preset to save", options.savePresetFile, true});
+  }
+  names.push_back({"the encoder's report", "DTSEncLib.log", true});
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = 0; j < names.size(); ++j) {
+      if (i == j || !names[i].written || (names[j].written && j < i) || !sameFile(names[i].path, names[j].path)) {
+        continue;
+      }
+      const std::string first = names[i].role + " '" + names[i].path + "'";
+      const std::string second = names[j].role + " '" + names[j].path + "'";
+      fail(names[j].written ? first + " and " + second + " are one file" : first + " would overwrite " + second,
+           kStatusUsage);
+    }
+  }
+}
+
+// A known length must fit the 32-bit sizes of a WAVE file: about 4 stream bytes per frame, and up
+// to two blocks more for the end of the stream.
+void Export::checkLength() {
+  const long long frames = source->totalFrames();
+  if (frames == 0) {
+    fail("no audio in '" + (options.input.empty() ? std::string("the demo") : options.input) + "'");
+  }
+  constexpr long long kHeaderBytes = 36;
+  constexpr long long kEndBlocks = 2 * 8192;
+  if (plan.header && frames > 0 && 4 * (frames + kEndBlocks) + kHeaderBytes > 0xFFFFFFFFLL) {
+    fail("the input's " + std::to_string(frames) + " frames at " + std::to_string(plan.rate) +
+             " Hz do not fit in a WAVE file (4 GiB at most): export without the header (--sample-rate 48000 "
+             "--no-wave-header, or --cpt)",
+         kStatusUsage);
+  }
+}
+
+// Every file is made now, before the encoding: one that cannot be is refused by name.
+void Export::stageOutputs(const std::vector<std::string>& monitors) {
+  std::string error;
+  bool ok = files.add("the output", output, error);
+  for (std::size_t i = 0; ok && i < monitors.size(); ++i) {
+    ok = files.add("the monitor file", monitors[i], error);
+  }
+  if (ok && !options.savePresetFile.empty()) {
+    ok = files.add("the preset to save", options.savePresetFile, error);
+  }
+  if (!ok) {
+    fail(error);
+  }
 }
 
 void Export::encode(HostAttributes* attributes) {
@@ -449,18 +534,18 @@ void Export::encode(HostAttributes* attributes) {
   if (!encoder) {
     fail("the DTS effect TaveloDTSEncoder.so could not be loaded from " + folderOf(options.handler));
   }
-  HostRef<FileStream> stream(FileStream::open(output, kOpenWrite));
-  if (!stream) {
-    fail("cannot write '" + output + "': " + std::strerror(errno));
-  }
-  const tresult opened = encoder->open(static_cast<IHostStream*>(stream.get()), attributes);
+  OutputFiles::File* stream = files.find(output);
+  stream->handedOut = true;
+  const tresult opened = encoder->open(static_cast<IHostStream*>(stream->stream.get()), attributes);
   if (opened == kResultFalse) {
     note("the coding mode has no monitor channels: no monitor files");
   } else if (opened != kResultOk) {
     encoder->close();
-    fail("the encoder refused the export (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
-         (plan.lfe ? "+LFE" : "") + ", " + std::to_string(plan.bitRate) + " bit/s): '" + output +
-         "' is incomplete");
+    const std::string written = files.failure();
+    fail(failureOf(!written.empty() ? written
+                                    : "the encoder refused the export (" + std::to_string(plan.rate) + " Hz, layout " +
+                                          plan.layout + (plan.lfe ? "+LFE" : "") + ", " +
+                                          std::to_string(plan.bitRate) + " bit/s)"));
   }
   pump(encoder.get());
 }
@@ -468,18 +553,21 @@ void Export::encode(HostAttributes* attributes) {
 void Export::pump(IAudioEncoder* encoder) {
   ProgressBar progress(!options.quiet, source->totalFrames());
   std::vector<float> samples(static_cast<std::size_t>(kReadFrames) * kEffectInputs);
-  bool ok = true;
   std::string reason;
   for (;;) {
     const long got = source->read(samples.data(), kReadFrames);
     if (got < 0) {
-      ok = false;
-      reason = "reading the input failed: " + source->error();
+      reason = source->error();
+      reason = "reading the input failed: " + reason.substr(0, reason.find_last_not_of('.') + 1);
+      break;
+    }
+    if (got == 0 && framesIn == 0) {
+      reason = "no audio in '" + options.input + "'";
       break;
     }
     if (encoder->write(samples.data(), static_cast<int32>(got)) != got) {
-      ok = false;
-      reason = "writing '" + output + "' failed (disk full, or the encoder stopped)";
+      reason = files.failure();
+      reason = !reason.empty() ? reason : "the encoder stopped while writing '" + output + "'";
       break;
     }
     if (got == 0) {
@@ -490,11 +578,51 @@ void Export::pump(IAudioEncoder* encoder) {
   }
   progress.finish();
   const bool closed = encoder->close() == kResultOk;
-  if (!ok || !closed) {
-    fail((ok ? "finishing '" + output + "' failed" : reason) + ": '" + output + "' is incomplete");
+  if (reason.empty() && !closed) {
+    reason = files.failure();
+    reason = !reason.empty() ? reason : "finishing '" + output + "' failed";
+  }
+  if (!reason.empty()) {
+    fail(failureOf(reason));
+  }
+  if (const std::string shortfall = source->shortfall(); !shortfall.empty()) {
+    warn(shortfall);
+  }
+}
+
+// What a failure leaves: staged files are never put in place; a device has what it took.
+std::string Export::failureOf(const std::string& cause) const {
+  if (files.staged(output)) {
+    return cause + ": no file was changed";
+  }
+  return cause + (output == "-" ? ": the stream on standard output is incomplete" : ": '" + output + "' is incomplete");
+}
+
+// Each monitor file the export handler was to write must have been written; then every file takes
+// its name.
+void Export::finish() {
+  if (!files.unexpected().empty()) {
+    fail(failureOf("the export handler asked for a monitor file '" + files.unexpected().front() +
+                   "' that the layout does not have"));
+  }
+  if (!options.savePresetFile.empty()) {
+    OutputFiles::File* preset = files.find(options.savePresetFile);
+    preset->handedOut = true;
+    int32 done = 0;
+    if (!savedBank.empty() &&
+        preset->stream->write(savedBank.data(), static_cast<int32>(savedBank.size()), &done) != kResultOk) {
+      fail(failureOf(files.failure()));
+    }
+  }
+  const long long streamed = files.find(output)->stream->bytesWritten();
+  std::string error;
+  if (!files.allHandedOut(error) || !files.commit(error)) {
+    fail(failureOf(error));
   }
   struct stat info{};
-  bytesOut = ::stat(output.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : 0;
+  bytesOut = output != "-" && ::stat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode)
+                 ? static_cast<long long>(info.st_size)
+                 : streamed;
 }
 
 void Export::summary(double seconds) const {
@@ -522,7 +650,9 @@ int Export::run() {
         fail(error);
       }
     }
+    checkExport();
     encode(attributes.get());
+    finish();
   } catch (const Failure& failure) {
     err << "dtsexport: error: " << failure.message << '\n';
     return failure.status;

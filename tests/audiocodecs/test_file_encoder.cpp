@@ -310,6 +310,36 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 6);
 }
 
+// The effect flushes one block a request while it previews: when the monitor files would end
+// before the input, the export flushes once more (never above 48 kHz, whose preview is silent).
+TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
+  struct Case {
+    bool monitor;
+    double rate;
+    int32_t frames;
+    size_t flushes;
+  };
+  const Case cases[] = {{true, 48000.0, 4000, 2}, {true, 48000.0, 3615, 1}, {false, 48000.0, 4000, 1},
+                        {true, 96000.0, 4000, 1}};
+  for (const Case& c : cases) {
+    auto e = encoder();
+    auto list = attributes(c.rate);
+    list->setInteger("Monitor", c.monitor ? 1 : 0);
+    HostRef<MemoryStream> out(new MemoryStream());
+    ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
+    fake().clearLog();
+    fake().monS = 3615 * 4;  // the first block's preview, moved by the filter banks' delay
+    const std::vector<float> samples = silence(c.frames);
+    EXPECT_EQ(e->write(samples.data(), c.frames), c.frames);
+    EXPECT_EQ(e->write(nullptr, 0), 0);
+    std::vector<int32_t> frames = runFrames();
+    EXPECT_EQ(static_cast<size_t>(std::count(frames.begin(), frames.end(), 0)), c.flushes)
+        << c.frames << " frames at " << c.rate << " Hz, monitor " << c.monitor;
+    EXPECT_EQ(e->close(), kResultOk);
+    EXPECT_EQ(out->bytes().size(), 44u + 16384 * c.flushes) << "every flushed block is in the stream";
+  }
+}
+
 // Monitor names are built from the path's text: a cut text would put them somewhere else.
 TEST_F(FileEncoder, APathTextThatDoesNotFitGivesNoMonitorFiles) {
   auto e = encoder();

@@ -149,8 +149,9 @@ int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
   }
   bool ok = true;
   if (count == 0) {
-    const int32 n = process->flush();
-    ok = n >= 0 && (n == 0 || writeOutput(n));
+    // While it previews, the effect flushes one block a request: one more when the monitor files
+    // would end before the input did.
+    ok = flushEffect() && (!monitorsEndEarly() || flushEffect());
   } else {
     ok = writeRun(interleaved, count);
   }
@@ -161,6 +162,21 @@ int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
   unflushed = count > 0;
   frames += count;
   return count;
+}
+
+bool DTSFileEncoder::flushEffect() {
+  const int32 n = process->flush();
+  return n >= 0 && (n == 0 || writeOutput(n));
+}
+
+// Above 48 kHz the preview is silent and runs at half the rate: it is never extended.
+bool DTSFileEncoder::monitorsEndEarly() const {
+  for (const auto& file : monitors) {
+    if (file != nullptr) {
+      return file->format().sampleRate <= 48000 && file->framesWritten() < frames;
+    }
+  }
+  return false;
 }
 
 bool DTSFileEncoder::writeRun(const float* interleaved, int32 count) {

@@ -61,6 +61,8 @@ private:
   void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,
                        const std::string& name, float rate);
   bool closeMonitorFiles(bool complete);
+  bool flushEffect();
+  bool monitorsEndEarly() const;
   bool writeRun(const float* interleaved, Corvane::int32 count);
   bool writeOutput(Corvane::int32 n);
   bool finishWaveHeader();

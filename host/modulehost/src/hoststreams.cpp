@@ -67,7 +67,17 @@ FileStream* FileStream::open(const std::string& path, int32 mode) {
   return fd < 0 ? nullptr : new FileStream(fd);
 }
 
+FileStream* FileStream::adopt(int descriptor) {
+  return descriptor < 0 ? nullptr : new FileStream(descriptor);
+}
+
 FileStream::FileStream(int descriptor) : fd(descriptor) {}
+
+void FileStream::noteError(int code) {
+  if (error == 0) {
+    error = code != 0 ? code : EIO;
+  }
+}
 
 FileStream::~FileStream() {
   ::close(fd);
@@ -109,10 +119,12 @@ tresult FileStream::write(const void* buffer, int32 size, int32* done) {
       continue;
     }
     if (put <= 0) {
+      noteError(put < 0 ? errno : ENOSPC);
       break;
     }
     total += put;
   }
+  written += total;
   report(done, total);
   return total == size ? kResultOk : kResultFailed;
 }
@@ -121,6 +133,7 @@ tresult FileStream::seek(int64 position, int32 mode, int64* result) {
   const int from = whence(mode);
   const off_t at = from < 0 ? -1 : ::lseek(fd, static_cast<off_t>(position), from);
   if (at < 0) {
+    noteError(from < 0 ? EINVAL : errno);
     return kInvalidArgument;
   }
   if (result != nullptr) {
@@ -129,8 +142,16 @@ tresult FileStream::seek(int64 position, int32 mode, int64* result) {
   return kResultOk;
 }
 
+// Asking for the position is no failure of the stream, even where it has none (a pipe).
 tresult FileStream::tell(int64* position) {
-  return seek(0, kSeekCurrent, position);
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) {
+    return kInvalidArgument;
+  }
+  if (position != nullptr) {
+    *position = at;
+  }
+  return kResultOk;
 }
 
 MemoryStream::MemoryStream(int64 limit) : capacity(limit) {}

@@ -1,6 +1,7 @@
 // DTSStreamEncoder against the stand-in library: settings, gathering, channel choice, bytes, preview.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -207,6 +208,37 @@ TEST_F(StreamEncoderTest, AFlushPadsTheHeldSamplesWithSilence) {
     EXPECT_EQ(encoder->heldSamples(), 0);
 }
 
+// The stream runs 481 samples behind its input (above 48 kHz twice that and the rate-halving
+// filter's 128): a flush whose held samples leave less room than that adds a silent block, unless
+// output 0 cannot take it or the preview (whose outputs hold one block) is on.
+TEST_F(StreamEncoderTest, AFlushAddsASilentBlockWhenTheDelayDoesNotFit) {
+    struct Case {
+        int32_t rate, held, room;
+        float preview;
+        int32_t bytes;
+    };
+    const Case cases[] = {{48000, 3615, 49152, 0, 16384}, {48000, 3616, 49152, 0, 32768},
+                          {44100, 4095, 49152, 0, 32768}, {48000, 4095, 32767, 0, 16384},
+                          {48000, 4095, 49152, 1, 16384}, {96000, 7102, 65536, 0, 32768},
+                          {96000, 7103, 65536, 0, 65536}};
+    for (const Case& c : cases) {
+        fakelib::reset();
+        prepared(c.rate, 0, 0, c.preview);
+        const int32_t block = encoder->blockBytes();
+        io.out[0].assign(static_cast<size_t>(c.room) / sizeof(float), Sentinel);
+        io.outPointers[0] = io.out[0].data();
+        io.fill(c.held, [](int, int) { return 0.5f; });
+        for (int32_t done = 0; done < c.held; done += 4096) ASSERT_EQ(run(std::min(4096, c.held - done)), 0);
+        EXPECT_EQ(encoder->process(nullptr, io.outPointers.data(), 0, c.room), c.bytes) << c.rate << " Hz, " << c.held;
+        EXPECT_EQ(fakelib::state().blocks, c.bytes / block) << c.rate << " Hz, " << c.held;
+        const auto& last = fakelib::state().blockRows[0];
+        if (c.bytes > block) {
+            EXPECT_EQ(std::count(last.begin(), last.end(), 0.0f), long(last.size())) << "a silent block";
+        }
+        EXPECT_EQ(encoder->heldSamples(), 0);
+    }
+}
+
 // Samples left in the accumulator by earlier blocks must not come back for a silent input.
 TEST_F(StreamEncoderTest, ANullInputIsSilentForThatCallOnly) {
     prepared(48000);
@@ -251,7 +283,7 @@ TEST_F(StreamEncoderTest, SamplesAreScaledToTheEncoders24BitRange) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, float>> cases = {
         {0.5f, 4194304.0f},  {-0.25f, -2097152.0f}, {1.0f, 8388607.0f}, {-1.0f, -8388608.0f}, {3.0e38f, 8388607.0f},
-        {-2.0f, -8388608.0f}, {std::nanf(""), 0.0f}, {inf, 0.0f},        {-inf, 0.0f}};
+        {-2.0f, -8388608.0f}, {std::nanf(""), 0.0f}, {inf, 8388607.0f},  {-inf, -8388608.0f}};
     io.fill(4096, [&](int, int i) { return i < static_cast<int>(cases.size()) ? cases[i].first : 0.0f; });
     ASSERT_EQ(run(4096), 16384);
     for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(fakelib::state().blockRows[0][i], cases[i].second) << i;

@@ -21,6 +21,7 @@ void layOut(DTSEncConfig& c) {
     c.nPrmCh = PrimaryChannels[c.AMODE];
     c.nFrameSize = (c.nSampFreq == 44100 || c.nSampFreq == 88200) ? 1024 : 512;
     c.nInFrameSize = halved ? 2 * c.nFrameSize : c.nFrameSize;
+    c.nFIRDelay = halved ? 128 : 0;
     c.nFramesPerBlock = 4096 / c.nFrameSize;
     c.nBlockSamples = c.nInFrameSize * c.nFramesPerBlock;
     c.nInStride = halved ? c.nBlockSamples + 256 : c.nBlockSamples;

@@ -130,8 +130,9 @@ Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input) {
     return result;
 }
 
-// The library driven directly with the same configuration: the whole blocks of the input, then
-// the rest padded with silence; each frame's bytes taken from its 16-bit words in order.
+// The library driven directly with the same configuration: the blocks of the input padded with
+// silence until the filter banks' delay (481 samples at the coding rate, and the rate-halving
+// filter's 128 above 48 kHz) is out too; each frame's bytes taken from its 16-bit words in order.
 std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, int32_t rate, const Rows& input) {
     std::ostringstream messages;
     DTSEncConfig c{};
@@ -149,8 +150,9 @@ std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, in
     c.nInputCh = 6;
     DTSEncInit(&c);
     const size_t frames = input[0].size(), block = static_cast<size_t>(c.nBlockSamples);
+    const size_t delay = rate > 48000 ? 2 * 481 + 128 : 481;
     std::vector<uint8_t> bytes;
-    for (size_t start = 0; start <= frames; start += block) {
+    for (size_t start = 0; start < frames + delay; start += block) {
         for (size_t r = 0; r < layout.inputs.size(); ++r)
             for (size_t i = 0; i < block; ++i)
                 c.pInBuf[r * c.nInStride + i] = start + i < frames ? input[layout.inputs[r]][start + i] * G : 0.0f;
@@ -252,6 +254,31 @@ TEST_P(ExportSequence, DeliversTheLibrarysOwnStreamWhichTheDecodersPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRateAndForm, ExportSequence, ::testing::ValuesIn(everyCase()), caseName);
+
+// The filter bank runs about 480 samples behind its input: the last sample of every length must
+// still reach the stream. A short burst ends each input; a decoder must give all of it back.
+TEST(FlushTail, TheLastSamplesOfEveryLengthReachTheStream) {
+    E2E_REQUIRE_TOOL("ffmpeg");
+    constexpr double Burst = 2000;
+    constexpr size_t BurstFrames = 240;
+    Program p;
+    p.codingIndex = Stereo.codingIndex;
+    p.lfe = Stereo.lfe;
+    for (int32_t rate : {44100, 48000})
+        for (size_t frames : {3614, 3616, 4095, 4096, 4097, 8191, 12287, 12288}) {
+            e2e::TempDir dir;
+            Rows input(6, std::vector<float>(frames, 0.0f));
+            for (size_t i = frames - BurstFrames; i < frames; ++i)
+                input[1][i] = input[2][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * Burst * double(i) / rate));
+            const Export exported = exportThroughEffect(p, rate, input);
+            EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Stereo, rate, input)) << rate << " Hz, " << frames << " frames";
+            e2e::WriteFile(dir.File("tail.dts"), exported.bytes);
+            const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("tail.dts"), dir.File(""));
+            ASSERT_EQ(d.pcm.size(), 2u) << rate << " Hz, " << frames << " frames: " << d.log;
+            const double sent = G * G * e2e::ToneEnergy(input[1], Burst, rate);
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[0], Burst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+        }
+}
 
 class PluginTest : public ::testing::Test {
 protected:

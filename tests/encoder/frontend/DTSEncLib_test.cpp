@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -254,6 +255,22 @@ TEST_F(DTSEncLib, UnwritableReportIsNoError)
     fs::create_directory("DTSEncLib.log");  // the name is taken by a directory
     EXPECT_NO_THROW(DTSEncClose(cfg.get()));
     EXPECT_TRUE(fs::is_directory("DTSEncLib.log"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "a file was left behind";
+}
+
+// The report takes the name whole: a link of that name is replaced, never followed, and nothing
+// else is left in the directory.
+TEST_F(DTSEncLib, TheReportReplacesALinkOfItsNameInsteadOfWritingThroughIt)
+{
+    { std::ofstream("victim.txt") << "keep"; }
+    fs::create_symlink("victim.txt", "DTSEncLib.log");
+    Fill();
+    DTSEncClose(cfg.get());
+    std::ifstream victim("victim.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep");
+    EXPECT_FALSE(fs::is_symlink("DTSEncLib.log"));
+    EXPECT_EQ(ReportLines().size(), 16u);
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 
 TEST_F(DTSEncLib, MissingMessageStreamIsRefused)

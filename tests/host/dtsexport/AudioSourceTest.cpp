@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "audiosource.h"
+#include "soundheader.h"
 
 namespace {
 
@@ -138,6 +140,40 @@ TEST_F(AudioSourceTest, TheWholeFileIsReadAndThenTheEnd) {
   for (long got; (got = source->read(frames.data(), 300)) > 0;) total += got;
   EXPECT_EQ(total, 1000);
   EXPECT_EQ(source->read(frames.data(), 300), 0);
+  EXPECT_EQ(source->shortfall(), "");
+}
+
+// The header's own count, found by walking the chunks; sizes from the file never reach past the
+// bytes read, and a count a header does not give is none.
+TEST_F(AudioSourceTest, TheHeadersFrameCountIsFoundWithEverySizeChecked) {
+  auto le = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  const std::string fmt = "fmt " + le(16) + std::string("\x01\x00\x02\x00", 4) + le(48000) + le(192000) +
+                          std::string("\x04\x00\x10\x00", 4);
+  const std::string comm = "COMM" + be(18) + std::string("\x00\x02", 2) + be(1234) + std::string(12, '\0');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    long long frames;
+  };
+  const Case cases[] = {
+      {"wave", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(4000), 1000},
+      {"odd chunk padded", "RIFF" + le(0) + "WAVE" + "LIST" + le(3) + "abc" + '\0' + fmt + "data" + le(400), 100},
+      {"size left open", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(0xFFFFFFFF), -1},
+      {"data before format", "RIFF" + le(0) + "WAVE" + "data" + le(400) + fmt, -1},
+      {"chunk past the end", "RIFF" + le(0) + "WAVE" + "junk" + le(0xFFFFFFF0) + fmt + "data" + le(400), -1},
+      {"aiff", "FORM" + be(0) + "AIFF" + comm, 1234},
+      {"aiff-c", "FORM" + be(0) + "AIFC" + "FVER" + be(4) + be(0) + comm, 1234},
+      {"short comm", "FORM" + be(0) + "AIFF" + "COMM" + be(18) + "\x00", -1},
+      {"other", "fLaC" + std::string(40, '\0'), -1},
+      {"tiny", "RIFF", -1},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (folder / "h.bin").string();
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    EXPECT_EQ(framesInHeader(path), c.frames) << c.name;
+  }
+  EXPECT_EQ(framesInHeader((folder / "missing.wav").string()), -1);
 }
 
 TEST_F(AudioSourceTest, UnreadableInputsSayWhy) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <numbers>
 #include <sstream>
 
@@ -69,15 +73,64 @@ void writeWave(const std::string& path, const Rows& rows, int rate) {
   sf_close(file);
 }
 
+// A short FLAC file whose stream information claims `frames` frames at 48 kHz: a known length
+// without the audio.
+void writeLongFlac(const std::string& path, unsigned long long frames) {
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<float> silence(2 * 4096);
+  sf_writef_float(file, silence.data(), 4096);
+  sf_close(file);
+  Bytes bytes = readBytes(path);
+  ASSERT_GT(bytes.size(), 26u);
+  bytes[21] = static_cast<uint8_t>((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));  // 36-bit total after the format
+  for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<uint8_t>(frames >> (24 - 8 * i));
+  e2e::WriteFile(path, bytes);
+}
+
+// The samples of a mono WAVE file, full scale 1.0.
+std::vector<float> readMono(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(wav, nullptr) << path;
+  if (wav == nullptr) {
+    return {};
+  }
+  std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  sf_readf_float(wav, samples.data(), info.frames);
+  sf_close(wav);
+  return samples;
+}
+
 struct Result {
   int status;
   std::string messages;
 };
 
-Result runExport(const std::string& arguments, const e2e::TempDir& dir) {
+// dtsexport run from the folder `from`, its standard output going to `out`.
+Result runExport(const std::string& arguments, const e2e::TempDir& dir, const std::string& from = ".",
+                 const std::string& out = "/dev/null") {
   const std::string err = dir.File("dtsexport.err");
-  const int raw = std::system((std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > /dev/null").c_str());
+  const int raw = std::system(("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err +
+                               "' > '" + out + "'")
+                                  .c_str());
   return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(err)};
+}
+
+// Every file of the folder (but the command's messages) with its bytes, or the mark of a folder.
+std::map<std::string, Bytes> snapshot(const std::string& folder) {
+  std::map<std::string, Bytes> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "dtsexport.err") {
+      files[name] = entry.is_regular_file() ? readBytes(entry.path().string()) : Bytes{'/'};
+    }
+  }
+  return files;
 }
 
 // The WAVE header the export wrote must describe the file as it is.
@@ -219,12 +272,7 @@ TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
     EXPECT_EQ(le32(bytes, 24), 48000u) << path;
     EXPECT_EQ(le16(bytes, 34), 16) << path;
     EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << path;
-    SF_INFO info{};
-    SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_NE(wav, nullptr);
-    std::vector<float> samples(static_cast<size_t>(info.frames));
-    sf_readf_float(wav, samples.data(), info.frames);
-    sf_close(wav);
+    const std::vector<float> samples = readMono(path);
     const double own = e2e::ToneEnergy(samples, kTones[fileChannelOf[i]], 48000);
     for (int other = 0; other < 6; ++other) {
       if (other != fileChannelOf[i]) {
@@ -275,6 +323,15 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
   EXPECT_NE(cpt.messages.find("runs at 48000 Hz"), std::string::npos) << cpt.messages;
   const Bytes bare = readBytes(dir.File("out.cpt"));
   EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare stream in Motorola order";
+
+  // Keeping a 44.1 kHz rate follows the same rule as asking for it.
+  const Result keep = runExport("in.wav -o kept.dts --no-wave-header --sample-rate keep", dir);
+  ASSERT_EQ(keep.status, 0) << keep.messages;
+  EXPECT_NE(keep.messages.find("runs at 48000 Hz"), std::string::npos) << keep.messages;
+  EXPECT_NE(keep.messages.find("at 48000 Hz, layout"), std::string::npos) << keep.messages;
+  const Bytes kept = readBytes(dir.File("kept.dts"));
+  ASSERT_GE(kept.size(), 4u);
+  EXPECT_EQ(Bytes(kept.begin(), kept.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare 48 kHz stream";
 }
 
 TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
@@ -284,6 +341,15 @@ TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
   EXPECT_NE(run.messages.find("the input has no C channel: layout 3/0 codes it as silence"), std::string::npos)
       << run.messages;
   EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
+  EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+
+  writeWave(dir.File("in51.wav"), tones(6, 48000, 4096), 48000);
+  const Result narrow = runExport("in51.wav -o narrow.dts --layout 2/0", dir);
+  ASSERT_EQ(narrow.status, 0) << narrow.messages;
+  EXPECT_NE(narrow.messages.find("layout 2/0+LFE leaves out the input's C, SL, SR channels"), std::string::npos)
+      << narrow.messages;
+  const Result mono = runExport("in.wav -o mono.dts --layout 1/0", dir);
+  EXPECT_NE(mono.messages.find("layout 1/0 leaves out the input's L, R channels"), std::string::npos) << mono.messages;
 }
 
 TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
@@ -308,6 +374,34 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
   EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
 }
 
+// The stream runs about 480 samples behind its input; a burst that ends the input must come back
+// whole from a decoder, whatever the length, and in the monitor files too.
+TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
+  E2E_REQUIRE_TOOL("ffmpeg");
+  constexpr double kBurst = 2000;
+  constexpr size_t kBurstFrames = 240;
+  for (int rate : {44100, 48000}) {
+    for (size_t frames : {4095, 4096, 4097, 12287, 12288}) {
+      Rows input(2, std::vector<float>(frames, 0.0f));
+      for (size_t i = frames - kBurstFrames; i < frames; ++i) {
+        input[0][i] = input[1][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
+      }
+      writeWave(dir.File("in.wav"), input, rate);
+      const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
+      ASSERT_EQ(run.status, 0) << run.messages;
+      const Bytes file = readBytes(dir.File("out.dts"));
+      ASSERT_GT(file.size(), 44u);
+      e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+      const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
+      ASSERT_EQ(d.pcm.size(), 2u) << d.log;
+      const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
+      EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+      const double monitored = 8388608.0 * 8388608.0 * e2e::ToneEnergy(readMono(dir.File("outMonL.wav")), kBurst, rate);
+      EXPECT_GT(monitored, 0.7 * sent) << "monitor, " << rate << " Hz, " << frames << " frames";
+    }
+  }
+}
+
 TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
   const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
   ASSERT_EQ(run.status, 0) << run.messages;
@@ -328,6 +422,8 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
   std::filesystem::create_directories(dir.File("noentry"));
   std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
   std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
+  writeWave(dir.File("empty.wav"), Rows(2), 48000);
+  writeLongFlac(dir.File("long.flac"), 1200000000);
   const std::string in48 = "'" + dir.File("in48.wav") + "'";
   const std::string out = " -o '" + dir.File("out.dts") + "'";
   struct Case {
@@ -347,7 +443,13 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
       {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
       {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
       {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
-      {in48 + " -o /dev/full", 1, "incomplete"},
+      {in48 + " -o /dev/full", 1, "writing the output '/dev/full' failed: the disk is full"},
+      {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
+      {"'" + dir.File("long.flac") + "'" + out, 2, "do not fit in a WAVE file (4 GiB at most): export without the header"},
+      {in48 + " -o -", 2, "-o - writes a bare stream only"},
+      {in48 + " -o - --cpt --save-preset -", 2, "would both write to standard output"},
+      {in48 + " -o - --cpt --monitor", 2, "--monitor names its files after the output: it needs an output file"},
+      {in48 + " -o /dev/null --monitor", 2, "--monitor names its files after the output: it needs an output file"},
       {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
       {in48 + " -o " + in48, 2, "overwrite the input"},
       {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
@@ -380,6 +482,161 @@ TEST_F(Dtsexport, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
   const Result monitored = runExport("outMonL.wav -o out.dts --monitor", dir);
   EXPECT_EQ(monitored.status, 2) << monitored.messages;
   EXPECT_TRUE(readBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
+}
+
+// A file the export writes (the output, a monitor file, the saved preset, the encoder's report)
+// may not be another file the command names: refused before anything is written.
+TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnythingIsWritten) {
+  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+  ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+  std::filesystem::copy_file(dir.File("in.wav"), dir.File("DTSEncLib.log"),
+                             std::filesystem::copy_options::overwrite_existing);  // an input of that name
+  std::ofstream(dir.File("out.dts")) << "an earlier export";
+  struct Case {
+    std::string arguments;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"in.wav -o out.dts --save-preset in.wav", "the preset to save 'in.wav' would overwrite the input 'in.wav'"},
+      {"in.wav -o out.dts --save-preset ./out.dts", "the output 'out.dts' and the preset to save './out.dts' are one file"},
+      {"in.wav -o out.dts --monitor --save-preset outMonR.wav", "are one file"},
+      {"in.wav -o out.dts --save-preset DTSEncLib.log", "and the encoder's report 'DTSEncLib.log' are one file"},
+      {"in.wav -o bank.bin --preset bank.bin", "the output 'bank.bin' would overwrite the preset 'bank.bin'"},
+      {"in.wav -o DTSEncLib.log", "the output 'DTSEncLib.log' and the encoder's report 'DTSEncLib.log' are one file"},
+      {"DTSEncLib.log -o out.dts", "the encoder's report 'DTSEncLib.log' would overwrite the input 'DTSEncLib.log'"},
+  };
+  const auto before = snapshot(dir.File(""));
+  for (const Case& c : cases) {
+    const Result run = runExport(c.arguments, dir);
+    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.messages;
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
+    EXPECT_TRUE(snapshot(dir.File("")) == before) << c.arguments << ": a file was written";
+  }
+}
+
+// The report replaces a link of its name instead of writing through it, and exports running at
+// once in one folder leave one whole report.
+TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
+  writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+  std::ofstream(dir.File("victim.txt")) << "keep";
+  std::filesystem::create_symlink("victim.txt", dir.File("DTSEncLib.log"));
+  ASSERT_EQ(runExport("-q in.wav -o linked.dts", dir).status, 0);
+  EXPECT_EQ(readText(dir.File("victim.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("DTSEncLib.log")));
+
+  const char* const layouts[] = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2", "3/2 --lfe"};
+  std::string all;
+  for (int i = 0; i < 8; ++i) {
+    all += std::string(DTSEXPORT_PATH) + " -q in.wav -o at" + std::to_string(i) + ".dts --layout " + layouts[i] + " & ";
+  }
+  ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + all + "wait").c_str()), 0);
+  const std::string report = readText(dir.File("DTSEncLib.log"));
+  EXPECT_EQ(report.find("DTS Encoder Configuration File"), report.rfind("DTS Encoder Configuration File")) << report;
+  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 16) << report;
+  EXPECT_NE(report.find("\nES                       = No\n"), std::string::npos) << report;
+  for (const auto& [name, bytes] : snapshot(dir.File(""))) {
+    EXPECT_TRUE(name == "DTSEncLib.log" || name.find(".dts") != std::string::npos || name.find(".wav") != std::string::npos ||
+                name == "victim.txt")
+        << "left behind: " << name;
+  }
+}
+
+// Every monitor file must fit the handler's path text and be writable, or the export is refused
+// by the file's name before it starts.
+TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
+  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+  std::string deep = dir.File("d");
+  while (deep.size() < 1100) {
+    deep += "/" + std::string(200, 'd');
+  }
+  std::filesystem::create_directories(deep);
+  std::filesystem::create_directories(dir.File("folder/outMonL.wav"));
+  std::filesystem::create_directories(dir.File("locked"));
+  std::ofstream(dir.File("locked/outMonR.wav")) << "read-only";
+  std::filesystem::permissions(dir.File("locked/outMonR.wav"), std::filesystem::perms::owner_read);
+  struct Case {
+    std::string folder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {dir.File("folder"), "cannot write the monitor file '" + dir.File("folder/outMonL.wav") + "': Is a directory"},
+      {deep, "the monitor file name '" + deep + "/outMonL.wav' is longer than the 1023 characters"},
+  };
+  for (const Case& c : cases) {
+    const auto before = snapshot(c.folder);
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, c.folder);
+    EXPECT_NE(run.status, 0) << c.folder;
+    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+    EXPECT_TRUE(snapshot(c.folder) == before) << c.folder << ": a file was written";
+  }
+  if (::geteuid() != 0) {  // root writes any file
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, dir.File("locked"));
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.messages.find("cannot write the monitor file '" + dir.File("locked/outMonR.wav") + "': Permission denied"),
+              std::string::npos)
+        << run.messages;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("locked/out.dts")));
+  }
+}
+
+// A file cut short says so, with both counts, and its audio is still exported.
+TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
+  for (const int format : {SF_FORMAT_WAV, SF_FORMAT_AIFF}) {
+    const std::string name = format == SF_FORMAT_WAV ? "cut.wav" : "cut.aiff";
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = format | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(dir.File(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const Rows rows = tones(2, 48000, 48000);
+    std::vector<float> interleaved(2 * 48000);
+    for (size_t i = 0; i < 48000; ++i) interleaved[2 * i] = interleaved[2 * i + 1] = rows[0][i];
+    sf_writef_float(file, interleaved.data(), 48000);
+    sf_close(file);
+    const auto size = std::filesystem::file_size(dir.File(name));
+    std::filesystem::resize_file(dir.File(name), size - (48000 - 4989) * 4);
+    const Result run = runExport("-q " + name + " -o cut.dts", dir);
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("'" + name + "' is cut short: its header says 48000 frames, 4989 were read"),
+              std::string::npos)
+        << run.messages;
+  }
+  writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
+  EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
+}
+
+// Outputs take their names only when the export succeeded: a late failure leaves the files that
+// were there, and nothing else.
+TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
+  SF_INFO info{};
+  info.samplerate = 1;  // the rate converter refuses it at the first read
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* slow = sf_open(dir.File("slow.wav").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(slow, nullptr);
+  std::vector<float> frames(2 * 8, 0.1f);
+  sf_writef_float(slow, frames.data(), 8);
+  sf_close(slow);
+  for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"}) std::ofstream(dir.File(name)) << "earlier " << name;
+  const auto before = snapshot(dir.File(""));
+  const Result run = runExport("slow.wav -o out.dts --monitor --save-preset bank.bin", dir);
+  EXPECT_EQ(run.status, 1) << run.messages;
+  EXPECT_NE(run.messages.find("reading the input failed"), std::string::npos) << run.messages;
+  EXPECT_NE(run.messages.find("no file was changed"), std::string::npos) << run.messages;
+  auto after = snapshot(dir.File(""));
+  after.erase("DTSEncLib.log");
+  EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
+}
+
+// "-o -" writes the bare stream to standard output, byte for byte what a file would hold.
+TEST_F(Dtsexport, ADashWritesTheBareStreamToStandardOutput) {
+  writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+  const Result piped = runExport("-q in.wav -o - --no-wave-header", dir, ".", dir.File("piped.dts"));
+  ASSERT_EQ(piped.status, 0) << piped.messages;
+  ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header", dir).status, 0);
+  EXPECT_TRUE(readBytes(dir.File("piped.dts")) == readBytes(dir.File("file.dts")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 }
 
 TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +63,10 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
     EXPECT_EQ(at, 8);
     EXPECT_EQ(stream->seek(0, kSeekEnd, &at), kResultOk);
     EXPECT_EQ(at, 12);
+    EXPECT_EQ(stream->firstError(), 0);
     EXPECT_EQ(stream->seek(-20, kSeekCurrent, &at), kInvalidArgument);
+    EXPECT_EQ(stream->firstError(), EINVAL);
+    EXPECT_EQ(stream->bytesWritten(), 16);
   }
   EXPECT_EQ(readFile(name), "RIFFabcdWAVE");
   HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
@@ -83,6 +87,24 @@ TEST(FileStream, AFullDiskReportsTheShortWrite) {
   int32 done = -1;
   EXPECT_EQ(full->write("data", 4, &done), kResultFailed);
   EXPECT_EQ(done, 0);
+  EXPECT_EQ(full->firstError(), ENOSPC) << "the cause stays known to the caller";
+}
+
+// A pipe has no position: asking for it fails but is no failure of the stream.
+TEST(FileStream, AnAdoptedPipeTakesBytesWithoutAPosition) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  HostRef<FileStream> writer(FileStream::adopt(ends[1]));
+  ASSERT_TRUE(writer);
+  int64 at = 0;
+  EXPECT_NE(writer->tell(&at), kResultOk);
+  EXPECT_EQ(writer->write("abc", 3, nullptr), kResultOk);
+  EXPECT_EQ(writer->firstError(), 0);
+  char back[4] = {};
+  EXPECT_EQ(::read(ends[0], back, 3), 3);
+  EXPECT_STREQ(back, "abc");
+  ::close(ends[0]);
+  EXPECT_EQ(FileStream::adopt(-1), nullptr);
 }
 
 TEST(MemoryStream, WriteRewindReadAndCapacity) {

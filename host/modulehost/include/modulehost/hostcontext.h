@@ -22,8 +22,10 @@ public:
   void refuse(const Corvane::TUID& id);
   int created() const { return createdCount; }
 
-private:
+protected:
   ~HostContext() override = default;
+
+private:
   Corvane::FUnknown* make(const Corvane::uint8* id) const;
 
   std::vector<Corvane::TUID> refused;

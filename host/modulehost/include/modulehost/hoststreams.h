@@ -20,6 +20,8 @@ public:
   // mode kOpenRead, kOpenReadWrite or kOpenWrite (created or truncated); null when the file cannot
   // be opened (errno tells why).
   static FileStream* open(const std::string& path, int32 mode);
+  // A stream on a descriptor that is already open; it closes it when released.
+  static FileStream* adopt(int fd);
 
   tresult queryInterface(const uint8 iid[16], void** out) override;
   Corvane::uint32 addRef() override { return FObject::addRef(); }
@@ -29,11 +31,18 @@ public:
   tresult seek(int64 position, int32 mode, int64* result) override;
   tresult tell(int64* position) override;
 
+  // The errno of the first write or move (seek) that failed, 0 while none did.
+  int firstError() const { return error; }
+  int64 bytesWritten() const { return written; }
+
 private:
   explicit FileStream(int fd);
   ~FileStream() override;
+  void noteError(int code);
 
   int fd;
+  int error = 0;
+  int64 written = 0;
 };
 
 // An empty stream in memory. With a capacity set it takes no bytes beyond it, as a full disk.
