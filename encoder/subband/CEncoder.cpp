@@ -412,9 +412,8 @@ void CEncoder::CheckLFE()
     }
     // The LFE coder is built for interpolation by 64 only; any other code would overrun its buffers.
     if (pConfig->nLFE != 0 && pConfig->nLFE != 2) {
-        Msg() << "\nCEncoder::CEncoder:\n\tLFE flag " << pConfig->nLFE
-              << " is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\nCEncoder::CEncoder:\n\tLFE flag ", pConfig->nLFE,
+                    " is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n");
     }
 }
 
