@@ -16,7 +16,7 @@
 
 #include "audiosource.h"
 #include "interfaceids.h"
-#include "modulehost/modulehost.h"
+#include "modulehost.h"
 #include "presetbank.h"
 #include "progress.h"
 

@@ -5,10 +5,10 @@
 #include "cmtcontainer.h"
 #include "interfaceids.h"
 #include "ipluginterfaces.h"
-#include "modulehost/hostcontext.h"
-#include "modulehost/hostparameter.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostcontext.h"
+#include "hostparameter.h"
+#include "hostref.h"
+#include "hoststreams.h"
 #include "pvaluecontainer.h"
 
 using namespace Corvane;

@@ -7,8 +7,8 @@
 #include "FakeEffectFixture.h"
 #include "dtsencoderprocessplug.h"
 #include "ihostservices.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostref.h"
+#include "hoststreams.h"
 #include "qpxeffect.h"
 
 using namespace Corvane;

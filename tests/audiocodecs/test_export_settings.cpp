@@ -7,11 +7,11 @@
 #include "dtsexportsettings.h"
 #include "handlerrecords.h"
 #include "interfaceids.h"
-#include "modulehost/hostattributes.h"
-#include "modulehost/hostcontext.h"
-#include "modulehost/hostparameter.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostattributes.h"
+#include "hostcontext.h"
+#include "hostparameter.h"
+#include "hostref.h"
+#include "hoststreams.h"
 #include "pluginview.h"
 
 using namespace Corvane;

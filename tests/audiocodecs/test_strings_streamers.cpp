@@ -8,8 +8,8 @@
 #include "growablebuffer.h"
 #include "ibstreamer.h"
 #include "interfaceids.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostref.h"
+#include "hoststreams.h"
 #include "objectcounter.h"
 #include "stringresult.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ihostservices.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostref.h"
+#include "hoststreams.h"
 #include "wavefile.h"
 
 using namespace Corvane;

@@ -13,7 +13,7 @@
 
 #include "interfaceids.h"
 #include "ipluginterfaces.h"
-#include "modulehost/modulehost.h"
+#include "modulehost.h"
 
 using namespace Corvane;
 using namespace modulehost;

@@ -1,13 +1,13 @@
 // HostContext: each request makes a new host object with one reference.
-#include "modulehost/hostcontext.h"
+#include "hostcontext.h"
 
 #include <algorithm>
 #include <new>
 
 #include "interfaceids.h"
-#include "modulehost/hostparameter.h"
-#include "modulehost/hostpath.h"
-#include "modulehost/hoststreams.h"
+#include "hostparameter.h"
+#include "hostpath.h"
+#include "hoststreams.h"
 
 namespace modulehost {
 

@@ -1,5 +1,5 @@
 // ModuleHost: dlopen by absolute path, GetPluginFactory, and the factory's second interface.
-#include "modulehost/modulehost.h"
+#include "modulehost.h"
 
 #include <dlfcn.h>
 

@@ -1,10 +1,10 @@
 // HostParameter: keeps its value and tag, records the plug-in's set-up calls, reports user changes.
-#include "modulehost/hostparameter.h"
+#include "hostparameter.h"
 
 #include <string>
 
 #include "interfaceids.h"
-#include "modulehost/hostids.h"
+#include "hostids.h"
 #include "ipluginterfaces.h"
 
 namespace modulehost {

@@ -1,8 +1,8 @@
 // HostAttributes: owned copies in both directions, so neither side's values outlive the other's.
-#include "modulehost/hostattributes.h"
+#include "hostattributes.h"
 
 #include "interfaceids.h"
-#include "modulehost/hostids.h"
+#include "hostids.h"
 
 namespace modulehost {
 

@@ -1,12 +1,12 @@
 // HostPath keeps its text; HostFileOpener opens that text as a POSIX file.
-#include "modulehost/hostpath.h"
+#include "hostpath.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "interfaceids.h"
-#include "modulehost/hoststreams.h"
+#include "hoststreams.h"
 
 namespace modulehost {
 

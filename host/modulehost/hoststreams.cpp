@@ -1,5 +1,5 @@
 // FileStream on a POSIX descriptor and MemoryStream on a byte vector; positions are bytes.
-#include "modulehost/hoststreams.h"
+#include "hoststreams.h"
 
 #include <fcntl.h>
 #include <unistd.h>
