@@ -90,6 +90,20 @@ TEST_F(EffectHosting, OpenOnCreationCloseOnDestructionAndTheLibraryLivesWithItsI
   EXPECT_EQ(gEffectModule.handle, nullptr);  // freed (whether the loader unmaps it is its own affair)
 }
 
+// The path of a record whose QpxEffect could not be made: closed and counted down all the same.
+TEST_F(EffectHosting, ARecordClosedWithoutAQpxEffectCountsDownLikeOne) {
+  QpxEffect* effect = openEffect();
+  EffectRecord* bare = openEffectInstance();
+  ASSERT_NE(effect, nullptr);
+  ASSERT_NE(bare, nullptr);
+  closeEffectInstance(bare);
+  EXPECT_EQ(opcodes().back(), op(EffectOpcode::Close));
+  EXPECT_EQ(gEffectModule.openInstances, 1);
+  EXPECT_NE(gEffectModule.handle, nullptr);
+  delete effect;
+  EXPECT_EQ(gEffectModule.handle, nullptr);
+}
+
 TEST_F(EffectHosting, AFailedEntryFreesTheLibraryOnlyWhenNoOtherInstanceIsOpen) {
   QpxEffect* open = openEffect();
   ASSERT_NE(open, nullptr);
