@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "../support/StreamConfig.h"  // by path: other test targets compile this file too
+#include "StreamConfig.h"
 #include "DTSEncLib.h"
 #include "decimator_taps.h"
 

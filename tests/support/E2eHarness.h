@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestEnv.h"  // by path: the effect's and the export command's tests include this header
+#include "TestEnv.h"
 
 namespace e2e {
 

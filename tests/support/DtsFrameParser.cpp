@@ -47,7 +47,7 @@ public:
 private:
     static std::vector<Book> Load(const std::string& name)
     {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "encoder"
+        const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "encoder"
                           / "tables" / "data" / ("huff_" + name + ".txt");
         std::ifstream in(path);
         if (!in)
