@@ -1,6 +1,7 @@
 // AttributeValue ownership, the linked-list container and the host parameter container.
 #include <gtest/gtest.h>
 
+#include "RefCount.h"
 #include "attributevalue.h"
 #include "cmtcontainer.h"
 #include "interfaceids.h"
@@ -19,12 +20,7 @@ using modulehost::MemoryStream;
 
 namespace {
 
-// Reads an object's count without changing it.
-template <typename T>
-uint32 countOf(T* object) {
-  object->addRef();
-  return object->release();
-}
+using enctest::countOf;
 
 // A controller that records the changes its parameters report.
 class RecordingController : public IPlugController {

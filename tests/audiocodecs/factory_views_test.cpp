@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "RefCount.h"
 #include "audiocodecsettings.h"
 #include "audioencoder.h"
 #include "dtsfilehandler.h"
@@ -26,11 +27,7 @@ using modulehost::MemoryStream;
 
 namespace {
 
-template <typename T>
-uint32 countOf(T* object) {
-  object->addRef();
-  return object->release();
-}
+using enctest::countOf;
 
 class FactoryTest : public ::testing::Test {
 protected:

@@ -11,30 +11,22 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "StreamConfig.h"
 #include "DTSEncLib.h"
+#include "Decoders.h"
+#include "StreamConfig.h"
 #include "decimator_taps.h"
 
 namespace e2e {
 
-namespace {
+using enctest::ReadText;
+using enctest::RunTool;
 
-std::string ReadText(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 std::vector<uint8_t> ReadBytes(const std::string& file)
 {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a shell command with stdout and stderr to files; returns the exit status.
-int Run(const std::string& command, const std::string& outFile, const std::string& errFile)
-{
-    return std::system((command + " >'" + outFile + "' 2>'" + errFile + "'").c_str());
 }
 
 // Drops the lines that only say something about the container, not about the stream; a repeated line
@@ -217,7 +209,7 @@ Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
 {
     Decoded d;
     const std::string probeOut = scratchDir + "/probe.txt", probeErr = scratchDir + "/probe.err";
-    Run("ffprobe -v warning -count_frames -show_entries "
+    RunTool("ffprobe -v warning -count_frames -show_entries "
         "stream=sample_rate,channels,channel_layout,bit_rate,nb_read_frames -of default=nw=1 '" + file + "'",
         probeOut, probeErr);
     const std::string probe = ReadText(probeOut);
@@ -227,7 +219,7 @@ Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
     d.bitRate = std::atoll(ProbeValue(probe, "bit_rate").c_str());
     d.frames = std::atoi(ProbeValue(probe, "nb_read_frames").c_str());
     const std::string raw = scratchDir + "/ffmpeg.f32", err = scratchDir + "/ffmpeg.err";
-    const int rc = Run("ffmpeg -nostdin -hide_banner -v warning -i '" + file + "' -f f32le -c:a pcm_f32le -y '" +
+    const int rc = RunTool("ffmpeg -nostdin -hide_banner -v warning -i '" + file + "' -f f32le -c:a pcm_f32le -y '" +
                            raw + "'",
                        scratchDir + "/ffmpeg.out", err);
     const std::vector<uint8_t> bytes = ReadBytes(raw);
@@ -247,7 +239,7 @@ Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir,
     // Through a pipe: on a seekable output dcadec rewrites its header wrongly at the end. Its six-channel
     // mode writes offset samples for two channels, so up to two channels take the plain mode.
     const std::string mode = channels > 2 ? "wav6" : "wav";
-    const int rc = Run("(dcadec -r -o " + mode + " '" + file + "' | cat)", wav, err);
+    const int rc = RunTool("(dcadec -r -o " + mode + " '" + file + "' | cat)", wav, err);
     const std::string log = ReadText(err);
     const size_t at = log.find(" frames decoded");
     if (at != std::string::npos) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DTSEncLib.h"
+#include "Decoders.h"
 #include "E2eHarness.h"
 #include "EffectChunk.h"
 #include "QpxEffectHost.h"
@@ -198,16 +199,6 @@ std::vector<Case> everyCase() {
     return cases;
 }
 
-// Lines of a decoder's log that only say the zero 96 kHz extension region holds no X96 data.
-std::string withoutX96Notes(const std::string& log) {
-    std::istringstream in(log);
-    std::string line, kept;
-    while (std::getline(in, line))
-        if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
-            kept += line + "\n";
-    return kept;
-}
-
 // The decoder played every frame and put each input's tone into its channel.
 void expectDecoded(const e2e::Decoded& d, const Layout& layout, int frames, const char* decoder) {
     EXPECT_EQ(d.frames, frames) << decoder;
@@ -245,7 +236,7 @@ TEST_P(ExportSequence, DeliversTheLibrarysOwnStreamWhichTheDecodersPlay) {
     e2e::WriteFile(file, exported.bytes);
     const int frames = 3 * ((c.rate == 44100 || c.rate == 88200) ? 4 : 8);
     e2e::Decoded ffmpeg = e2e::DecodeWithFfmpeg(file, dir.File(""));
-    EXPECT_EQ(withoutX96Notes(ffmpeg.log), "");
+    EXPECT_EQ(enctest::WithoutX96Notes(ffmpeg.log), "");
     expectDecoded(ffmpeg, layout, frames, "ffmpeg");
     e2e::Decoded dcadec = e2e::DecodeWithDcadec(file, dir.File(""), static_cast<int>(layout.inputs.size()));
     expectDecoded(dcadec, layout, frames, "dcadec");

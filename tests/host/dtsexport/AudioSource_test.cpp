@@ -8,19 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "TestEnv.h"
 #include "audiosource.h"
 
 namespace {
 
 class AudioSourceTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("dtsexport-input-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void SetUp() override { ASSERT_FALSE(scratch.path.empty()); }
 
   // A file whose channel c holds (c + 1) / 10 in every frame.
   std::string write(const std::string& name, int format, int channels, int rate = 48000, int frames = 1000) {
@@ -74,7 +69,8 @@ protected:
     return frame;
   }
 
-  std::filesystem::path folder;
+  enctest::ScratchDir scratch;
+  std::filesystem::path folder{scratch.path};
 };
 
 constexpr int kWav16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;

@@ -11,6 +11,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "Decoders.h"
 #include "E2eHarness.h"
 #include "QpxEffectHost.h"
 
@@ -132,15 +133,6 @@ Bytes effectsOwnStream(const Bytes& bank, int rate, bool pad, const Rows& fileRo
   return stream;
 }
 
-std::string withoutX96Notes(const std::string& log) {
-  std::istringstream in(log);
-  std::string line, kept;
-  while (std::getline(in, line))
-    if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
-      kept += line + "\n";
-  return kept;
-}
-
 // Both decoders play the stream without complaint and find each file channel's tone in its place.
 void expectPlayed(const std::string& file, const e2e::TempDir& dir, int channels) {
   E2E_REQUIRE_TOOL("ffmpeg");
@@ -148,7 +140,7 @@ void expectPlayed(const std::string& file, const e2e::TempDir& dir, int channels
   for (int decoder = 0; decoder < 2; ++decoder) {
     const e2e::Decoded d = decoder == 0 ? e2e::DecodeWithFfmpeg(file, dir.File("")) : e2e::DecodeWithDcadec(file, dir.File(""), channels);
     const char* name = decoder == 0 ? "ffmpeg" : "dcadec";
-    EXPECT_EQ(withoutX96Notes(d.log), "") << name;
+    EXPECT_EQ(enctest::WithoutX96Notes(d.log), "") << name;
     EXPECT_GT(d.frames, 0) << name;
     ASSERT_EQ(static_cast<int>(d.pcm.size()), channels) << name;
     for (int c = 0; c < channels; ++c)

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Decoders.h"
+#include "RefCount.h"
+#include "TestEnv.h"
 #include "interfaceids.h"
 #include "ipluginterfaces.h"
 #include "modulehost.h"
@@ -20,34 +23,15 @@ using namespace modulehost;
 
 namespace {
 
-template <typename T>
-uint32 countOf(T* object) {
-  object->addRef();
-  return object->release();
-}
-
-// A temporary directory of the test's own, removed with everything in it.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "modulehost-XXXXXX").string();
-    path = mkdtemp(pattern.data()) != nullptr ? pattern : "";
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  std::string path;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using enctest::countOf;
+using enctest::ReadText;
+using TempDir = enctest::ScratchDir;
 
 } // namespace
 
 TEST(FileStream, WritesSeeksAndReadsBytePositions) {
   TempDir dir;
-  const std::string name = dir.file("out.bin");
+  const std::string name = dir.File("out.bin");
   {
     HostRef<FileStream> stream(FileStream::open(name, kOpenWrite));
     ASSERT_TRUE(stream);
@@ -64,7 +48,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
     EXPECT_EQ(at, 12);
     EXPECT_EQ(stream->seek(-20, kSeekCurrent, &at), kInvalidArgument);
   }
-  EXPECT_EQ(readFile(name), "RIFFabcdWAVE");
+  EXPECT_EQ(ReadText(name), "RIFFabcdWAVE");
   HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
   ASSERT_TRUE(reader);
   char buffer[32];
@@ -73,7 +57,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
   EXPECT_EQ(done, 12);
   EXPECT_EQ(reader->write("x", 1, &done), kResultFailed);  // opened for reading only
   EXPECT_EQ(done, 0);
-  EXPECT_EQ(FileStream::open(dir.file("missing/x"), kOpenWrite), nullptr);
+  EXPECT_EQ(FileStream::open(dir.File("missing/x"), kOpenWrite), nullptr);
   EXPECT_EQ(FileStream::open(name, 7), nullptr);
 }
 
@@ -130,16 +114,16 @@ TEST(HostPath, CloneIsIndependentAndTextIsBounded) {
 TEST(HostFileOpener, OpensTheFileAPathNames) {
   TempDir dir;
   HostRef<HostFileOpener> opener(new HostFileOpener());
-  HostRef<HostPath> path(new HostPath(dir.file("monitor.wav")));
+  HostRef<HostPath> path(new HostPath(dir.File("monitor.wav")));
   IHostStream* stream = nullptr;
   ASSERT_EQ(opener->openFile(path.get(), kOpenWrite, &stream), kResultOk);
   ASSERT_NE(stream, nullptr);
   int32 done = 0;
   EXPECT_EQ(stream->write("RIFF", 4, &done), kResultOk);
   EXPECT_EQ(stream->release(), 0u);
-  EXPECT_EQ(readFile(dir.file("monitor.wav")), "RIFF");
+  EXPECT_EQ(ReadText(dir.File("monitor.wav")), "RIFF");
 
-  HostRef<HostPath> nowhere(new HostPath(dir.file("no/such/dir.wav")));
+  HostRef<HostPath> nowhere(new HostPath(dir.File("no/such/dir.wav")));
   EXPECT_EQ(opener->openFile(nowhere.get(), kOpenWrite, &stream), kResultFailed);
   EXPECT_EQ(stream, nullptr);
   EXPECT_EQ(opener->openFile(nullptr, kOpenWrite, &stream), kInvalidArgument);
