@@ -10,7 +10,7 @@ namespace enctest {
 
 int RunTool(const std::string& command, const std::string& outFile, const std::string& errFile)
 {
-    return std::system(("(" + command + ") >'" + outFile + "' 2>'" + errFile + "'").c_str());
+    return std::system(("( " + command + " ) >'" + outFile + "' 2>'" + errFile + "'").c_str());
 }
 
 std::string ReadText(const std::string& file)
