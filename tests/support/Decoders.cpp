@@ -19,6 +19,15 @@ std::string ReadText(const std::string& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string WithoutProgressReports(const std::string& log)
+{
+    std::istringstream in(log);
+    std::string line, kept;
+    while (std::getline(in, line))
+        kept += line.substr(line.find_last_of('\r') + 1) + "\n";  // npos + 1 is 0: the whole line
+    return kept;
+}
+
 std::string WithoutX96Notes(const std::string& log)
 {
     std::istringstream in(log);

@@ -12,6 +12,11 @@ int RunTool(const std::string& command, const std::string& outFile, const std::s
 // A file's whole content; empty when it cannot be read.
 std::string ReadText(const std::string& file);
 
+// The log as a terminal shows it: of each line only what follows its last carriage return. dcadec
+// reports its progress every half second in lines that end in a carriage return, so that a slow run
+// (a loaded machine) has its next line, a "skip" or the frame count, behind such a report.
+std::string WithoutProgressReports(const std::string& log);
+
 // The log less ffmpeg's notes that the frequency-extension region (empty by design) holds no X96
 // stream, and their "Last message repeated" lines.
 std::string WithoutX96Notes(const std::string& log);

@@ -240,7 +240,7 @@ Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir,
     // mode writes offset samples for two channels, so up to two channels take the plain mode.
     const std::string mode = channels > 2 ? "wav6" : "wav";
     const int rc = RunTool("(dcadec -r -o " + mode + " '" + file + "' | cat)", wav, err);
-    const std::string log = ReadText(err);
+    const std::string log = enctest::WithoutProgressReports(ReadText(err));
     const size_t at = log.find(" frames decoded");
     if (at != std::string::npos) {
         size_t start = log.rfind('\n', at);

@@ -1,5 +1,5 @@
 // Test support: the input fields of a mode-2 encoder record as a caller fills them, and the channel
-// counts of a layout. Header-only: the e2e harness, compiled into the effect's tests too, links nothing for it.
+// counts of a layout. Header-only, so that the benchmarks use it without the test support library.
 #pragma once
 
 #include <cstdint>

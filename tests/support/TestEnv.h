@@ -1,5 +1,5 @@
 // Test support: the rule for tests that need a tool (fail under CI=true, else skip) and scratch
-// directories removed with their files. Header-only, like StreamConfig.h.
+// directories removed with their files.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -241,9 +241,9 @@ inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
                                              static_cast<std::streamsize>(stream.size()));
     // Through a pipe: dcadec rewrites the header of a seekable output.
     r.status = enctest::RunTool("dcadec -r -o wav " + in + " | cat", "/dev/null", log);
-    std::ifstream lf(log);
+    std::istringstream lines(enctest::WithoutProgressReports(enctest::ReadText(log)));
     std::string line;
-    while (std::getline(lf, line)) {
+    while (std::getline(lines, line)) {
         r.skips += line == "skip";
         const size_t at = line.find(" frames decoded");
         if (at != std::string::npos)
