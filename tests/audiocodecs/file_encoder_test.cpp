@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "FakeEffectFixture.h"
+#include "TestEnv.h"
 #include "dtsfileencoder.h"
 #include "dtsfilehandler.h"
 #include "handlerrecords.h"
@@ -39,19 +40,15 @@ class FileEncoder : public FakeEffectTest {
 protected:
   void SetUp() override {
     FakeEffectTest::SetUp();
-    folder = std::filesystem::temp_directory_path() /
-             ("dtsexport-encoder-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
     context.reset(new HostContext());
     handler.reset(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
+    ASSERT_FALSE(scratch.path.empty());
   }
   void TearDown() override {
     handler->disconnectHost();
     handler.reset();
     context.reset();
-    std::filesystem::remove_all(folder);
     FakeEffectTest::TearDown();
   }
   HostRef<HostAttributes> attributes(double rate = 48000.0, int64 channels = 6) {
@@ -74,7 +71,8 @@ protected:
     return frames;
   }
 
-  std::filesystem::path folder;
+  enctest::ScratchDir scratch;
+  std::filesystem::path folder{scratch.path};
   HostRef<HostContext> context;
   HostRef<IAudioFileHandler> handler;
 };
