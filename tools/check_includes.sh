@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a folder reaches into another's internals: host/ and audiocodecs/ take nothing of effect/
-# (the protocol lives in interfaces/qpx), nothing outside encoder/ but the tests and benchmarks takes
-# an internal header of the encoder, and inside encoder/ the arrows run frontend -> subband ->
-# common/tables only. Usage: check_includes.sh [source root].
+# (the protocol lives in interfaces/qpx), gui/ nothing of encoder/, audiocodecs/ or sdk/, nothing
+# outside encoder/ but the tests takes an internal header of the encoder, and inside encoder/ the
+# arrows run frontend -> subband -> common/tables only. Usage: check_includes.sh [source root].
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -46,7 +46,8 @@ check "host/ and audiocodecs/ include a header of effect/" "$(headers_of effect)
 check_cmake "host/ and audiocodecs/ put effect/ on an include path" '${PROJECT_SOURCE_DIR}/effect' host audiocodecs
 internal=$(headers_of encoder/common encoder/frontend encoder/subband encoder/tables)
 check "a folder outside encoder/ includes an internal header of the encoder" "$internal" \
-  effect host audiocodecs platform interfaces sdk
+  effect host audiocodecs platform interfaces sdk gui bench
+check "gui/ includes a header of encoder/, audiocodecs/ or sdk/" "$(headers_of encoder audiocodecs sdk)" gui
 check "encoder/subband includes a header of encoder/frontend" "$(headers_of encoder/frontend)" encoder/subband
 check "encoder/common or encoder/tables include a header of encoder/frontend or encoder/subband" \
   "$(headers_of encoder/frontend encoder/subband)" encoder/common encoder/tables

@@ -9,16 +9,17 @@ trap 'rm -rf "$scratch"' EXIT
 # A tree whose folders include only what they may.
 make_tree() {
   rm -rf "$scratch/tree" && mkdir -p "$scratch/tree" && cd "$scratch/tree"
-  mkdir -p effect interfaces/qpx host/effecthost audiocodecs/DTSExport/source \
+  mkdir -p effect interfaces/qpx host/effecthost audiocodecs/DTSExport/source gui \
            encoder/{include,common,frontend,subband,tables}
   touch effect/PluginEffect.h interfaces/qpx/QpxProtocol.h encoder/include/DTSEncLib.h \
         encoder/common/CMyMemory.h encoder/frontend/CDTSEncTimeDProc.h encoder/subband/CEncoder.h \
-        encoder/tables/qmf_tables.h
+        encoder/tables/qmf_tables.h audiocodecs/DTSExport/source/qpxeffect.h
   printf '#include "QpxProtocol.h"\n' > host/effecthost/QpxEffectHost.cpp
   printf '#include "QpxProtocol.h"\n#include "DTSEncLib.h"\n' > audiocodecs/DTSExport/source/qpxeffect.cpp
   printf '#include "CEncoder.h"\n#include "CMyMemory.h"\n' > encoder/frontend/CDTSEncTimeDProc.cpp
   printf '#include "CMyMemory.h"\n#include "qmf_tables.h"\n#include "DTSEncLib.h"\n' > encoder/subband/CEncoder.cpp
   printf 'add_library(x INTERFACE)\n' > host/effecthost/CMakeLists.txt
+  printf '#include "PluginEffect.h"\n#include "QpxProtocol.h"\n' > gui/Editor.cpp
 }
 
 make_tree
@@ -41,5 +42,7 @@ audiocodecs/DTSExport/source/qpxeffect.cpp|#include "CEncoder.h"
 encoder/subband/CEncoder.cpp|#include "CDTSEncTimeDProc.h"
 encoder/common/CMyMemory.h|#include "CEncoder.h"
 encoder/tables/qmf_tables.h|#include "CDTSEncTimeDProc.h"
+gui/Editor.cpp|#include "DTSEncLib.h"
+gui/Editor.cpp|#include "qpxeffect.h"
 CASES
 exit $failures
