@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "DTSEncLib.h"
-#include "../tests/encoder/support/StreamConfig.h"  // the mode-2 record as the tests fill it
+#include "StreamConfig.h"  // the mode-2 record as the tests fill it
 
 namespace {
 

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
-# Builds the project twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test,
-# then builds the fuzz targets with clang and runs each for a bounded time (DTS_FUZZ_SECONDS, default 60).
+# Builds the project twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer), warnings as
+# errors, and runs every test; fails when a test carries neither label unit nor e2e. Then builds the fuzz
+# targets with clang and runs each for a bounded time (DTS_FUZZ_SECONDS, default 60).
+# JOBS sets the parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/deps.sh"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 run_suite() {
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "$@"
+  cmake -S "$top" -B "$dir" -G Ninja -DDTS_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+  local unlabelled
+  unlabelled=$(ctest --test-dir "$dir" -N -LE '^(unit|e2e)$' | sed -n 's/^Total Tests: //p')
+  if [ "$unlabelled" != 0 ]; then
+    echo "tests without the label unit or e2e:"
+    ctest --test-dir "$dir" -N -LE '^(unit|e2e)$'
+    return 1
+  fi
 }
 run_suite "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -13,7 +13,7 @@
 #include "audiosource.h"
 #include "exportpaths.h"
 #include "interfaceids.h"
-#include "modulehost/modulehost.h"
+#include "modulehost.h"
 #include "outputfiles.h"
 #include "presetbank.h"
 #include "progress.h"

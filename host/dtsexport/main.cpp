@@ -1,12 +1,25 @@
 // dtsexport: encodes an audio file (or a demo signal) to DTS through the export handler.
+#include <filesystem>
 #include <iostream>
+#include <string>
 
 #include "exportoptions.h"
 #include "exportsession.h"
 
+// The handler of an installed command lies at a fixed place beside it; else the build tree's.
+static std::string defaultHandler() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path installed = (self.parent_path() / DTSEXPORT_INSTALLED_HANDLER).lexically_normal();
+  if (!error && std::filesystem::is_regular_file(installed, error)) {
+    return installed.string();
+  }
+  return DTSEXPORT_DEFAULT_HANDLER;
+}
+
 int main(int argc, char** argv) {
   ExportOptions options;
-  options.handler = DTSEXPORT_DEFAULT_HANDLER;
+  options.handler = defaultHandler();
   std::string error;
   switch (parseExportOptions(argc, argv, options, error)) {
     case ParseResult::Help: std::cout << exportUsage(); return 0;

@@ -46,10 +46,7 @@ DTSEncoderProcessPlug* createEncoderProcess() {
   }
   auto* effect = new (std::nothrow) QpxEffect(record);
   if (effect == nullptr) {
-    record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
-    if (--gEffectModule.openInstances == 0) {
-      unloadEffectLibrary();
-    }
+    closeEffectInstance(record);
     return nullptr;
   }
   auto* process = new (std::nothrow) DTSEncoderProcessPlug(effect);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "modulestate.h"
-#include "qpxeffect.h"
 
 EffectModuleRecord gEffectModule = {"TaveloDTSEncoder", nullptr, 0};
 HostTimeRecord gHostTimeRecord{};
@@ -82,6 +81,14 @@ EffectRecord* openEffectInstance() {
   return nullptr;
 }
 
+void closeEffectInstance(EffectRecord* record) {
+  record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
+  if (--gEffectModule.openInstances <= 0) {
+    gEffectModule.openInstances = 0;
+    unloadEffectLibrary();
+  }
+}
+
 void unloadEffectLibrary() {
   if (gEffectModule.handle != nullptr) {
     freeEffectLibrary();
@@ -106,5 +113,5 @@ intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, 
   if (record == nullptr || record->hostData == nullptr) {
     return 0;
   }
-  return static_cast<QpxEffect*>(record->hostData)->onHostRequest(opcode, index, value, ptr, opt);
+  return static_cast<EffectRequestHandler*>(record->hostData)->onHostRequest(opcode, index, value, ptr, opt);
 }

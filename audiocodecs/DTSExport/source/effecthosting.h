@@ -21,10 +21,23 @@ extern HostTimeRecord gHostTimeRecord;
 bool loadEffectLibrary();
 // A new, opened effect record (counted in gEffectModule), or null.
 EffectRecord* openEffectInstance();
+// Closes a record of openEffectInstance (the effect deletes itself) and frees the library with the
+// last instance.
+void closeEffectInstance(EffectRecord* record);
 // Frees the library when it is loaded (also run when the handler goes).
 void unloadEffectLibrary();
 // Zeroes gHostTimeRecord, then sets its rate 44100, kind 3 and flags 0x4000.
 void resetHostTimeRecord();
+
+// What answers an effect's requests other than version and time: the object its record's hostData
+// points to.
+class EffectRequestHandler {
+public:
+  virtual intptr_t onHostRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
+
+protected:
+  ~EffectRequestHandler() = default;
+};
 
 // The HostRequestFn given to every effect.
 intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,

@@ -3,19 +3,13 @@
 
 #include <exception>
 
-#include "effecthosting.h"
-
 QpxEffect::QpxEffect(EffectRecord* record) : effectRecord(record) {
-  effectRecord->hostData = this;
+  effectRecord->hostData = static_cast<EffectRequestHandler*>(this);  // handleHostRequest casts back to it
   resetHostTimeRecord();
 }
 
 QpxEffect::~QpxEffect() {
-  effectRecord->dispatcher(effectRecord, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
-  if (--gEffectModule.openInstances <= 0) {
-    gEffectModule.openInstances = 0;
-    unloadEffectLibrary();
-  }
+  closeEffectInstance(effectRecord);
 }
 
 intptr_t QpxEffect::onHostRequest(int32_t /*opcode*/, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,

@@ -5,8 +5,9 @@
 #include <string>
 
 #include "QpxProtocol.h"
+#include "effecthosting.h"
 
-class QpxEffect {
+class QpxEffect : public EffectRequestHandler {
 public:
   // Takes over an opened record (openEffectInstance): marks the record as ours and resets the
   // shared time record.
@@ -17,7 +18,7 @@ public:
   virtual ~QpxEffect();
 
   // Requests the effect sends to its host, other than version and time: all answered 0.
-  virtual intptr_t onHostRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
+  intptr_t onHostRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
   // The effect's answer; 0 when the effect throws, and the fault is then recorded.
   intptr_t dispatch(EffectOpcode opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,

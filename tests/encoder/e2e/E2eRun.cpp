@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "Decoders.h"
+
 namespace e2e {
 
 namespace {
@@ -61,12 +63,7 @@ void ExpectSyncWords(const EncodedStream& s, const StreamSpec& spec)
 // holds no X96 stream.
 bool OnlyEmptyExtensionWarnings(const std::string& log)
 {
-    std::istringstream in(log);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
-            return false;
-    return true;
+    return enctest::WithoutX96Notes(log).empty();
 }
 
 }  // namespace

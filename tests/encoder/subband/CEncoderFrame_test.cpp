@@ -40,12 +40,7 @@ int OutputChannels(const EncoderHarness& h)
 // What ffmpeg reported, less its note on the frequency-extension region that stays empty.
 std::string Errors(const DecodeResult& r)
 {
-    std::istringstream lines(r.errors);
-    std::string line, kept;
-    while (std::getline(lines, line))
-        if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
-            kept += line + "\n";
-    return kept;
+    return enctest::WithoutX96Notes(r.errors);
 }
 
 class PlanSignalTest : public ::testing::TestWithParam<std::tuple<PlanCase, Signal>> {};

@@ -20,6 +20,7 @@
 #include "CPrmCh.h"
 #include "CSB.h"
 #include "DTSEncLib.h"
+#include "Decoders.h"
 #include "DtsFrameParser.h"
 #include "PackFixture.h"
 #include "StreamMatch.h"
@@ -42,19 +43,6 @@ void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f)
     }
 }
 
-// Runs a command; returns its exit status and its output (stdout and stderr).
-int Run(const std::string& cmd, std::string& out)
-{
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-        out.append(buf, n);
-    return pclose(pipe);
-}
-
 // Several copies of the frame as a bare stream, decoded by ffmpeg and dcadec without complaint.
 void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
 {
@@ -70,14 +58,14 @@ void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
         for (int i = 0; i < 8; ++i)
             out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    std::string log;
-    EXPECT_EQ(Run("ffmpeg -nostdin -v error -f dts -i " + file + " -f null -", log), 0) << log;
-    EXPECT_EQ(log, "");
-    std::string probe;
-    Run("ffprobe -v error -show_entries stream=channels -of csv=p=0 " + file, probe);
-    EXPECT_EQ(probe, std::to_string(channels) + "\n");
-    std::string dca;
-    EXPECT_EQ(Run("dcadec -o wavall " + file + " > " + tmp.File("out.wav"), dca), 0) << dca;
+    const std::string out = tmp.File("out.txt"), err = tmp.File("err.txt");
+    EXPECT_EQ(enctest::RunTool("ffmpeg -nostdin -v error -f dts -i " + file + " -f null -", out, err), 0)
+        << enctest::ReadText(err);
+    EXPECT_EQ(enctest::ReadText(out) + enctest::ReadText(err), "");
+    enctest::RunTool("ffprobe -v error -show_entries stream=channels -of csv=p=0 " + file, out, err);
+    EXPECT_EQ(enctest::ReadText(out), std::to_string(channels) + "\n") << enctest::ReadText(err);
+    EXPECT_EQ(enctest::RunTool("dcadec -o wavall " + file, tmp.File("out.wav"), err), 0) << enctest::ReadText(err);
+    const std::string dca = enctest::ReadText(err);
     EXPECT_GT(std::filesystem::file_size(tmp.File("out.wav")), 44u) << dca;
 }
 

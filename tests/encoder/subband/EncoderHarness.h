@@ -24,6 +24,7 @@
 #include "CScalarTable.h"
 #include "DTSEncLib.h"
 #include "DTSSubBandEnc.h"
+#include "Decoders.h"
 #include "DtsFrameParser.h"
 #include "StreamConfig.h"
 #include "StreamMatch.h"
@@ -214,10 +215,8 @@ inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream)
     const std::string log = dir.File("log.txt");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
                                              static_cast<std::streamsize>(stream.size()));
-    const std::string cmd = "ffmpeg -nostdin -v error -f dts -i " + in + " -f s16le -y " + out + " 2>" + log;
-    r.status = std::system(cmd.c_str());
-    std::ifstream lf(log);
-    r.errors.assign(std::istreambuf_iterator<char>(lf), std::istreambuf_iterator<char>());
+    r.status = enctest::RunTool("ffmpeg -nostdin -v error -f dts -i " + in + " -f s16le -y " + out, "/dev/null", log);
+    r.errors = enctest::ReadText(log);
     std::error_code ec;
     r.pcmBytes = static_cast<size_t>(std::filesystem::file_size(out, ec));
     if (ec)
@@ -241,11 +240,10 @@ inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
                                              static_cast<std::streamsize>(stream.size()));
     // Through a pipe: dcadec rewrites the header of a seekable output.
-    const std::string cmd = "(dcadec -r -o wav " + in + " | cat) >/dev/null 2>" + log;
-    r.status = std::system(cmd.c_str());
-    std::ifstream lf(log);
+    r.status = enctest::RunTool("dcadec -r -o wav " + in + " | cat", "/dev/null", log);
+    std::istringstream lines(enctest::WithoutProgressReports(enctest::ReadText(log)));
     std::string line;
-    while (std::getline(lf, line)) {
+    while (std::getline(lines, line)) {
         r.skips += line == "skip";
         const size_t at = line.find(" frames decoded");
         if (at != std::string::npos)

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Fails when a folder reaches into another's internals: host/ and audiocodecs/ take nothing of effect/
+# (the protocol lives in interfaces/qpx), gui/ nothing of encoder/, audiocodecs/ or sdk/, nothing
+# outside encoder/ but the tests takes an internal header of the encoder, and inside encoder/ the
+# arrows run frontend -> subband -> common/tables only. Usage: check_includes.sh [source root].
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+status=0
+
+# Header names of the given folders (recursively).
+headers_of() {
+  find "$@" -name '*.h' -printf '%f\n' 2>/dev/null | sort -u
+}
+
+# check <what> <headers> <folders...>: every quoted include in the folders' sources whose file name is
+# one of the headers.
+check() {
+  local what=$1 forbidden=$2; shift 2
+  [ -n "$forbidden" ] || return 0
+  local hits
+  hits=$(find "$@" \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
+         xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+         awk -F'"' -v list="$forbidden" 'BEGIN { n = split(list, h, "\n"); for (i = 1; i <= n; ++i) bad[h[i]] = 1 }
+           { name = $2; sub(/.*\//, "", name); if (name in bad) print }') || true
+  if [ -n "$hits" ]; then
+    echo "$what:"
+    echo "$hits"
+    status=1
+  fi
+}
+
+# check_cmake <what> <pattern> <folders...>: CMake files of the folders that name the pattern.
+check_cmake() {
+  local what=$1 pattern=$2; shift 2
+  local hits
+  hits=$(find "$@" -name CMakeLists.txt -print0 2>/dev/null | xargs -0 -r grep -HnF "$pattern") || true
+  if [ -n "$hits" ]; then
+    echo "$what:"
+    echo "$hits"
+    status=1
+  fi
+}
+
+check "host/ and audiocodecs/ include a header of effect/" "$(headers_of effect)" host audiocodecs
+check_cmake "host/ and audiocodecs/ put effect/ on an include path" '${PROJECT_SOURCE_DIR}/effect' host audiocodecs
+internal=$(headers_of encoder/common encoder/frontend encoder/subband encoder/tables)
+check "a folder outside encoder/ includes an internal header of the encoder" "$internal" \
+  effect host audiocodecs platform interfaces sdk gui bench
+check "gui/ includes a header of encoder/, audiocodecs/ or sdk/" "$(headers_of encoder audiocodecs sdk)" gui
+check "encoder/subband includes a header of encoder/frontend" "$(headers_of encoder/frontend)" encoder/subband
+check "encoder/common or encoder/tables include a header of encoder/frontend or encoder/subband" \
+  "$(headers_of encoder/frontend encoder/subband)" encoder/common encoder/tables
+exit $status
