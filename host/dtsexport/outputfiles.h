@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "modulehost/hostcontext.h"
-#include "modulehost/hostref.h"
-#include "modulehost/hoststreams.h"
+#include "hostcontext.h"
+#include "hostref.h"
+#include "hoststreams.h"
 
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
 // export leaves what was there before; a device and standard output ("-") are written in place.

@@ -18,9 +18,9 @@
 #include "handlerrecords.h"
 #include "interfaceids.h"
 #include "ipluginterfaces.h"
-#include "modulehost/hostattributes.h"
-#include "modulehost/hostcontext.h"
-#include "modulehost/hoststreams.h"
+#include "hostattributes.h"
+#include "hostcontext.h"
+#include "hoststreams.h"
 #include "qpxeffect.h"
 
 using namespace Corvane;

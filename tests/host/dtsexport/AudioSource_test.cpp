@@ -46,7 +46,9 @@ protected:
     auto put = [&](uint32_t v, int n) {
       for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
-    auto tag = [&](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+      for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(t[i]));
+    };
     const uint32_t data = static_cast<uint32_t>(frames * channels * 2);
     tag("RIFF"); put(60 + data, 4); tag("WAVE"); tag("fmt "); put(40, 4);
     put(0xFFFE, 2); put(static_cast<uint32_t>(channels), 2); put(48000, 4); put(48000u * 2 * channels, 4);
