@@ -172,6 +172,10 @@ struct FontDesc {
     bool operator==(const FontDesc&) const = default;
 };
 WS_API Gdi createFont(const FontDesc& desc);
+// The objects every new context holds: a black pen, a white brush, the system font and, in memory
+// contexts, a 1 x 1 one-bit bitmap (which draws nothing). They are never deleted.
+enum StockObject : int32_t { kStockPen, kStockBrush, kStockFont, kStockBitmap };
+WS_API Gdi stockObject(StockObject which);
 // Selects a bitmap, pen, brush or font into the context; answers the one it replaced.
 WS_API Gdi selectObject(DC dc, Gdi object);
 // Deleting an object that is still selected fails and is counted (objectCounts().selectedDeletes).

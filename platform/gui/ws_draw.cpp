@@ -13,7 +13,34 @@ namespace {
 uint32_t toPixel(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
 bool liveContext(DC dc) { return dc && state().contexts.count(dc); }
-bool liveObject(Gdi o) { return o && state().objects.count(o); }
+
+Object* stockObjects() {
+    static Object objects[4];
+    if (objects[kStockPen].kind != ObjectKind::Pen) {
+        objects[kStockPen].kind = ObjectKind::Pen;
+        objects[kStockBrush].kind = ObjectKind::Brush;
+        objects[kStockBrush].color = rgb(255, 255, 255);
+        objects[kStockFont].kind = ObjectKind::Font;
+        objects[kStockBitmap].kind = ObjectKind::Bitmap;
+        objects[kStockBitmap].mono = true;
+        objects[kStockBitmap].width = objects[kStockBitmap].height = 1;
+        objects[kStockBitmap].mask = {0};
+    }
+    return objects;
+}
+bool isStock(Gdi o) { return o >= stockObjects() && o < stockObjects() + 4; }
+bool liveObject(Gdi o) { return o && (isStock(o) || state().objects.count(o)); }
+
+DC newContext(bool memory) {
+    DC dc = new Context;
+    dc->memory = memory;
+    dc->pen = stockObject(kStockPen);
+    dc->brush = stockObject(kStockBrush);
+    dc->font = stockObject(kStockFont);
+    dc->bitmap = memory ? stockObject(kStockBitmap) : nullptr;
+    state().contexts.insert(dc);
+    return dc;
+}
 
 Gdi newObject(ObjectKind kind) {
     Gdi o = new Object;
@@ -159,6 +186,10 @@ cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length
 
 }  // namespace
 
+Gdi stockObject(StockObject which) {
+    return which >= kStockPen && which <= kStockBitmap ? &stockObjects()[which] : nullptr;
+}
+
 Target targetOf(const Context* dc) {
     Target t;
     if (dc->memory) {
@@ -183,9 +214,8 @@ Target targetOf(const Context* dc) {
 DC getDC(Window window) {
     WindowRec* w = findWindow(window);
     if (!w) return nullptr;
-    DC dc = new Context;
+    DC dc = newContext(false);
     dc->window = w->id;
-    state().contexts.insert(dc);
     return dc;
 }
 
@@ -193,7 +223,7 @@ void releaseDC(Window window, DC dc) {
     if (!liveContext(dc) || dc->memory) return;
     if (WindowRec* w = findWindow(dc->window)) presentWindow(topLevelOf(w));
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
-        if (liveObject(o)) --o->selected;
+        if (liveObject(o) && !isStock(o)) --o->selected;
     state().contexts.erase(dc);
     delete dc;
 }
@@ -203,12 +233,7 @@ void presentWindow(WindowRec* top) {
         x11::present(top, {0, 0, top->rect.width(), top->rect.height()});
 }
 
-DC createCompatibleDC(DC) {
-    DC dc = new Context;
-    dc->memory = true;
-    state().contexts.insert(dc);
-    return dc;
-}
+DC createCompatibleDC(DC) { return newContext(true); }
 
 bool deleteDC(DC dc) {
     if (!liveContext(dc)) return false;
@@ -217,7 +242,7 @@ bool deleteDC(DC dc) {
         return true;
     }
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
-        if (liveObject(o)) --o->selected;
+        if (liveObject(o) && !isStock(o)) --o->selected;
     state().contexts.erase(dc);
     delete dc;
     return true;
@@ -280,14 +305,15 @@ Gdi selectObject(DC dc, Gdi object) {
     case ObjectKind::Font: slot = &dc->font; break;
     }
     Gdi previous = *slot;
-    if (liveObject(previous)) --previous->selected;
+    if (liveObject(previous) && !isStock(previous)) --previous->selected;
     *slot = object;
-    ++object->selected;
+    if (!isStock(object)) ++object->selected;
     return previous;
 }
 
 bool deleteObject(Gdi object) {
     if (!liveObject(object)) return false;
+    if (isStock(object)) return true;
     if (object->selected > 0) {
         ++state().selectedDeletes;
         return false;

@@ -55,10 +55,14 @@ void paintBackground(Window window, const PaintInfo& info) {
 
 }  // namespace
 
+// Never destroyed: modules may still call in while the process exits.
 State& state() {
-    static State s;
-    if (s.classes.empty()) registerHostClass(s);
-    return s;
+    static State* s = [] {
+        auto* made = new State;
+        registerHostClass(*made);
+        return made;
+    }();
+    return *s;
 }
 
 WindowRec* findWindow(uintptr_t id) {
