@@ -28,6 +28,10 @@ public:
     // Idle work for drag loops: about every 50 ms a pass (idle, at most one paint, the host's idle);
     // otherwise a 4 ms sleep.
     virtual void idlePump();
+    // The texts of the editor's displays and text edits, by control tag, into a buffer of 256 bytes;
+    // here the text stays as it is.
+    virtual void valueToText(float value, char* text, int32_t tag) {}
+    virtual void stringToText(const char* source, char* text, int32_t tag) {}
 
     EffectBaseExt* effectExt() const { return effectExt_; }
     GuiFrame* frame() const { return frame_; }

@@ -130,6 +130,10 @@ void PaintContext::setFillColor(const GuiColor& color) {
     if (ws::Gdi brush = ws::createSolidBrush(color.systemColor())) replaceOwned(brush_, brush);
 }
 
+int32_t PaintContext::defaultFontSize(int32_t fontId) {
+    return fontId >= 0 && fontId <= kSymbolFontId ? kFontTable[size_t(fontId)].defaultSize : -1;
+}
+
 void PaintContext::setFont(int32_t fontId, int32_t size, int32_t style) {
     if (fontId < 0 || fontId > kSymbolFontId) fontId = 0;
     if (size == 0) size = kFontTable[size_t(fontId)].defaultSize;

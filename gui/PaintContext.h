@@ -27,6 +27,8 @@ public:
     // Font ids 0 to 7 (others: 0); size 0 takes the id's default size; style: FontStyle bits.
     void setFont(int32_t fontId, int32_t size, int32_t style);
     void drawText(const char* text, const GuiRect& rect, bool opaque, TextAlign align);
+    // The default size of font ids 0 to 7; -1 for other ids.
+    static int32_t defaultFontSize(int32_t fontId);
 
     // The current buttons and modifiers (ButtonState bits); swapped buttons are honoured.
     static int32_t mouseButtons();

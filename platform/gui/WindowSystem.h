@@ -246,9 +246,11 @@ struct MenuItem {
     std::string text;
     int32_t id = 0;
     bool checked = false;
-    bool disabled = false;
+    bool disabled = false;  // cannot be chosen
+    bool greyed = false;    // drawn grey (greyed items are also disabled)
     bool separator = false;
-    int32_t submenu = -1;  // index into PopupMenu::menus
+    bool columnBreak = false;  // starts a new column
+    int32_t submenu = -1;      // index into PopupMenu::menus
 };
 struct PopupMenu {
     std::vector<std::vector<MenuItem>> menus;  // menus[0] opens first
