@@ -123,7 +123,14 @@ TEST_F(Editor, TheEffectReportsAnEditorOf311By274AndOpensItInTheHostsWindow) {
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->right - rect->left, 311);
     EXPECT_EQ(rect->bottom - rect->top, 274);
-    for (int32_t id = 1001; id <= 1009; ++id) EXPECT_NE(editor->bitmaps().bitmapById(id), nullptr) << id;
+    struct Size {
+        int32_t id, width, height;
+    } sizes[] = {{1001, 311, 274}, {1002, 311, 274}, {1003, 134, 14}, {1004, 101, 14}, {1005, 134, 14},
+                 {1006, 22, 28},   {1007, 22, 28},   {1008, 75, 14},  {1009, 22, 28}};
+    for (const Size& b : sizes) {
+        EXPECT_EQ(editor->bitmaps().widthById(b.id), b.width) << b.id;
+        EXPECT_EQ(editor->bitmaps().heightById(b.id), b.height) << b.id;
+    }
     int notAWindow = 0;
     EXPECT_EQ(dispatch(EffectOpcode::EditorOpen, 0, 0, &notAWindow), 0) << "a foreign parent gives no window";
     EXPECT_EQ(editor->frame(), nullptr);
