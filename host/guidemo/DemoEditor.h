@@ -5,10 +5,9 @@
 #include <string>
 
 #include "BitmapTable.h"
+#include "EffectBaseExt.h"
 #include "GuiEditor.h"
 #include "GuiTypes.h"
-
-class EffectBaseExt;
 
 // Resource numbers of the demo's art (module_resource in CMakeLists.txt).
 inline constexpr int32_t kDemoPanelBitmap = 201, kDemoKnobBitmap = 202, kDemoLedBitmap = 203;
@@ -32,4 +31,12 @@ private:
     int32_t toggleClicks_ = 0;
     bool toggleOn_ = false;
     class StatusView* status_ = nullptr;
+};
+
+// The effect behind the demo editor: the framework alone, without a host.
+class DemoEffect : public EffectBaseExt {
+public:
+    DemoEffect() : EffectBaseExt(nullptr, 1, 0), editor(new DemoEditor(this)) {}
+    void process(float**, float**, int32_t) override {}
+    DemoEditor* const editor;  // owned by the effect
 };

@@ -6,19 +6,10 @@
 #include <string>
 
 #include "DemoEditor.h"
-#include "EffectBaseExt.h"
 #include "GuiFrame.h"
 #include "WindowSystem.h"
 
 namespace {
-
-// The effect behind the editor: the framework alone, without a host.
-class DemoEffect : public EffectBaseExt {
-public:
-    DemoEffect() : EffectBaseExt(nullptr, 1, 0) { editor = new DemoEditor(this); }
-    void process(float**, float**, int32_t) override {}
-    DemoEditor* editor;
-};
 
 int usage() {
     std::fprintf(stderr,

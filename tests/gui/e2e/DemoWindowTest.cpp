@@ -6,20 +6,12 @@
 #include <string>
 
 #include "DemoEditor.h"
-#include "EffectBaseExt.h"
 #include "GuiFrame.h"
 #include "TestEnv.h"
 #include "WindowSystem.h"
 #include "XvfbDisplay.h"
 
 namespace {
-
-class DemoEffect : public EffectBaseExt {
-public:
-    DemoEffect() : EffectBaseExt(nullptr, 1, 0) { editor = new DemoEditor(this); }
-    void process(float**, float**, int32_t) override {}
-    DemoEditor* editor;
-};
 
 struct Image {
     std::vector<uint32_t> pixels;
