@@ -104,6 +104,18 @@ TEST(DemoWindow, ShowsTheHeadlessPixelsAndTakesAnXTestClick) {
         effect.editor->close();
         ws::destroyWindow(host);
     }
+    {
+        // A host may destroy its window before it closes the editor: the frame's window is gone with it.
+        DemoEffect effect;
+        ws::Window host = ws::createHostWindow("demo", {0, 0, DemoEditor::kWidth, DemoEditor::kHeight}, ws::Backend::X11);
+        ASSERT_EQ(effect.editor->open(host), 1);
+        ASSERT_TRUE(pumpUntil([&] { return !effect.editor->frame()->neverPainted(); }));
+        ws::destroyWindow(host);
+        EXPECT_FALSE(effect.editor->frame()->isDrawingEnabled());
+        effect.editor->idle();
+        effect.editor->close();
+        ws::stage::pumpX11(50);
+    }
     EXPECT_EQ(ws::stage::x11ErrorCount(), 0);
     ws::stage::disconnectX11();
 }
