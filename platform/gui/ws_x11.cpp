@@ -100,6 +100,7 @@ void handleEvent(XEvent& e) {
 namespace x11 {
 
 bool connected() { return xs().display != nullptr; }
+void* nativeDisplay() { return xs().display; }
 
 bool createWindow(WindowRec* top) {
     Display* d = xs().display;
