@@ -1,23 +1,21 @@
-// qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
-// choices from the option menus' popups made through XTest, the changes printed, and a screenshot
-// that equals the headless drawing of the same settings.
-#include <gtest/gtest.h>
+// Test support for the stand-in hosts' windows under Xvfb: a host run as a child process with
+// pipes, PNG files read back, and clicks made through XTest as a person makes them.
+#pragma once
+
 #include <cairo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "TestEnv.h"
 #include "WindowSystem.h"
-#include "XvfbDisplay.h"
 
-namespace {
-
-// A child process with its standard input and output on pipes.
+// A child process with its standard input on a pipe, its output and errors on another.
 class Child {
 public:
     Child(const std::vector<std::string>& args, const std::string& display) {
@@ -27,6 +25,7 @@ public:
         if (pid_ == 0) {
             dup2(in[0], STDIN_FILENO);
             dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
             close(in[1]);
             close(out[0]);
             if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
@@ -78,7 +77,7 @@ private:
     std::string output_;
 };
 
-std::vector<uint32_t> loadPng(const std::string& path, int& w, int& h) {
+inline std::vector<uint32_t> loadPng(const std::string& path, int& w, int& h) {
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
     std::vector<uint32_t> out;
     w = h = 0;
@@ -94,12 +93,8 @@ std::vector<uint32_t> loadPng(const std::string& path, int& w, int& h) {
     return out;
 }
 
-// The window's origin on the screen and the places the test clicks (editor coordinates).
-constexpr int kX = 40, kY = 30;
-constexpr int kItemHeight = 18, kBorder = 2;
-
 // Presses and holds the left button a moment, as a person clicks: the editor's handlers poll it.
-void clickAt(int x, int y) {
+inline void clickAt(int x, int y) {
     ws::stage::x11FakeMotion({x, y});
     usleep(50000);
     ws::stage::x11FakeButton(1, true);
@@ -108,49 +103,26 @@ void clickAt(int x, int y) {
     usleep(200000);
 }
 
-// Entry i of a popup that opened below a menu whose bottom edge is at editor row bottom.
-void chooseEntry(int left, int bottom, int i) { clickAt(kX + left + 40, kY + bottom + kBorder + i * kItemHeight + kItemHeight / 2); }
 
-TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsTheHeadlessPicture) {
-    ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-headless.png";
-    const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-x11.png";
-    {
-        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "48000", "--set", "4=8", "--set", "1=1", "--set", "5=2"}, "");
-        ASSERT_EQ(png.wait(), 0);
-    }
-    Child editor({QPXEDIT_PATH, "--rate", "48000", "--shot", shot}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+// Both hosts put their window at this screen point; the test clicks at editor coordinates.
+constexpr int kX = 40, kY = 30;
+// Rows of the popup menu under X11.
+constexpr int kItemHeight = 18, kBorder = 2;
 
-    clickAt(kX + 29, kY + 200);
-    usleep(200000);
-    EXPECT_FALSE(editor.waitFor("LFE", 300)) << "mono: the LFE switch is locked";
-    clickAt(kX + 60, kY + 52);  // the coding mode menu
-    chooseEntry(18, 59, 8);     // C+L+R+SL+SR
-    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
-    clickAt(kX + 29, kY + 200);  // LFE
-    EXPECT_TRUE(editor.waitFor("qpxedit: LFE = 1")) << editor.output();
-    clickAt(kX + 60, kY + 96);  // the data rate menu
-    chooseEntry(18, 103, 1);    // greyed at 48 kHz: the popup stays
-    chooseEntry(18, 103, 2);    // 1509750 bit/s
-    EXPECT_TRUE(editor.waitFor("qpxedit: Data Rate = 2")) << editor.output();
-    EXPECT_EQ(editor.output().find("Data Rate = 1"), std::string::npos) << "a greyed entry was chosen";
-    editor.send("\n");
-    EXPECT_EQ(editor.wait(), 0) << editor.output();
-    ws::stage::disconnectX11();
-
-    int rw = 0, rh = 0, sw = 0, sh = 0;
-    std::vector<uint32_t> expected = loadPng(reference, rw, rh), shown = loadPng(shot, sw, sh);
-    ASSERT_EQ(rw, 311);
-    ASSERT_EQ(sw, rw);
-    ASSERT_EQ(sh, rh);
-    size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
-    EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
+// Entry i of a popup that opened below a menu at editor column left whose bottom edge is row bottom.
+inline void chooseEntry(int left, int bottom, int i) {
+    clickAt(kX + left + 40, kY + bottom + kBorder + i * kItemHeight + kItemHeight / 2);
 }
 
-}  // namespace
+// The stream properties ffprobe reads from a file, as "key=value" lines.
+inline std::string probe(const std::string& file) {
+    std::string command = "ffprobe -v error -show_entries stream=channels,channel_layout,bit_rate -of default=nw=1 '" +
+                          file + "' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
