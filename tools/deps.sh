@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
       ffmpeg libdca-utils libsndfile1-dev libsamplerate0-dev python3
-      pkg-config libcairo2-dev libfreetype-dev fonts-liberation2
+      pkg-config libcairo2-dev libfreetype-dev libx11-dev libxtst-dev
+      fonts-liberation2 fonts-dejavu-core xvfb
       clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${pkgs[@]}"; do

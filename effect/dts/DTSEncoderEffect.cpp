@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "DTSEncoderEditor.h"
+
 namespace {
 
 constexpr int32_t HostParameters = DTSParameter::HostVisibleCount;
@@ -14,8 +16,10 @@ constexpr int32_t PreviewBytesPerSample = 4;
 DTSEncoderEffect::DTSEncoderEffect(HostRequestFn host, const DTSEncoderLibrary& library)
     : PluginEffect(host, Inputs, Outputs, UniqueId, HostParameters, StoredParameters, Programs), library_(library) {}
 
-// The stream encoder goes first (a prepared one closes its library stream), then the model.
+// The editor goes first (it holds the model), then the stream encoder (a prepared one closes its
+// library stream), then the model.
 DTSEncoderEffect::~DTSEncoderEffect() {
+    setEditor(nullptr);
     streamEncoder_.reset();
     parameterModel_ = nullptr;
     parameters_.reset();
@@ -29,9 +33,8 @@ int32_t DTSEncoderEffect::initialize() {
     return 1;
 }
 
-// The DTS editor is created here (with setEditor, which also sets EffectFlags::HasEditor); until it
-// exists the effect has none.
-void DTSEncoderEffect::createEditor() {}
+// The editor becomes the effect's (which flags the record as having one).
+void DTSEncoderEffect::createEditor() { new DTSEncoderEditor(this, parameterModel_); }
 
 std::unique_ptr<DTSStreamEncoder> DTSEncoderEffect::createProcessor(int32_t channels, int32_t sampleRate,
                                                                     int32_t outputs) {

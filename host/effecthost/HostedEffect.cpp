@@ -103,6 +103,13 @@ intptr_t HostedEffect::setSampleRate(float rate) {
     return dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
 }
 
+intptr_t HostedEffect::editorGetRect(EditorRect* out) {
+    EditorRect* rect = nullptr;
+    intptr_t answer = dispatch(EffectOpcode::EditorGetRect, 0, 0, &rect);
+    if (out) *out = rect ? *rect : EditorRect{0, 0, 0, 0};
+    return answer;
+}
+
 std::vector<uint8_t> HostedEffect::getChunk(bool isProgram) {
     void* data = nullptr;
     intptr_t size = dispatch(EffectOpcode::GetChunk, isProgram ? 1 : 0, 0, &data);

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "QpxEffectHost.h"
 
@@ -15,6 +16,11 @@ HostTimeRecord& sharedTimeRecord() {
 }
 
 }  // namespace
+
+HostAnswers& hostAnswers() {
+    static HostAnswers answers;
+    return answers;
+}
 
 std::vector<HostRequest>& hostRequestLog() {
     static std::vector<HostRequest> log;
@@ -30,6 +36,9 @@ intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index,
         auto* instance = record ? static_cast<HostedEffect*>(record->hostData) : nullptr;
         return reinterpret_cast<intptr_t>(instance ? &instance->timeRecord() : &sharedTimeRecord());
     }
+    case HostOpcode::QueryHostFeature:
+        return hostAnswers().sizeWindow && ptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 ? 1 : 0;
+    case HostOpcode::ResizeWindow: return hostAnswers().sizeWindow ? 1 : 0;
     default: return 0;
     }
 }

@@ -23,7 +23,15 @@ struct HostRequest {
 // Every request any effect sent to the stand-in host, in order (one host thread, as hosts do).
 std::vector<HostRequest>& hostRequestLog();
 
-// The host's request function: GetHostVersion 2400, GetTimeInfo the instance's time record, all else 0.
+// Switches of the stand-in host's answers.
+struct HostAnswers {
+    // Answers "sizeWindow" to QueryHostFeature and accepts ResizeWindow.
+    bool sizeWindow = false;
+};
+HostAnswers& hostAnswers();
+
+// The host's request function: GetHostVersion 2400, GetTimeInfo the instance's time record, the
+// "sizeWindow" feature and ResizeWindow as hostAnswers() says, all else 0.
 intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
                             float opt);
 
@@ -111,6 +119,19 @@ public:
     intptr_t vendorSpecific(int32_t index, intptr_t selector, float opt = 0.0f) {
         return dispatch(EffectOpcode::VendorSpecific, index, selector, nullptr, opt);
     }
+
+    // Editor requests. editorGetRect copies the rectangle the effect points at (zeros when it gives none).
+    intptr_t editorGetRect(EditorRect* out);
+    intptr_t editorOpen(void* parentWindow) { return dispatch(EffectOpcode::EditorOpen, 0, 0, parentWindow); }
+    intptr_t editorIdle() { return dispatch(EffectOpcode::EditorIdle); }
+    intptr_t editorClose() { return dispatch(EffectOpcode::EditorClose); }
+    intptr_t editorKeyDown(int32_t character, uint8_t virtualKey, uint8_t modifiers) {
+        return dispatch(EffectOpcode::EditorKeyDown, character, virtualKey, nullptr, modifiers);
+    }
+    intptr_t editorKeyUp(int32_t character, uint8_t virtualKey, uint8_t modifiers) {
+        return dispatch(EffectOpcode::EditorKeyUp, character, virtualKey, nullptr, modifiers);
+    }
+    intptr_t editorSetMode(int32_t mode) { return dispatch(EffectOpcode::EditorSetMode, 0, mode); }
 
     // A copy of the chunk the effect hands out (program or bank form).
     std::vector<uint8_t> getChunk(bool isProgram);

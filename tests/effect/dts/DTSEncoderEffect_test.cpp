@@ -89,7 +89,7 @@ TEST_F(EffectTest, TheRecordDescribesTheDTSEffect) {
     EXPECT_EQ(record->outputCount, 1);
     EXPECT_EQ(record->parameterCount, 4);
     EXPECT_EQ(record->programCount, 10);
-    EXPECT_EQ(record->flags, 0x38) << "no editor yet";
+    EXPECT_EQ(record->flags, 0x39) << "with the editor";
     EXPECT_EQ(dispatch(EffectOpcode::GetKindCode), 7);
     EXPECT_EQ(effect->rebuilds, 0);
     EXPECT_FALSE(effect->isReady());

@@ -352,7 +352,7 @@ TEST_F(PluginTest, SelectorsAnswerThroughTheHost) {
     EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::BiRa), 188718);
     EXPECT_EQ(effect->vendorSpecific(0, VendorSelector::DTSm), -1);
     EXPECT_EQ(effect->getKindCode(), 7);
-    EXPECT_EQ(effect->record()->flags & EffectFlags::HasEditor, 0);
+    EXPECT_EQ(effect->record()->flags & EffectFlags::HasEditor, EffectFlags::HasEditor);
 }
 
 intptr_t hostWithoutVersion(EffectRecord*, int32_t, int32_t, intptr_t, void*, float) { return 0; }

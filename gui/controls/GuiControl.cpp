@@ -1,0 +1,54 @@
+// The control base: change detection against the value last drawn, the background reference.
+#include "GuiControl.h"
+
+#include "GuiBitmap.h"
+#include "GuiFrame.h"
+
+GuiControl::GuiControl(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background)
+    : GuiView(bounds), listener_(listener), tag_(tag) {
+    setBackground(background);
+}
+
+GuiControl::~GuiControl() {
+    if (background_) background_->release();
+}
+
+bool GuiControl::needsRedraw() const { return value_ != previousValue_ || needsRedraw_; }
+
+void GuiControl::setNeedsRedraw(bool needed) {
+    needsRedraw_ = needed;
+    if (needed)
+        previousValue_ = value_ == -1.0f ? 0.0f : -1.0f;
+    else
+        previousValue_ = value_;
+}
+
+void GuiControl::idle() {
+    if (frame_) frame_->idle();
+}
+
+void GuiControl::setBackground(GuiBitmap* bitmap) {
+    if (bitmap) bitmap->addRef();
+    if (background_) background_->release();
+    background_ = bitmap;
+}
+
+void GuiControl::clampValue() {
+    if (value_ > maximum_)
+        value_ = maximum_;
+    else if (value_ < minimum_)
+        value_ = minimum_;
+}
+
+bool GuiControl::takesLeftClick() const { return acceptsMouse() && (PaintContext::mouseButtons() & kLeftButton); }
+
+void GuiControl::tellListener(PaintContext* context) {
+    if (listener_) listener_->onControlChange(context, this);
+}
+
+void GuiControl::drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiRect& rect, const GuiPoint& source) {
+    if (isTransparent())
+        bitmap.drawTransparent(context, rect, source);
+    else
+        bitmap.draw(context, rect, source);
+}

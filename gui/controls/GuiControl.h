@@ -1,0 +1,59 @@
+// The base of every control: a view with a value and range, a tag, a listener and a background.
+#pragma once
+
+#include "ControlListener.h"
+#include "GuiView.h"
+
+class GuiBitmap;
+
+class GuiControl : public GuiView {
+public:
+    // The background gets a reference of the control's own (null allowed).
+    GuiControl(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background);
+    ~GuiControl() override;
+
+    void draw(PaintContext& context) override = 0;
+    // A value that differs from the one last drawn counts as a change.
+    bool needsRedraw() const override;
+    // true: counts as changed at once; false: the value now shown is the current one.
+    void setNeedsRedraw(bool needed) override;
+
+    // The editor's idle pump, for loops that hold the mouse.
+    virtual void idle();
+    virtual void setValue(float value) { value_ = value; }
+    virtual float value() const { return value_; }
+    virtual void setMin(float minimum) { minimum_ = minimum; }
+    virtual float min() const { return minimum_; }
+    virtual void setMax(float maximum) { maximum_ = maximum; }
+    virtual float max() const { return maximum_; }
+    virtual void setPreviousValue(float value) { previousValue_ = value; }
+    virtual float previousValue() const { return previousValue_; }
+    virtual void setDefaultValue(float value) { defaultValue_ = value; }
+    virtual float defaultValue() const { return defaultValue_; }
+    virtual void setTag(int32_t tag) { tag_ = tag; }
+    virtual int32_t tag() const { return tag_; }
+    virtual void setBackground(GuiBitmap* bitmap);
+    virtual GuiBitmap* background() const { return background_; }
+    virtual void setWheelStep(float step) { wheelStep_ = step; }
+    virtual float wheelStep() const { return wheelStep_; }
+    virtual void clampValue();
+
+    ControlListener* listener() const { return listener_; }
+
+protected:
+    // A mouse handler goes on only for an accepting control under the left button.
+    bool takesLeftClick() const;
+    void tellListener(PaintContext* context);
+    // Draws the bitmap to the bounds from the point, transparently for a transparent control.
+    void drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiRect& rect, const GuiPoint& source);
+
+    ControlListener* listener_;
+    int32_t tag_;
+    float previousValue_ = 1.0f;
+    float defaultValue_ = 0.5f;
+    float value_ = 0.0f;
+    float minimum_ = 0.0f;
+    float maximum_ = 1.0f;
+    float wheelStep_ = 0.1f;
+    GuiBitmap* background_ = nullptr;
+};

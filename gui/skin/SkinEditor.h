@@ -1,0 +1,105 @@
+// The editor base that maps controls to the effect's parameters: control changes go to the effect,
+// parameter changes come back to the controls, idle polls, factories make the standard controls.
+#pragma once
+
+#include <vector>
+
+#include "BitmapTable.h"
+#include "ControlListener.h"
+#include "ControlRecord.h"
+#include "GuiEditor.h"
+#include "GuiTypes.h"
+
+class AboutBox;
+class GuiControl;
+class ParameterModel;
+class PluginEffect;
+class ToggleButton;
+class ValueDisplay;
+
+// Shows a box (never blocking) when the condition is false; title null: "Assertion".
+void assertBox(bool condition, const char* text, const char* title);
+// "r,g,b,a": each number's low byte.
+GuiColor parseColor(const char* text);
+GuiColor colorFromText(const char* text, const GuiColor& fallback);
+// The first font id whose default size is size; 5 when none is.
+int32_t fontIdForSize(int32_t size);
+// Converters that controls call with themselves as data: the editor of the control's frame formats
+// the text by the control's tag; without one the text stays as it is.
+void editorValueToText(float value, char* text, void* control);
+void editorStringToText(const char* source, char* text, void* control);
+
+class SkinEditor : public GuiEditor, public ControlListener {
+public:
+    // skinIds: first resource id, main id, last resource id; null for an editor without a skin.
+    SkinEditor(PluginEffect* effect, ParameterModel* model, const int32_t* skinIds);
+    ~SkinEditor() override;
+
+    // Hidden controls go back to the frame, so that they go with it.
+    void close() override;
+    void idle() override;
+    // The effect's snapshot key.
+    intptr_t keyDown(KeyRecord* key) override;
+    // value: normalised.
+    void parameterChanged(int32_t index, float value) override;
+    void valueToText(float value, char* text, int32_t tag) override;
+    void stringToText(const char* source, char* text, int32_t tag) override;
+    void onControlChange(PaintContext* context, GuiControl* control) override;
+
+    virtual void setControlRecords(const ControlRecord* records, int32_t count);
+    virtual void hideControl(int32_t index);
+    virtual void showControl(int32_t index);
+    virtual void setParameterOffset(int32_t offset);
+
+    // Factories: each control is added to the frame (the displays only with add); out receives it.
+    // Without a frame nothing is made.
+    virtual void addButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag, int32_t bitmapId);
+    virtual void addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag, int32_t bitmapId);
+    virtual void addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*));
+    virtual void addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, int32_t tag, bool add);
+    virtual void addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,
+                             const GuiRect& secondLineRect, const GuiColor& color, TextAlign align);
+    // The about box's lines: the file version in lineRect, the legal notice in secondLineRect; a
+    // rect whose width + height is not above 0 gets no line.
+    virtual void showVersion(const GuiRect& lineRect, const GuiRect& secondLineRect, const GuiColor& color,
+                             TextAlign align);
+
+    ParameterModel* model() const { return model_; }
+    PluginEffect* pluginEffect() const { return plugin_; }
+    const BitmapTable& bitmaps() const { return bitmaps_; }
+    AboutBox* aboutBox() const { return aboutBox_; }
+    bool isBuilt() const { return built_; }
+    bool hasSkin() const { return hasSkin_; }
+    int32_t recordCount() const { return static_cast<int32_t>(records_.size()); }
+    GuiControl* controlAt(int32_t index) const;
+
+    // The highest parameter whose control changes are also announced to the host.
+    int32_t m_nQpxParameters = 0;
+
+protected:
+    // Adds a made control to the frame, or gives it back when there is none.
+    bool place(GuiControl* control);
+
+    PluginEffect* plugin_;
+    ParameterModel* model_;
+    BitmapTable bitmaps_;
+    AboutBox* aboutBox_ = nullptr;
+    int32_t parameterOffset_ = 0;
+    bool built_ = false;
+    std::vector<ControlRecord> records_;
+    std::vector<GuiControl*> controls_;
+    GuiColor defaultFontColor_ = kWhiteColor;
+    GuiColor defaultBackColor_ = kBlackColor;
+    int32_t defaultBitmapId_ = 0;
+    bool hasSkin_;
+    int32_t skinIds_[3] = {-1, -1, -1};
+
+private:
+    // The parameter a record's control drives, with the offset for parameters that have tracks.
+    int32_t parameterOf(const ControlRecord& record) const;
+    float valueToSend(const ControlRecord& record, int32_t parameter, float value) const;
+    void mirror(GuiControl& control, const ControlRecord& record, int32_t index, float value);
+    void warnOnceWithoutQpxParameters();
+
+    bool qpxWarningShown_ = false;
+};

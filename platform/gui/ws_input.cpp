@@ -1,0 +1,166 @@
+// Input and time of the window system: clock, scripted mouse and keys with a watchdog, cursors, clicks.
+#include <strings.h>
+#include <time.h>
+
+#include "ws_internal.h"
+
+namespace ws {
+
+struct CursorTag {
+    CursorId id;
+};
+
+namespace {
+
+const CursorTag kCursors[] = {{kCursorArrow}, {kCursorWait},   {kCursorSizeWE},  {kCursorSizeNS},
+                              {kCursorSizeAll}, {kCursorSizeNESW}, {kCursorSizeNWSE}};
+
+// The scripted step in force at the clock's time (the script replaces setInput while it runs).
+void applyScript(State& s) {
+    if (s.script.empty()) return;
+    uint32_t now = tickCount();
+    for (const stage::InputStep& step : s.script) {
+        if (static_cast<int32_t>(now - step.atMs) < 0) break;
+        s.cursor = step.cursor;
+        s.buttons = step.buttons;
+    }
+}
+
+constexpr uint32_t kAnyButton = stage::kLeft | stage::kMiddle | stage::kRight;
+
+}  // namespace
+
+uint32_t currentButtons() {
+    State& s = state();
+    uint32_t buttons = 0;
+    Point cursor{};
+    if (x11::queryPointer(&cursor, &buttons)) return buttons;
+    applyScript(s);
+    if (s.buttons & kAnyButton) {
+        if (++s.heldPolls > s.watchdogPolls) {
+            s.script.clear();
+            s.buttons &= ~kAnyButton;
+            s.heldPolls = 0;
+            ++s.watchdogTrips;
+        }
+    } else {
+        s.heldPolls = 0;
+    }
+    return s.buttons;
+}
+
+bool isKeyDown(int32_t key) {
+    uint32_t buttons = currentButtons();
+    switch (key) {
+    case kKeyLButton: return buttons & stage::kLeft;
+    case kKeyRButton: return buttons & stage::kRight;
+    case kKeyMButton: return buttons & stage::kMiddle;
+    case kKeyShift: return buttons & stage::kShift;
+    case kKeyControl: return buttons & stage::kControl;
+    case kKeyAlt: return buttons & stage::kAlt;
+    default: return false;
+    }
+}
+
+Point cursorPosition() {
+    Point cursor{};
+    uint32_t buttons = 0;
+    if (x11::queryPointer(&cursor, &buttons)) return cursor;
+    applyScript(state());
+    return state().cursor;
+}
+
+uint32_t doubleClickTime() { return 500; }
+
+Cursor systemCursor(CursorId id) {
+    return id >= kCursorArrow && id <= kCursorSizeNWSE ? &kCursors[id] : nullptr;
+}
+
+Cursor setCursor(Cursor cursor) {
+    Cursor previous = currentCursor();
+    state().cursorShape = cursor;
+    return previous;
+}
+
+Cursor currentCursor() { return state().cursorShape ? state().cursorShape : &kCursors[kCursorArrow]; }
+
+uint32_t tickCount() {
+    if (!state().realClock) return state().virtualTime;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+
+void sleep(uint32_t milliseconds) {
+    if (!state().realClock) {
+        state().virtualTime += milliseconds;
+        return;
+    }
+    timespec pause{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen) {
+    auto& hook = state().popupHook;
+    if (menu.menus.empty()) return 0;
+    if (hook) return hook(menu, screen);
+    return x11::connected() ? x11::trackPopup(menu, screen) : 0;
+}
+
+namespace stage {
+
+void reset() {
+    State& s = state();
+    s.realClock = x11::connected();
+    s.virtualTime = 0;
+    s.script.clear();
+    s.cursor = {};
+    s.buttons = 0;
+    s.watchdogPolls = 10000;
+    s.heldPolls = 0;
+    s.watchdogTrips = 0;
+    s.swapped = false;
+    s.alphaBlend = true;
+    s.cursorShape = nullptr;
+    s.popupHook = nullptr;
+    s.textLog.clear();
+    s.boxes.clear();
+    s.selectedDeletes = 0;
+    s.posted.clear();
+}
+
+void setTime(uint32_t milliseconds) { state().virtualTime = milliseconds; }
+void advanceTime(uint32_t milliseconds) { state().virtualTime += milliseconds; }
+void useRealClock(bool real) { state().realClock = real; }
+
+void scriptInput(const std::vector<InputStep>& steps) {
+    state().script = steps;
+    state().heldPolls = 0;
+}
+
+void setInput(Point cursor, uint32_t buttons) {
+    State& s = state();
+    s.script.clear();
+    s.cursor = cursor;
+    s.buttons = buttons;
+    s.heldPolls = 0;
+}
+
+void setWatchdogPolls(int32_t polls) { state().watchdogPolls = polls; }
+int32_t watchdogTrips() { return state().watchdogTrips; }
+void setSwappedButtons(bool swapped) { state().swapped = swapped; }
+void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook) { state().popupHook = std::move(hook); }
+
+bool click(Point screen, uint32_t button, bool release) {
+    Window window = windowAt(screen);
+    if (!window) return false;
+    uint32_t message = button == kRight ? kMsgRButtonDown : button == kMiddle ? kMsgMButtonDown : kMsgLButtonDown;
+    setInput(screen, release ? 0 : button);
+    Rect r = screenRect(window);
+    sendMessage(window, message, 0, pointParam(screen.x - r.left, screen.y - r.top));
+    return true;
+}
+
+}  // namespace stage
+
+}  // namespace ws

@@ -1,0 +1,129 @@
+// Internal records of the window system, shared by its units (not part of its interface).
+#pragma once
+
+#include <cairo.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "WindowSystem.h"
+
+namespace ws {
+
+struct WindowRec {
+    uintptr_t id = 0;
+    std::string cls;
+    std::string title;
+    uintptr_t parent = 0;
+    std::vector<uintptr_t> children;
+    Rect rect{};  // top-level: screen; child: in the parent's client area
+    uint32_t style = 0;
+    intptr_t user = 0;
+    bool hasUpdate = false;
+    Rect update{};
+    Backend backend = Backend::Headless;
+    cairo_surface_t* store = nullptr;  // top-level windows only
+    DropTarget* dropTarget = nullptr;
+    unsigned long xWindow = 0;
+};
+
+enum class ObjectKind { Bitmap, Pen, Brush, Font };
+
+struct Object {
+    ObjectKind kind;
+    int32_t selected = 0;  // in how many contexts
+    // bitmap
+    cairo_surface_t* surface = nullptr;  // RGB24
+    std::vector<uint8_t> mask;           // one-bit bitmap: one byte per pixel
+    bool mono = false;
+    int32_t width = 0, height = 0;
+    // pen, brush
+    int32_t penStyle = kPenSolid, penWidth = 1;
+    Color color = 0;
+    // font
+    FontDesc font;
+};
+
+// A drawing context: on a window (its part of the top-level store) or on a memory bitmap.
+struct Context {
+    bool memory = false;
+    uintptr_t window = 0;
+    Gdi bitmap = nullptr, pen = nullptr, brush = nullptr, font = nullptr;
+    Color textColor = 0, backColor = rgb(255, 255, 255);
+    int32_t backMode = kBackgroundOpaque;
+    Point position{};
+    Rect clipLimit{};  // paint: the update area, client coordinates; empty: whole client
+};
+
+// Where a context's pixels are: a surface, the context's origin on it and its clip (surface coords).
+struct Target {
+    cairo_surface_t* surface = nullptr;
+    int32_t ox = 0, oy = 0;
+    Rect clip{};
+    uint32_t* row(int32_t y) const {
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+    }
+    bool inside(int32_t x, int32_t y) const { return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom; }
+};
+
+struct State {
+    std::map<uintptr_t, std::unique_ptr<WindowRec>> windows;
+    uintptr_t nextWindowId = 0x10010;
+    std::map<std::string, WindowClass> classes;
+    std::deque<Message> posted;
+    std::set<Context*> contexts;
+    std::set<Object*> objects;
+    int32_t selectedDeletes = 0;
+    // clock and input
+    bool realClock = false;
+    uint32_t virtualTime = 0;
+    std::vector<stage::InputStep> script;
+    Point cursor{};
+    uint32_t buttons = 0;
+    int32_t watchdogPolls = 10000;
+    int32_t heldPolls = 0;
+    int32_t watchdogTrips = 0;
+    bool swapped = false;
+    bool alphaBlend = true;
+    Cursor cursorShape = nullptr;
+    std::function<int32_t(const PopupMenu&, Point)> popupHook;
+    std::vector<stage::TextDraw> textLog;
+    std::vector<stage::MessageBoxRecord> boxes;
+    int32_t oleCount = 0;
+};
+
+State& state();
+WindowRec* findWindow(Window handle);
+WindowRec* findWindow(uintptr_t id);
+inline Window handleOf(const WindowRec* w) { return w ? reinterpret_cast<Window>(w->id) : nullptr; }
+WindowRec* topLevelOf(WindowRec* w);
+// The window's client origin inside its top-level window's store.
+Point storeOrigin(const WindowRec* w);
+// The window's visible area in store coordinates (clipped by every ancestor).
+Rect visibleArea(const WindowRec* w);
+Target targetOf(const Context* dc);
+Rect intersection(const Rect& a, const Rect& b);
+void presentWindow(WindowRec* top);
+// The face of a font description (Liberation or DejaVu files; cairo's sans when they are missing).
+cairo_font_face_t* fontFace(const FontDesc& desc);
+uint32_t currentButtons();
+
+// X11 side (ws_x11.cpp): no-ops while no display is connected.
+namespace x11 {
+bool connected();
+bool createWindow(WindowRec* top);
+void destroyWindow(WindowRec* top);
+void present(WindowRec* top, const Rect& area);
+void resize(WindowRec* top);
+// Buttons (stage bits) and the cursor as the server reports them; false without a display.
+bool queryPointer(Point* cursor, uint32_t* buttons);
+void pump(int32_t timeoutMs);
+// The connection (a Display*), for the popup menu.
+void* nativeDisplay();
+// Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
+int32_t trackPopup(const PopupMenu& menu, Point screen);
+}  // namespace x11
+
+}  // namespace ws

@@ -1,0 +1,248 @@
+// The X11 backend: host windows as real windows showing the backing store, X events as messages,
+// pointer state from the server, synthetic input through XTest and screenshots with XGetImage.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+
+#include "ws_internal.h"
+
+namespace ws {
+
+namespace {
+
+struct X11State {
+    Display* display = nullptr;
+    int32_t errors = 0;
+};
+
+X11State& xs() {
+    static X11State s;
+    return s;
+}
+
+// Xlib's default handler ends the process; a window destroyed under us is an ordinary event here.
+int onXError(Display*, XErrorEvent*) {
+    ++xs().errors;
+    return 0;
+}
+
+WindowRec* recordOf(::Window xWindow) {
+    for (auto& [id, w] : state().windows)
+        if (w->xWindow == xWindow && xWindow != 0) return w.get();
+    return nullptr;
+}
+
+uint32_t buttonsOf(unsigned int mask) {
+    uint32_t b = 0;
+    if (mask & Button1Mask) b |= stage::kLeft;
+    if (mask & Button2Mask) b |= stage::kMiddle;
+    if (mask & Button3Mask) b |= stage::kRight;
+    if (mask & ShiftMask) b |= stage::kShift;
+    if (mask & ControlMask) b |= stage::kControl;
+    if (mask & Mod1Mask) b |= stage::kAlt;
+    return b;
+}
+
+// Posts a mouse message to the deepest window under a point of the top-level window.
+void postMouse(WindowRec* top, int x, int y, uint32_t message, uintptr_t wParam) {
+    Point screen{top->rect.left + x, top->rect.top + y};
+    Window target = windowAt(screen);
+    if (!target) return;
+    Rect r = screenRect(target);
+    postMessage(target, message, wParam, pointParam(screen.x - r.left, screen.y - r.top));
+}
+
+void handleButton(WindowRec* top, const XButtonEvent& e, bool press) {
+    static const uint32_t downs[] = {kMsgLButtonDown, kMsgMButtonDown, kMsgRButtonDown};
+    static const uint32_t ups[] = {kMsgLButtonUp, kMsgMButtonUp, kMsgRButtonUp};
+    if (e.button >= 1 && e.button <= 3) {
+        postMouse(top, e.x, e.y, press ? downs[e.button - 1] : ups[e.button - 1], 0);
+    } else if (press && (e.button == 4 || e.button == 5)) {
+        int32_t delta = e.button == 4 ? 120 : -120;
+        postMouse(top, e.x, e.y, kMsgMouseWheel, uintptr_t(uint32_t(delta) << 16));
+    }
+}
+
+void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
+    char text[8] = {};
+    KeySym sym = 0;
+    int n = XLookupString(&e, text, sizeof text, &sym, nullptr);
+    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), n > 0 ? text[0] : 0);
+}
+
+void handleEvent(XEvent& e) {
+    WindowRec* top = recordOf(e.xany.window);
+    if (!top) return;
+    switch (e.type) {
+    case Expose: invalidate(handleOf(top), nullptr); break;
+    case ButtonPress: handleButton(top, e.xbutton, true); break;
+    case ButtonRelease: handleButton(top, e.xbutton, false); break;
+    case MotionNotify: postMouse(top, e.xmotion.x, e.xmotion.y, kMsgMouseMove, 0); break;
+    case KeyPress: handleKey(top, e.xkey, true); break;
+    case KeyRelease: handleKey(top, e.xkey, false); break;
+    case ConfigureNotify: top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(), e.xconfigure.y + top->rect.height()}; break;
+    case ClientMessage:  // the window manager's close button
+        if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(xs().display, "WM_DELETE_WINDOW", False))
+            destroyWindow(handleOf(top));
+        break;
+    case DestroyNotify:
+        top->xWindow = 0;
+        top->backend = Backend::Headless;
+        destroyWindow(handleOf(top));
+        break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+namespace x11 {
+
+bool connected() { return xs().display != nullptr; }
+void* nativeDisplay() { return xs().display; }
+
+bool createWindow(WindowRec* top) {
+    Display* d = xs().display;
+    if (!d) return false;
+    int screen = DefaultScreen(d);
+    if (DefaultDepth(d, screen) != 24) return false;
+    ::Window w = XCreateSimpleWindow(d, RootWindow(d, screen), top->rect.left, top->rect.top, top->rect.width(),
+                                     top->rect.height(), 0, BlackPixel(d, screen), WhitePixel(d, screen));
+    XSelectInput(d, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                           KeyReleaseMask | StructureNotifyMask);
+    XStoreName(d, w, top->title.c_str());
+    Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, w, &closeRequest, 1);
+    XMapWindow(d, w);
+    XSync(d, False);
+    top->xWindow = w;
+    return true;
+}
+
+void destroyWindow(WindowRec* top) {
+    if (!xs().display || !top->xWindow) return;
+    XDestroyWindow(xs().display, top->xWindow);
+    top->xWindow = 0;
+    XSync(xs().display, False);
+}
+
+void present(WindowRec* top, const Rect& area) {
+    Display* d = xs().display;
+    if (!d || !top->xWindow || area.empty()) return;
+    cairo_surface_flush(top->store);
+    int width = cairo_image_surface_get_width(top->store), height = cairo_image_surface_get_height(top->store);
+    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(top->store)), width, height, 32,
+                                 cairo_image_surface_get_stride(top->store));
+    if (!image) return;
+    XPutImage(d, top->xWindow, DefaultGC(d, DefaultScreen(d)), image, area.left, area.top, area.left, area.top,
+              area.width(), area.height());
+    image->data = nullptr;  // the store owns the pixels
+    XDestroyImage(image);
+    XFlush(d);
+}
+
+void resize(WindowRec* top) {
+    if (!xs().display || !top->xWindow) return;
+    XResizeWindow(xs().display, top->xWindow, top->rect.width(), top->rect.height());
+    XFlush(xs().display);
+}
+
+bool queryPointer(Point* cursor, uint32_t* buttons) {
+    Display* d = xs().display;
+    if (!d) return false;
+    ::Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    *cursor = {rx, ry};
+    *buttons = buttonsOf(mask);
+    return true;
+}
+
+void pump(int32_t timeoutMs) {
+    Display* d = xs().display;
+    if (!d) return;
+    if (timeoutMs > 0 && !XPending(d)) {
+        pollfd fd{ConnectionNumber(d), POLLIN, 0};
+        poll(&fd, 1, timeoutMs);
+    }
+    while (xs().display && XPending(d)) {
+        XEvent e;
+        XNextEvent(d, &e);
+        handleEvent(e);
+    }
+}
+
+}  // namespace x11
+
+namespace stage {
+
+bool connectX11(const char* display) {
+    if (xs().display) return true;
+    xs().display = XOpenDisplay(display);
+    if (!xs().display) return false;
+    XSetErrorHandler(onXError);
+    state().realClock = true;
+    return true;
+}
+
+void disconnectX11() {
+    Display* d = xs().display;
+    if (!d) return;
+    for (auto& [id, w] : state().windows) {
+        if (w->xWindow) XDestroyWindow(d, w->xWindow);
+        w->xWindow = 0;
+        w->backend = Backend::Headless;
+    }
+    XCloseDisplay(d);
+    xs().display = nullptr;
+    state().realClock = false;
+}
+
+bool x11Connected() { return x11::connected(); }
+
+int32_t pumpX11(int32_t timeoutMs) {
+    size_t before = state().posted.size();
+    x11::pump(timeoutMs);
+    return static_cast<int32_t>(state().posted.size() - before);
+}
+
+bool x11FakeMotion(Point screen) {
+    Display* d = xs().display;
+    if (!d) return false;
+    bool ok = XTestFakeMotionEvent(d, DefaultScreen(d), screen.x, screen.y, CurrentTime);
+    XSync(d, False);
+    return ok;
+}
+
+bool x11FakeButton(int32_t button, bool press) {
+    Display* d = xs().display;
+    if (!d) return false;
+    bool ok = XTestFakeButtonEvent(d, static_cast<unsigned>(button), press ? True : False, CurrentTime);
+    XSync(d, False);
+    return ok;
+}
+
+std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height) {
+    *width = *height = 0;
+    WindowRec* w = findWindow(window);
+    Display* d = xs().display;
+    if (!d || !w || !w->xWindow) return {};
+    XImage* image = XGetImage(d, w->xWindow, 0, 0, w->rect.width(), w->rect.height(), AllPlanes, ZPixmap);
+    if (!image) return {};
+    std::vector<uint32_t> out;
+    out.reserve(size_t(image->width) * image->height);
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x) out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+    *width = image->width, *height = image->height;
+    XDestroyImage(image);
+    return out;
+}
+
+int32_t x11ErrorCount() { return xs().errors; }
+
+}  // namespace stage
+
+}  // namespace ws
