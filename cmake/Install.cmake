@@ -1,11 +1,14 @@
-# What `cmake --install` puts under the prefix: the two plug-ins side by side, dtsexport, the encoder
-# library with its public header, and the package TaveloDTS for find_package (target TaveloDTS::DTSEncLib).
+# What `cmake --install` puts under the prefix: the two plug-ins side by side with the window system they
+# share, dtsexport, the encoder library with its public header, and the package TaveloDTS for
+# find_package (target TaveloDTS::DTSEncLib).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS DTSEncLib EXPORT TaveloDTSTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS TaveloDTSEncoder DTSExportHandler LIBRARY DESTINATION ${DTS_PLUGIN_INSTALL_DIR})
+install(TARGETS TaveloDTSEncoder DTSExportHandler WindowSystem LIBRARY DESTINATION ${DTS_PLUGIN_INSTALL_DIR})
+# The installed dtsexport finds the window system beside the plug-ins.
+set_target_properties(dtsexport PROPERTIES INSTALL_RPATH "$ORIGIN/../${DTS_PLUGIN_INSTALL_DIR}")
 install(TARGETS dtsexport RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/TaveloDTS)

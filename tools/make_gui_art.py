@@ -106,4 +106,4 @@ def write_demo_art(folder):
 
 if __name__ == "__main__":
     write_test_art(Path("tests/gui/art"))
-    write_demo_art(Path("host/guidemo/art"))
+    write_demo_art(Path("gui/demo/art"))

@@ -5,10 +5,10 @@
 
 #include "WindowSystem.h"
 #include "interfaceids.h"
-#include "modulehost/hostcontext.h"
-#include "modulehost/hostparameter.h"
-#include "modulehost/hostref.h"
-#include "modulehost/modulehost.h"
+#include "hostcontext.h"
+#include "hostparameter.h"
+#include "hostref.h"
+#include "modulehost.h"
 
 using namespace Corvane;
 using namespace modulehost;
