@@ -5,6 +5,7 @@
 
 #include "FakeHost.h"
 #include "GuiFixture.h"
+#include "HeldClick.h"
 #include "GuiFrame.h"
 #include "SkinEditor.h"
 #include "SplashControl.h"
@@ -67,10 +68,7 @@ protected:
         effect.reset();
         GuiFixture::TearDown();
     }
-    static void clickAt(int x, int y) {
-        ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, false);
-        ws::stage::setInput({200 + x, 100 + y}, 0);
-    }
+    static void clickAt(int x, int y) { heldClick({200 + x, 100 + y}); }
     ParameterModel* model() const { return effect->parameterModel(); }
     size_t hostChanges() const { return FakeHost::sent(HostOpcode::ParameterChanged).size(); }
     std::unique_ptr<TestEffect> effect;
