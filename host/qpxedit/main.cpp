@@ -56,7 +56,10 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::sscanf(argv[++i], "%d=%f%c", &index, &value, &extra) != 2 || index < 0) return false;
             o.settings.emplace_back(index, value);
         } else if (!a.empty() && a[0] != '-') {
-            o.effect = a;
+            // The loader searches its own paths for a bare name: a file named here is meant.
+            char* full = realpath(a.c_str(), nullptr);
+            o.effect = full ? full : a;
+            std::free(full);
         } else {
             return false;
         }
