@@ -180,13 +180,14 @@ int32_t CEncoder::WaterFillSbFrm(int32_t budget)
 int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
 {
     const int maxA = MaxAbits();
+    for (int i = 0; i < nEntries; ++i)
+        nWaterAbits[i] = pWaterSb[i]->nAbits[s];
     waterTree.Build(fWaterValue, nEntries);
     while (hitsLeft > 0) {
         const int best = waterTree.Best();
         if (best < 0)
             break;
-        int32_t& abits = pWaterSb[best]->nAbits[s];
-        const int a = abits;
+        const int a = nWaterAbits[best];
         if (a >= maxA) {
             fWaterValue[best] = -1.0f;  // saturated: out of the race
             waterTree.Update(best);
@@ -198,10 +199,12 @@ int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
         left -= nAbitsCost[a];
         fWaterValue[best] = static_cast<float>(fWaterValue[best] * fAbitsGain[a]);
         waterTree.Update(best);
-        abits = a + 1;
+        nWaterAbits[best] = a + 1;
         if (left == 0)
             break;
     }
+    for (int i = 0; i < nEntries; ++i)
+        pWaterSb[i]->nAbits[s] = nWaterAbits[i];
     return left;
 }
 

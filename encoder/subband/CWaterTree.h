@@ -15,12 +15,11 @@ public:
     void Update(int i);
 
 private:
-    void Play(int k);
+    uint64_t Entry(int i) const;
 
     const float* pValue = nullptr;
     int nLeaves = 1;
-    // Node k: the winner's index and its value, -infinity for one out of the race. nNode[1] is the
-    // root, the leaves start at nLeaves; a leaf past the list holds -1.
-    float fKey[2 * kMaxEntries] = {};
-    int16_t nNode[2 * kMaxEntries] = {};
+    // Node k holds the winner of its subtree as one number that orders like (value, -index); nNode[1]
+    // is the root, the leaves start at nLeaves. An entry out of the race, or a leaf past the list, is 0.
+    uint64_t nNode[2 * kMaxEntries] = {};
 };
