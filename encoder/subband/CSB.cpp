@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "CSBPredictionKernels.h"
+#include "CSBQuantizeKernels.h"
 #include "CScalarTable.h"
 #include "CVQTable.h"
 #include "DTSEncLib.h"
@@ -250,12 +251,7 @@ void CSB::QuantizePlain(int s, float step, int qmin, int qmax)
     // Samples before the transient use the first scale factor, the others the second.
     auto run = [&](int begin, int end, float scale) {
         const float delta = step * scale;
-        const float inv = 1.0f / delta;
-        for (int n = begin; n < end; ++n) {
-            const int q = NearestIndex(pIn[n] * inv, qmin, qmax);
-            nQuant[n] = q;
-            r[n] = ClampRec(static_cast<float>(q) * delta);
-        }
+        QuantizeRun(pIn + begin, end - begin, 1.0f / delta, delta, qmin, qmax, nQuant + begin, r + begin);
     };
     const int split = s * N + t * ssfSize;
     run(s * N, split, fScale[s][0]);
