@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 constexpr int kPredictionOrder = 4;
 constexpr float kPredictionMin = -8388608.0f;  // reconstruction range: -2^23 .. 2^23 - 1
@@ -15,12 +16,16 @@ constexpr float kPredictionMax = 8388607.0f;
 void AutoCorrelationScalar(const float* w, int len, float* R);
 void AutoCorrelation(const float* w, int len, float* R);
 
-// floor(v + 0.5) of v limited to [lo, hi]; NaN gives 0 (inside every range used here).
+// floor(v + 0.5) of v limited to [lo, hi] (|lo|, |hi| < 2^31); NaN gives 0 (inside every range
+// used here). With c = t + f, t = trunc(c): floor(c + 0.5) = t + (f >= 0.5) - (f < -0.5), exactly.
 inline float NearestClamped(float v, float lo, float hi)
 {
     if (std::isnan(v))
         return 0.0f;
-    return static_cast<float>(std::floor(static_cast<double>(std::clamp(v, lo, hi)) + 0.5));
+    const float c = std::clamp(v, lo, hi);
+    const auto t = static_cast<float>(static_cast<int32_t>(c));
+    const float f = c - t;
+    return t + (f >= 0.5f ? 1.0f : 0.0f) - (f < -0.5f ? 1.0f : 0.0f);
 }
 
 // The prediction of x[0] from x[-1..-4] with coefficients c_1..c_4, rounded to the nearest

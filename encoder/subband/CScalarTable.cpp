@@ -58,17 +58,13 @@ CScalarTable::~CScalarTable()
 
 int CScalarTable::FindFirstNotBelow(float x) const
 {
-    if (bAscending) {
-        // NaN is below no entry and ends at 0, as the scan does.
-        int lo = 0, hi = nCount;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (static_cast<float>(IntAt(mid)) >= x)
-                hi = mid;
-            else
-                lo = mid + 1;
-        }
-        return lo < nCount ? lo : 0;
+    if (bAscending && nCount > 0) {
+        // Halving without branches; NaN is below no entry and ends at 0, as the scan does.
+        int base = 0;
+        for (int n = nCount; n > 1; n -= n / 2)
+            base = static_cast<float>(IntAt(base + n / 2)) < x ? base + n / 2 : base;
+        const int first = base + (static_cast<float>(IntAt(base)) < x ? 1 : 0);
+        return first < nCount ? first : 0;
     }
     for (int i = 0; i < nCount; ++i)
         if (static_cast<float>(IntAt(i)) >= x)

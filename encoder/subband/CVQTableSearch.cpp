@@ -42,19 +42,34 @@ void VQBlockRows(const float* rows, int count, int stride, float* blocks)
                 rows[r * stride + d];
 }
 
-int VQPickLane(const float* best, const int* index, int lanes)
+#if DTS_VQ_SIMD
+namespace {
+__attribute__((target("sse2"))) __m128i MinEpi32(__m128i a, __m128i b)
 {
-    float least = kVQFarAway;
-    int pick = 0;
-    for (int l = 0; l < lanes; ++l)
-        if (best[l] < least || (best[l] == least && least < kVQFarAway && index[l] < pick)) {
-            least = best[l];
-            pick = index[l];
-        }
-    return pick;
+    const __m128i less = _mm_cmplt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
 }
 
-#if DTS_VQ_SIMD
+// The lowest index of the least lane distance (below the limit, else 0); every lane holds its own
+// first best row and no NaN.
+__attribute__((target("sse2"))) int PickLane(__m128 best0, __m128 best1, __m128i idx0, __m128i idx1)
+{
+    __m128 least = _mm_min_ps(best0, best1);
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (!(_mm_cvtss_f32(least) < kVQFarAway))
+        return 0;
+    const __m128i none = _mm_set1_epi32(0x7FFFFFFF);
+    const __m128i at0 = _mm_castps_si128(_mm_cmpeq_ps(best0, least));
+    const __m128i at1 = _mm_castps_si128(_mm_cmpeq_ps(best1, least));
+    __m128i pick = MinEpi32(_mm_or_si128(_mm_and_si128(at0, idx0), _mm_andnot_si128(at0, none)),
+                            _mm_or_si128(_mm_and_si128(at1, idx1), _mm_andnot_si128(at1, none)));
+    pick = MinEpi32(pick, _mm_shuffle_epi32(pick, _MM_SHUFFLE(1, 0, 3, 2)));
+    pick = MinEpi32(pick, _mm_shuffle_epi32(pick, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(pick);
+}
+}  // namespace
+
 __attribute__((target("sse2"))) int VQNearestSse2(const float* x, int n, const float* blocks, int count, int stride)
 {
     __m128 best0 = _mm_set1_ps(kVQFarAway), best1 = best0;
@@ -80,13 +95,7 @@ __attribute__((target("sse2"))) int VQNearestSse2(const float* x, int n, const f
         row0 = _mm_add_epi32(row0, step);
         row1 = _mm_add_epi32(row1, step);
     }
-    alignas(16) float best[8];
-    alignas(16) int index[8];
-    _mm_store_ps(best, best0);
-    _mm_store_ps(best + 4, best1);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index), idx0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(index + 4), idx1);
-    return VQPickLane(best, index, 8);
+    return PickLane(best0, best1, idx0, idx1);
 }
 #endif
 

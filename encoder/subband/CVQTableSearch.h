@@ -25,10 +25,8 @@ int VQNearestScalar(const float* x, int n, const float* rows, int count, int str
 // Copies `count` row-major rows (a multiple of kVQBlockRows) into the blocked layout.
 void VQBlockRows(const float* rows, int count, int stride, float* blocks);
 
-// For the SIMD forms: the distance below which a row can be chosen, and the lowest index of the
-// least of the lanes' best distances (each lane holding its own first best row).
+// The distance below which a row can be chosen.
 constexpr float kVQFarAway = 1e11f;
-int VQPickLane(const float* best, const int* index, int lanes);
 #if defined(__x86_64__) || defined(__i386__)
 int VQNearestSse2(const float* x, int n, const float* blocks, int count, int stride);
 int VQNearestAvx2(const float* x, int n, const float* blocks, int count, int stride);

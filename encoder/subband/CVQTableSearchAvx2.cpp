@@ -24,10 +24,18 @@ __attribute__((target("avx2"))) int VQNearestAvx2(const float* x, int n, const f
         idx = _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(idx), _mm256_castsi256_ps(row), less));
         row = _mm256_add_epi32(row, step);
     }
-    alignas(32) float lanes[8];
-    alignas(32) int index[8];
-    _mm256_store_ps(lanes, best);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), idx);
-    return VQPickLane(lanes, index, 8);
+    // The lowest index of the least lane distance (below the limit, else 0).
+    __m256 least = _mm256_min_ps(best, _mm256_permute2f128_ps(best, best, 1));
+    least = _mm256_min_ps(least, _mm256_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm256_min_ps(least, _mm256_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (!(_mm256_cvtss_f32(least) < kVQFarAway))
+        return 0;
+    const __m256 at = _mm256_cmp_ps(best, least, _CMP_EQ_OQ);
+    __m256i pick = _mm256_castps_si256(
+        _mm256_blendv_ps(_mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), _mm256_castsi256_ps(idx), at));
+    pick = _mm256_min_epi32(pick, _mm256_permute2x128_si256(pick, pick, 1));
+    pick = _mm256_min_epi32(pick, _mm256_shuffle_epi32(pick, _MM_SHUFFLE(1, 0, 3, 2)));
+    pick = _mm256_min_epi32(pick, _mm256_shuffle_epi32(pick, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm256_cvtsi256_si32(pick);
 }
 #endif

@@ -2,6 +2,7 @@
 // noise, sums whose order shows, predictions at rounding halves, beyond the 24-bit range, and NaN.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -87,6 +88,31 @@ TEST(PredictionKernels, PredictSampleRoundsHalvesUpWithinTheRange)
         const float x[2] = {c.in, 0.0f};
         EXPECT_EQ(PredictSample(unit, x + 1), c.out) << c.in;
     }
+}
+
+// The rounding without doubles equals floor(clamped + 0.5) in double for floats of every size.
+TEST(PredictionKernels, NearestClampedAsTheDoubleFloor)
+{
+    auto reference = [](float v, float lo, float hi) {
+        return std::isnan(v) ? 0.0f : static_cast<float>(std::floor(static_cast<double>(std::clamp(v, lo, hi)) + 0.5));
+    };
+    std::mt19937 rng(17);
+    std::vector<float> values = {0.5f, -0.5f, 1.5f, -1.5f, 0.49999997f, -0.50000006f, -0.0f, 8388607.5f, -8388608.5f,
+                                 16777215.0f, 16777217.0f, -16777216.0f, 2147483520.0f, -2147483648.0f,
+                                 std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN()};
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = rng();
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(std::ldexp(static_cast<float>(rng() % 4096) + 0.5f, static_cast<int>(rng() % 30) - 8));
+    }
+    const std::pair<float, float> ranges[] = {{kPredictionMin, kPredictionMax}, {-8.0f, 7.0f}, {0.0f, 0.0f},
+                                              {-4194304.0f, 4194303.0f}, {-2147483520.0f, 2147483520.0f}};
+    for (const auto& [lo, hi] : ranges)
+        for (float v : values)
+            ASSERT_EQ(Bits(NearestClamped(v, lo, hi)), Bits(reference(v, lo, hi))) << v << " in [" << lo << ", " << hi << "]";
 }
 
 }  // namespace
