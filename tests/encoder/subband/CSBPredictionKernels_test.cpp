@@ -85,8 +85,8 @@ TEST(PredictionKernels, PredictSampleRoundsHalvesUpWithinTheRange)
         {2.5f, 3.0f}, {-2.5f, -2.0f}, {-0.5f, 0.0f}, {0.49999997f, 0.0f}, {-1.5000001f, -2.0f},
         {8388607.5f, 8388607.0f}, {-8388608.5f, -8388608.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases) {
-        const float x[2] = {c.in, 0.0f};
-        EXPECT_EQ(PredictSample(unit, x + 1), c.out) << c.in;
+        const float x[5] = {0.0f, 0.0f, 0.0f, c.in, 0.0f};  // four samples of history
+        EXPECT_EQ(PredictSample(unit, x + 4), c.out) << c.in;
     }
 }
 
