@@ -128,7 +128,7 @@ void CCmpCh::RestorePosition(const Position& p)
     nAccum = p.nAccum;
 }
 
-void CCmpCh::Pack1Word(int32_t nBits, uint32_t value)
+void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value)
 {
     if (nBitsEmpty < 0 || nBitsEmpty > nWordBits)
         Fail("CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
