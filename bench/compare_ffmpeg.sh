@@ -6,6 +6,8 @@
 set -euo pipefail
 build=${1:-build}
 runs=${2:-5}
+[[ -d "$build" ]] || { echo "no build directory $build" >&2; exit 1; }
+build=$(cd "$build" && pwd)
 bench="$build/bench/dts_encoder_bench"
 export_cmd="$build/host/dtsexport/dtsexport"
 for tool in "$bench" "$export_cmd"; do
@@ -31,11 +33,12 @@ cases = [("5.1 48 kHz, 1509750 bit/s", "surround51_48k", ["--rate", "1509750"]),
          ("stereo 44.1 kHz, 1234800 bit/s", "stereo_44k", ["--rate", "1234800"])]
 
 # GNU time reports the peak resident size of the command alone (a child forked from this script
-# would start with the script's own pages counted).
+# would start with the script's own pages counted). The commands run in the scratch directory, where
+# the library leaves its report.
 rss_file = os.path.join(tmp, "rss")
 def timed(cmd):
     start = time.perf_counter()
-    run = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + pin + cmd,
+    run = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", rss_file] + pin + cmd, cwd=tmp,
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
     if run.returncode != 0:
