@@ -1,4 +1,4 @@
-// Encoder speed: 30 s of 5.1 at 48 kHz (1509750 bit/s) and of stereo at 44.1 kHz, as realtime factors.
+// Encoder speed: 32 s of 5.1 at 48 kHz (1509750 bit/s) and of stereo at 44.1 kHz, as realtime factors.
 // `dts_encoder_bench --write-input=DIR` writes the same inputs as WAVE files for bench/compare_ffmpeg.sh.
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr double kSeconds = 30.0;
+constexpr double kSeconds = 32.0;
 
 struct Case {
     const char* file;  // input WAVE name for the comparison script

@@ -19,6 +19,28 @@ bool OsSupportsSSE()
     return CpuHasSSE();
 }
 
+bool CpuHasSSE2()
+{
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    return (edx & bit_SSE2) != 0;
+}
+
+bool CpuHasAVX2()
+{
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0)
+        return false;
+    unsigned int xcr0 = 0, xcr0High = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0High) : "c"(0));
+    if ((xcr0 & 0x6) != 0x6)
+        return false;  // the operating system does not save the SSE and AVX registers
+    if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0)
+        return false;
+    return (ebx & bit_AVX2) != 0;
+}
+
 #else
 
 bool CpuHasSSE()
@@ -27,6 +49,16 @@ bool CpuHasSSE()
 }
 
 bool OsSupportsSSE()
+{
+    return false;
+}
+
+bool CpuHasSSE2()
+{
+    return false;
+}
+
+bool CpuHasAVX2()
 {
     return false;
 }

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
-      ffmpeg libdca-utils libsndfile1-dev libsamplerate0-dev python3
+      ffmpeg libdca-utils libsndfile1-dev libsamplerate0-dev python3 time
       pkg-config libcairo2-dev libfreetype-dev libx11-dev libxtst-dev
       fonts-liberation2 fonts-dejavu-core xvfb
       clang-14 libclang-rt-14-dev)

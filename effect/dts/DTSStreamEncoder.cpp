@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "DTSEncoderParameters.h"
 #include "ParameterModel.h"
@@ -30,6 +35,23 @@ int32_t firstInputOf(int32_t amode) {
 float libraryScale(float sample) {
     if (std::isnan(sample)) return 0.0f;
     return std::clamp(sample * DTSStreamEncoder::InputGain, MinSample, MaxSample);
+}
+
+// libraryScale over a row, four samples a step where SSE2 is there: max then min clamp as std::clamp
+// does for every number (a zero keeps its sign, infinities clamp to full scale), and NaN becomes 0.
+void libraryScaleRow(const float* in, int32_t n, float* out) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 gain = _mm_set1_ps(DTSStreamEncoder::InputGain), lo = _mm_set1_ps(MinSample),
+                 hi = _mm_set1_ps(MaxSample);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(in + i);
+        const __m128 number = _mm_cmpord_ps(x, x);
+        const __m128 v = _mm_min_ps(_mm_max_ps(_mm_mul_ps(x, gain), lo), hi);
+        _mm_storeu_ps(out + i, _mm_and_ps(number, v));
+    }
+#endif
+    for (; i < n; ++i) out[i] = libraryScale(in[i]);
 }
 
 }  // namespace
@@ -218,7 +240,7 @@ void DTSStreamEncoder::writeLibraryInput() {
     auto writeRow = [this](int32_t row, int32_t input) {
         const float* source = accumulators_[input].data();
         float* target = config_.pInBuf + static_cast<ptrdiff_t>(row) * config_.nInStride;
-        std::transform(source, source + blockSamples_, target, libraryScale);
+        libraryScaleRow(source, blockSamples_, target);
     };
     for (int32_t r = 0; r < rows; ++r) writeRow(r, std::min(first + r, LfeInput));
     if (config_.nLFE > 0) writeRow(rows, LfeInput);
@@ -241,13 +263,17 @@ void DTSStreamEncoder::writePreview(float* const* outputs) const {
 // carries the stream's earlier bits; in Intel order the low byte.
 int32_t DTSStreamEncoder::writeStreamBytes(uint8_t* out) const {
     bool intel = config_.cByteOrder == 'i';
+    int32_t firstShift = intel ? 0 : 8, secondShift = 8 - firstShift;
     for (int32_t f = 0; f < config_.nFramesPerBlock; ++f) {
         const int32_t* words = config_.pBitStream + static_cast<ptrdiff_t>(f) * config_.nFrameWords;
-        for (int32_t b = 0; b < config_.nFrameBytes; ++b) {
-            auto word = static_cast<uint32_t>(words[b / 2]);
-            bool lowByte = (b % 2 == 0) == intel;
-            *out++ = static_cast<uint8_t>(lowByte ? word : word >> 8);
+        int32_t fullWords = config_.nFrameBytes / 2;
+        for (int32_t w = 0; w < fullWords; ++w) {
+            auto word = static_cast<uint32_t>(words[w]);
+            *out++ = static_cast<uint8_t>(word >> firstShift);
+            *out++ = static_cast<uint8_t>(word >> secondShift);
         }
+        if (config_.nFrameBytes % 2 != 0)
+            *out++ = static_cast<uint8_t>(static_cast<uint32_t>(words[fullWords]) >> firstShift);
     }
     return blockBytes();
 }

@@ -1,6 +1,8 @@
 // 32-band polyphase QMF filter bank: analysis into subbands and synthesis back to PCM.
 #include "CAnalSynthQMFCore.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 
@@ -50,26 +52,40 @@ void CAnalSynthQMFCore::FreeTables()
     pAnaWin = nullptr;
 }
 
+// The history slides through fWindow (32 samples a step) and goes back to pHist once per run, left as
+// shifting it after every step would leave it: the last window moved down by 32, its newest block
+// also still at the end.
 void CAnalSynthQMFCore::Analysis(int32_t nIter, const float* pIn, float* pHist, float* const* pSubbands)
 {
-    const float* c = pAnaWin;
-    for (int32_t i = 0; i < nIter; ++i) {
-        for (int n = 0; n < 32; ++n)
-            pHist[480 + n] = pIn[32 * i + n] * fAnaScale;
-        float u[64];
-        for (int k = 0; k < 64; ++k) {
-            float s = 0.0f;
-            for (int j = 0; j < 8; ++j)
-                s += pHist[64 * j + k] * c[64 * j + k];
-            u[k] = s;
+    for (int32_t done = 0; done < nIter; done += kWindowSteps) {
+        const int32_t run = std::min(nIter - done, kWindowSteps);
+        std::memcpy(fWindow, pHist, 480 * sizeof(float));
+        for (int32_t i = 0; i < run; ++i) {
+            float* h = fWindow + 32 * i;
+            for (int n = 0; n < 32; ++n)
+                h[480 + n] = pIn[32 * (done + i) + n] * fAnaScale;
+            AnalyseStep(h);
+            for (int b = 0; b < 32; ++b)
+                pSubbands[b][4 + done + i] = fTransformed[b];
         }
-        for (int n = 0; n < 32; ++n)
-            fFolded[n] = u[n] - u[31 - n] - u[32 + n] - u[63 - n];
-        FastDCT32(fFolded, fTransformed);
-        for (int b = 0; b < 32; ++b)
-            pSubbands[b][4 + i] = fTransformed[b];
-        std::memmove(pHist, pHist + 32, 480 * sizeof(float));
+        std::memcpy(pHist, fWindow + 32 * run, 480 * sizeof(float));
+        std::memcpy(pHist + 480, fWindow + 32 * (run - 1) + 480, 32 * sizeof(float));
     }
+}
+
+// One step on the 512-sample window h: every u[k] sums its eight taps in order of j.
+void CAnalSynthQMFCore::AnalyseStep(const float* h)
+{
+    const float* c = pAnaWin;
+    float u[64];
+    for (int k = 0; k < 64; ++k)
+        u[k] = 0.0f;
+    for (int j = 0; j < 8; ++j)
+        for (int k = 0; k < 64; ++k)
+            u[k] += h[64 * j + k] * c[64 * j + k];
+    for (int n = 0; n < 32; ++n)
+        fFolded[n] = u[n] - u[31 - n] - u[32 + n] - u[63 - n];
+    FastDCT32(fFolded, fTransformed);
 }
 
 void CAnalSynthQMFCore::Synthesis(int32_t nIter, float* const* pSubbands, float* pOut, float* pHist,

@@ -22,7 +22,10 @@ public:
     void Synthesis(int32_t nIter, float* const* pSubbands, float* pOut, float* pHist, float* pOverlap);
 
 private:
+    static constexpr int32_t kWindowSteps = 32;  // analysis steps per pass through fWindow
+
     void FreeTables();
+    void AnalyseStep(const float* h);
 
     CMyMemory Mem;
     float* pNonPerfectWin;
@@ -30,6 +33,7 @@ private:
     const float* pAnaWin;
     float fAnaScale;
     float fFolded[32];
+    float fWindow[480 + 32 * kWindowSteps];  // the history, then the input of one pass
     float fTransformed[32];
     double dNonPerfectWin[512];
     double dPerfectWin[512];

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // 1/(2 cos(m pi/128)) for the butterflies of every split, and 1/(8 cos((2k+1) pi/128)) for the output.
@@ -74,9 +78,47 @@ inline void CosineIII(float* v, float* out, float* work)
     }
 }
 
+#if defined(__SSE2__)
+
+// CosineIII<N> four elements a step: the same additions and products on every element. The split
+// (even/odd) and the butterflies stay in float order; the sub-transforms below 8 points are scalar.
+template <int N>
+void CosineIIIQuad(float* v, float* out, float* work)
+{
+    if constexpr (N < 8) {
+        CosineIII<N>(v, out, work);
+    } else {
+        constexpr int H = N / 2;
+        float* even = work;
+        float* odd = work + H;
+        alignas(16) float lead[H + 4];  // lead[j + 1] = v[2j + 1]; lead[0] pairs with no sample
+        lead[0] = 0.0f;
+        for (int q = 0; q < H; q += 4) {
+            const __m128 a = _mm_loadu_ps(v + 2 * q), b = _mm_loadu_ps(v + 2 * q + 4);
+            _mm_storeu_ps(even + q, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(lead + 1 + q, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        for (int q = 0; q < H; q += 4)
+            _mm_storeu_ps(odd + q, _mm_add_ps(_mm_loadu_ps(lead + 1 + q), _mm_load_ps(lead + q)));
+        odd[0] = v[1];
+        CosineIIIQuad<H>(even, v, out);
+        CosineIIIQuad<H>(odd, v + H, out);
+        const float* c = SplitFactors<N>();
+        for (int k = 0; k < H; k += 4) {
+            const __m128 g = _mm_loadu_ps(v + k);
+            const __m128 h = _mm_mul_ps(_mm_loadu_ps(v + H + k), _mm_loadu_ps(c + k));
+            _mm_storeu_ps(out + k, _mm_add_ps(g, h));
+            const __m128 d = _mm_sub_ps(g, h);
+            _mm_storeu_ps(out + N - 4 - k, _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 1, 2, 3)));
+        }
+    }
+}
+
+#endif
+
 }  // namespace
 
-void FastDCT32(float* in, float* out)
+void FastDCT32Scalar(float* in, float* out)
 {
     // 2 cos(phi_k) cos((2n+1) phi_k) = cos(2n phi_k) + cos((2n+2) phi_k) turns type IV into type III.
     for (int n = 31; n > 0; --n)
@@ -86,3 +128,23 @@ void FastDCT32(float* in, float* out)
     for (int k = 0; k < 32; ++k)
         out[k] = scratch[k] * kFactors.post[k];
 }
+
+#if defined(__SSE2__)
+void FastDCT32(float* in, float* out)
+{
+    // in[n] += in[n - 1] from the top: each step reads only samples below the ones it writes.
+    for (int n = 28; n >= 4; n -= 4)
+        _mm_storeu_ps(in + n, _mm_add_ps(_mm_loadu_ps(in + n), _mm_loadu_ps(in + n - 1)));
+    for (int n = 3; n > 0; --n)
+        in[n] += in[n - 1];
+    float scratch[32];
+    CosineIIIQuad<32>(in, scratch, out);
+    for (int k = 0; k < 32; k += 4)
+        _mm_storeu_ps(out + k, _mm_mul_ps(_mm_loadu_ps(scratch + k), _mm_loadu_ps(kFactors.post + k)));
+}
+#else
+void FastDCT32(float* in, float* out)
+{
+    FastDCT32Scalar(in, out);
+}
+#endif

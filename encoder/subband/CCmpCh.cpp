@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <ostream>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "DTSEncLib.h"
 #include "EncoderFault.h"
 
@@ -123,7 +127,7 @@ void CCmpCh::RestorePosition(const Position& p)
     nAccum = p.nAccum;
 }
 
-void CCmpCh::Pack1Word(int32_t nBits, uint32_t value)
+void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value)
 {
     if (nBitsEmpty < 0 || nBitsEmpty > nWordBits)
         EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
@@ -213,11 +217,13 @@ int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
     return HasCoreSyncBytes(start, std::min(end, nBufWords - 1)) ? 1 : 0;
 }
 
+// Words whose low 16 bits start a pattern are found four at a time; the first such word (in order)
+// that completes a pattern names the result.
 int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const
 {
     const SyncPattern* patterns = (nWordBits == 14) ? kSync14 : kSync16;
     const int32_t nPatterns = nStrmType + 1;
-    for (int32_t i = start + 2; i < end - 2; ++i) {
+    auto matchAt = [&](int32_t i) {
         const uint32_t pair = (static_cast<uint32_t>(pWords[i]) << 16)
                               | (static_cast<uint32_t>(pWords[i + 1]) & 0xFFFFu);
         const uint32_t tail = (static_cast<uint32_t>(pWords[i + 2]) >> 10) & 0xFu;
@@ -225,21 +231,56 @@ int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) c
             if (pair == patterns[p].pair && (nWordBits == 16 || tail == patterns[p].tail))
                 return patterns[p].result;
         }
+        return 0;
+    };
+    int32_t i = start + 2;
+#if defined(__SSE2__)
+    const __m128i low16 = _mm_set1_epi32(0xFFFF);
+    __m128i heads[3];
+    for (int32_t p = 0; p < 3; ++p)
+        heads[p] = _mm_set1_epi32(static_cast<int32_t>(patterns[p < nPatterns ? p : 0].pair >> 16));
+    for (; i + 4 <= end - 2; i += 4) {
+        const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pWords + i)), low16);
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(w, heads[0]), _mm_cmpeq_epi32(w, heads[1])),
+                                         _mm_cmpeq_epi32(w, heads[2]));
+        for (int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)); mask != 0; mask &= mask - 1) {
+            const int32_t r = matchAt(i + __builtin_ctz(static_cast<unsigned>(mask)));
+            if (r != 0)
+                return r;
+        }
+    }
+#endif
+    for (; i < end - 2; ++i) {
+        const int32_t r = matchAt(i);
+        if (r != 0)
+            return r;
     }
     return 0;
 }
 
 // The caller delivers the low 16 bits of every word, high byte first (Motorola) or low byte first
 // (Intel), and decoders scan those bytes at every offset. Every sync starts with 7F or 1F next to
-// FE or FF, so only where word i or i + 1 holds a 7F or 1F byte are reads taken on the grids.
+// FE or FF, so only where word i or i + 1 holds a 7F or 1F byte are reads taken on the grids; the
+// words with such a byte are found four at a time.
 bool CCmpCh::HasCoreSyncBytes(int32_t start, int32_t last) const
 {
-    bool lead = start <= last && HasSyncLeadByte(pWords[start]);
-    for (int32_t i = start; i <= last; ++i) {
-        const bool nextLead = i < last && HasSyncLeadByte(pWords[i + 1]);
-        if ((lead || nextLead) && SyncStartsAt(pWords, start, last, i))
-            return true;
-        lead = nextLead;
+    auto checkAround = [&](int32_t k) {
+        return (k > start && SyncStartsAt(pWords, start, last, k - 1)) || SyncStartsAt(pWords, start, last, k);
+    };
+    int32_t k = start;
+#if defined(__SSE2__)
+    const __m128i fill = _mm_set1_epi32(0x6060), byteMask = _mm_set1_epi32(0xFF), lead = _mm_set1_epi32(0x7F);
+    for (; k + 4 <= last + 1; k += 4) {
+        const __m128i v = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pWords + k)), fill);
+        const __m128i hit = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, byteMask), lead),
+                                         _mm_cmpeq_epi32(_mm_and_si128(_mm_srli_epi32(v, 8), byteMask), lead));
+        for (int mask = _mm_movemask_ps(_mm_castsi128_ps(hit)); mask != 0; mask &= mask - 1)
+            if (checkAround(k + __builtin_ctz(static_cast<unsigned>(mask))))
+                return true;
     }
+#endif
+    for (; k <= last; ++k)
+        if (HasSyncLeadByte(pWords[k]) && checkAround(k))
+            return true;
     return false;
 }

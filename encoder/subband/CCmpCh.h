@@ -20,7 +20,18 @@ public:
     CCmpCh& operator=(const CCmpCh&) = delete;
 
     void Reset();
-    void Pack1Word(int32_t nBits, uint32_t value);
+    // The field's low nBits bits, most significant first; a field that fits the word being filled
+    // goes in here, any other through Pack1WordAcross.
+    void Pack1Word(int32_t nBits, uint32_t value)
+    {
+        if (nBits >= 0 && nBits <= nBitsEmpty && nBitsEmpty <= nWordBits) {
+            nAccum |= static_cast<int32_t>((value & ((1u << nBits) - 1u)) << (nBitsEmpty - nBits));
+            nBitsEmpty -= nBits;
+            return;
+        }
+        Pack1WordAcross(nBits, value);
+    }
+    void Pack1WordAcross(int32_t nBits, uint32_t value);
     // pairs holds count (length, code) pairs, as CHuffCoder::LookupCodes writes them.
     void PackCodes(int32_t count, const int32_t* pairs);
     void PackFixed(int32_t count, int32_t nBits, const int32_t* values);

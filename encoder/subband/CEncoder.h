@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "CPrmCh.h"
+#include "CWaterTree.h"
 #include "SBs_IO.h"
 
 struct DTSEncConfig;
@@ -221,6 +222,8 @@ public:
     int32_t nMinAbitsRec[8][32][4];  // minimum ABITS of each subband and subframe this frame
     float fWaterValue[8 * 32];       // water-filling working list: remaining power per entry
     CSB* pWaterSb[8 * 32];           // the subband of each entry
+    int32_t nWaterAbits[8 * 32];     // the entry's ABITS while the list is filled
+    CWaterTree waterTree;            // the loudest entry of fWaterValue
 
     // Set-up steps.
     void CreateChannels();

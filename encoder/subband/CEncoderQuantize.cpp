@@ -175,21 +175,17 @@ int32_t CEncoder::WaterFillSbFrm(int32_t budget)
 int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
 {
     const int maxA = MaxAbits();
+    for (int i = 0; i < nEntries; ++i)
+        nWaterAbits[i] = pWaterSb[i]->nAbits[s];
+    waterTree.Build(fWaterValue, nEntries);
     while (hitsLeft > 0) {
-        int best = -1;
-        float bestValue = -1000.0f;
-        for (int i = 0; i < nEntries; ++i) {
-            if (fWaterValue[i] > bestValue) {
-                bestValue = fWaterValue[i];
-                best = i;
-            }
-        }
+        const int best = waterTree.Best();
         if (best < 0)
             break;
-        int32_t& abits = pWaterSb[best]->nAbits[s];
-        const int a = abits;
+        const int a = nWaterAbits[best];
         if (a >= maxA) {
             fWaterValue[best] = -1.0f;  // saturated: out of the race
+            waterTree.Update(best);
             --hitsLeft;
             continue;
         }
@@ -197,10 +193,13 @@ int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
             break;
         left -= nAbitsCost[a];
         fWaterValue[best] = static_cast<float>(fWaterValue[best] * fAbitsGain[a]);
-        abits = a + 1;
+        waterTree.Update(best);
+        nWaterAbits[best] = a + 1;
         if (left == 0)
             break;
     }
+    for (int i = 0; i < nEntries; ++i)
+        pWaterSb[i]->nAbits[s] = nWaterAbits[i];
     return left;
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "CSBPredictionKernels.h"
+#include "CSBQuantizeKernels.h"
 #include "CScalarTable.h"
 #include "CVQTable.h"
 #include "DTSEncLib.h"
@@ -16,14 +18,6 @@ namespace {
 constexpr float kRecMin = -8388608.0f;  // reconstruction range: -2^23 .. 2^23 - 1
 constexpr float kRecMax = 8388607.0f;
 constexpr int kOrder = 4;               // prediction order and history length
-
-// floor(v + 0.5) of v limited to [lo, hi]; NaN gives 0 (inside every range used here).
-float NearestClamped(float v, float lo, float hi)
-{
-    if (std::isnan(v))
-        return 0.0f;
-    return static_cast<float>(std::floor(static_cast<double>(std::clamp(v, lo, hi)) + 0.5));
-}
 
 int NearestIndex(float v, int qmin, int qmax)
 {
@@ -57,15 +51,6 @@ void Levinson(const float* R, float* a)
         a[m - 1] = k;
         E *= 1.0f - k * k;
     }
-}
-
-// Prediction of x[0] from x[-1..-4] with coefficients c_1..c_4, rounded and clamped.
-float Predict(const float* c, const float* x)
-{
-    float sum = 0.0f;
-    for (int j = 1; j <= kOrder; ++j)
-        sum += c[j - 1] * x[-j];
-    return NearestClamped(sum, kRecMin, kRecMax);
 }
 
 void WriteMessage(const DTSEncConfig* cfg, const char* text)
@@ -160,13 +145,7 @@ int CSB::NearestLpcRow(const float* a, SBs_IO& io) const
 float CSB::OpenLoopResidualPower(int s, const float* c) const
 {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
-    const float* x = pIn + s * N;
-    float sum = 0.0f;
-    for (int n = 0; n < N; ++n) {
-        const float e = Predict(c, x + n) - x[n];
-        sum += e * e;
-    }
-    return sum / static_cast<float>(N);
+    return OpenLoopResidual(c, pIn + s * N, N) / static_cast<float>(N);
 }
 
 void CSB::ADPCMsubfrm(int s, SBs_IO& io)
@@ -176,11 +155,7 @@ void CSB::ADPCMsubfrm(int s, SBs_IO& io)
         std::memcpy(pInBase, fHist, sizeof fHist);
     const float* w = pIn + s * N - kOrder;
     float R[kOrder + 1];
-    for (int k = 0; k <= kOrder; ++k) {
-        R[k] = 0.0f;
-        for (int i = 0; i <= N + kOrder - 1 - k; ++i)
-            R[k] += w[i + k] * w[i];
-    }
+    AutoCorrelation(w, N + kOrder, R);
     float a[kOrder] = {};
     Levinson(R, a);
 
@@ -245,12 +220,7 @@ void CSB::QuantizePlain(int s, float step, int qmin, int qmax)
     // Samples before the transient use the first scale factor, the others the second.
     auto run = [&](int begin, int end, float scale) {
         const float delta = step * scale;
-        const float inv = 1.0f / delta;
-        for (int n = begin; n < end; ++n) {
-            const int q = NearestIndex(pIn[n] * inv, qmin, qmax);
-            nQuant[n] = q;
-            r[n] = ClampRec(static_cast<float>(q) * delta);
-        }
+        QuantizeRun(pIn + begin, end - begin, 1.0f / delta, delta, qmin, qmax, nQuant + begin, r + begin);
     };
     const int split = s * N + t * ssfSize;
     run(s * N, split, fScale[s][0]);
@@ -267,7 +237,7 @@ void CSB::QuantizePredicted(int s, float step, int qmin, int qmax, SBs_IO& io)
     const float inv = 1.0f / delta;
     float* r = pRec + kOrder;
     for (int n = s * N; n < (s + 1) * N; ++n) {
-        const float p = Predict(c, r + n);
+        const float p = PredictSample(c, r + n);
         const int q = NearestIndex((pIn[n] - p) * inv, qmin, qmax);
         nQuant[n] = q;
         r[n] = ClampRec(static_cast<float>(q) * delta + p);

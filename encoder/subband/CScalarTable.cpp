@@ -1,6 +1,7 @@
 // One-dimensional table of integers or floats built from a constant record, with exact and threshold searches.
 #include "CScalarTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@ void CScalarTable::Build(int32_t n, float fExp, const double* pValues, Convert c
     nCount = n;
     bError = 0;
     nLast = 0;
+    bAscending = false;
     try {
         // Raw storage: both entry types are 4-byte scalars, freed alike by the destructor.
         pEntries = ::operator new(sizeof(Entry) * static_cast<std::size_t>(n > 0 ? n : 1));
@@ -38,6 +40,8 @@ CScalarTable::CScalarTable(const IntTableRecord& record, DTSEncConfig* config) :
 {
     Build<int32_t>(record.nCount, record.fExp, record.pValues,
                    [](double v) { return static_cast<int32_t>(std::trunc(v)); });
+    const auto* entries = static_cast<const int32_t*>(pEntries);
+    bAscending = std::is_sorted(entries, entries + nCount);
 }
 
 CScalarTable::CScalarTable(const FloatTableRecord& record, DTSEncConfig* config) : pConfig(config)
@@ -54,6 +58,14 @@ CScalarTable::~CScalarTable()
 
 int CScalarTable::FindFirstNotBelow(float x) const
 {
+    if (bAscending && nCount > 0) {
+        // Halving without branches; NaN is below no entry and ends at 0, as the scan does.
+        int base = 0;
+        for (int n = nCount; n > 1; n -= n / 2)
+            base = static_cast<float>(IntAt(base + n / 2)) < x ? base + n / 2 : base;
+        const int first = base + (static_cast<float>(IntAt(base)) < x ? 1 : 0);
+        return first < nCount ? first : 0;
+    }
     for (int i = 0; i < nCount; ++i)
         if (static_cast<float>(IntAt(i)) >= x)
             return i;

@@ -26,7 +26,8 @@ public:
     CScalarTable(const CScalarTable&) = delete;
     CScalarTable& operator=(const CScalarTable&) = delete;
 
-    // Integer table: index of the first entry >= x, or 0 when none is.
+    // Integer table: index of the first entry >= x among the first nCount, or 0 when none is
+    // (a binary search on an ascending table).
     int FindFirstNotBelow(float x) const;
     // Integer table: index of the first entry equal to x; otherwise bError := 1 and 0.
     int FindInt(int x);
@@ -41,6 +42,7 @@ public:
     int bError;      // set by a failed exact search; the caller tests and clears it
     int32_t nLast;   // the last entry at construction (float tables: its bits)
     void* pEntries;  // int32_t[] or float[], owned
+    bool bAscending; // integer table: every entry at least the one before it
 
 private:
     template <typename Entry, typename Convert>

@@ -10,33 +10,6 @@
 #include "vq_tables.h"
 
 namespace {
-constexpr float kFarAway = 1e11f;
-
-float SquaredDistance(const float* a, const float* b, int n)
-{
-    float d = 0.0f;
-    for (int i = 0; i < n; ++i) {
-        const float e = a[i] - b[i];
-        d += e * e;
-    }
-    return d;
-}
-
-// Index of the nearest of `count` vectors of `stride` floats; ties keep the earlier one.
-int Nearest(const float* x, int n, const float* vectors, int count, int stride)
-{
-    float best = kFarAway;
-    int bestIdx = 0;
-    for (int c = 0; c < count; ++c) {
-        const float d = SquaredDistance(x, vectors + c * stride, n);
-        if (d < best) {
-            best = d;
-            bestIdx = c;
-        }
-    }
-    return bestIdx;
-}
-
 // Coarse values: one per int32 word, or for packing type 2 two signed bytes per word, low byte first.
 int32_t CoarseValue(const int32_t* pValues, int type, int i)
 {
@@ -49,7 +22,7 @@ int32_t CoarseValue(const int32_t* pValues, int type, int i)
 }  // namespace
 
 CVQTable::CVQTable(DTSEncConfig* config, const char* pName, const int32_t* pCoarseRecord)
-    : pConfig(config), bCtorFailed(false), pCoarse(nullptr)
+    : pConfig(config), bCtorFailed(false), pCoarse(nullptr), pBlocks(nullptr)
 {
     const VQCodebook& book = (std::strncmp(pName, "HIF_IB16", 8) == 0) ? kHifIb16Book : kLpcVqbBook;
     nVectors = book.nVectors;
@@ -68,12 +41,39 @@ CVQTable::CVQTable(DTSEncConfig* config, const char* pName, const int32_t* pCoar
     const float scale = 1.0f / static_cast<float>(1 << e);
     for (int i = 0; i < count; ++i)
         pCoarse[i] = static_cast<float>(CoarseValue(pCoarseRecord + 4, type, i)) * scale;
+    ChooseSearch();
+}
+
+void CVQTable::ChooseSearch()
+{
+    nPath = VQChoosePath(pConfig->nProcSIMDSupport);
+    const int group = nVectors / nCoarse;
+    if (nCoarse % kVQBlockRows != 0 || group % kVQBlockRows != 0)
+        nPath = VQSearchPath::Scalar;
+    pNearest = VQNearestOf(nPath);
+    pSearchCoarse = pCoarse;
+    pSearchTable = pTable;
+    if (nPath == VQSearchPath::Scalar)
+        return;
+    const int coarseFloats = nCoarse * nDim;
+    pBlocks = static_cast<float*>(
+        AlignedAlloc(sizeof(float) * static_cast<std::size_t>(coarseFloats + nVectors * nDim), 128));
+    if (pBlocks == nullptr) {
+        AlignedFree(pCoarse);
+        throw (char*)"CMyMemory::AssignMem failed";
+    }
+    VQBlockRows(pCoarse, nCoarse, nDim, pBlocks);
+    VQBlockRows(pTable, nVectors, nDim, pBlocks + coarseFloats);
+    pSearchCoarse = pBlocks;
+    pSearchTable = pBlocks + coarseFloats;
 }
 
 CVQTable::~CVQTable()
 {
-    if (!bCtorFailed)
+    if (!bCtorFailed) {
         AlignedFree(pCoarse);
+        AlignedFree(pBlocks);
+    }
 }
 
 int CVQTable::Lookup(int index, float* out, int n)
@@ -89,6 +89,6 @@ int CVQTable::Lookup(int index, float* out, int n)
 int CVQTable::Search(const float* x, int n) const
 {
     const int group = nVectors / nCoarse;
-    const int coarse = Nearest(x, n, pCoarse, nCoarse, nDim);
-    return coarse * group + Nearest(x, n, pTable + coarse * group * nDim, group, nDim);
+    const int coarse = pNearest(x, n, pSearchCoarse, nCoarse, nDim);
+    return coarse * group + pNearest(x, n, pSearchTable + coarse * group * nDim, group, nDim);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "CVQTableSearch.h"
+
 struct DTSEncConfig;
 
 class CVQTable {
@@ -26,4 +28,14 @@ public:
     int nDim;             // components per vector
     const float* pTable;  // the full table, constant data, not owned
     float* pCoarse;       // the coarse table, owned, 128-byte aligned
+    // The search, chosen once per stream, and the two tables in its layout (blocked for SIMD:
+    // pBlocks, owned, holds both; the row-major tables above otherwise).
+    VQSearchPath nPath;
+    VQNearestFn pNearest;
+    float* pBlocks;
+    const float* pSearchCoarse;
+    const float* pSearchTable;
+
+private:
+    void ChooseSearch();
 };

@@ -283,10 +283,14 @@ TEST_F(StreamEncoderTest, SamplesAreScaledToTheEncoders24BitRange) {
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, float>> cases = {
         {0.5f, 4194304.0f},  {-0.25f, -2097152.0f}, {1.0f, 8388607.0f}, {-1.0f, -8388608.0f}, {3.0e38f, 8388607.0f},
-        {-2.0f, -8388608.0f}, {std::nanf(""), 0.0f}, {inf, 8388607.0f},  {-inf, -8388608.0f}};
+        {-2.0f, -8388608.0f}, {std::nanf(""), 0.0f}, {inf, 8388607.0f},  {-inf, -8388608.0f},
+        {-0.0f, -0.0f},       {1e-45f, 1e-45f * 8388608.0f}, {-3.0e38f, -8388608.0f}};
     io.fill(4096, [&](int, int i) { return i < static_cast<int>(cases.size()) ? cases[i].first : 0.0f; });
     ASSERT_EQ(run(4096), 16384);
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(fakelib::state().blockRows[0][i], cases[i].second) << i;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(fakelib::state().blockRows[0][i], cases[i].second) << i;
+        EXPECT_EQ(std::signbit(fakelib::state().blockRows[0][i]), std::signbit(cases[i].second)) << i;
+    }
 }
 
 // Every frame starts with the first byte of its own first word; an odd frame ends with the first

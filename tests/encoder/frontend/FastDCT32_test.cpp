@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <numbers>
 #include <random>
 
@@ -56,6 +59,40 @@ TEST(FastDCT32, IsItsOwnInverse)
     FastDCT32(mid, back);
     for (int n = 0; n < 32; ++n)
         EXPECT_NEAR(back[n], keep[n], 8388608.0 * 2e-6) << n;
+}
+
+// The SIMD form does the scalar form's operations on every element: the same bits, on inputs whose
+// rounding shows any change of order, on every impulse, and with zeros of both signs, denormals,
+// infinities and NaN.
+TEST(FastDCT32, SimdMatchesTheScalarFormBitForBit)
+{
+    auto bits = [](float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return std::isnan(v) ? 0x7FC00000u : u;
+    };
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    const float special[] = {0.0f, -0.0f, 1e-40f, -1e-45f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 3e38f};
+    for (int trial = 0; trial < 300; ++trial) {
+        float in[32];
+        for (int n = 0; n < 32; ++n) {
+            const float scale = std::ldexp(1.0f, static_cast<int>(rng() % 60) - 20);
+            in[n] = trial < 32 ? (n == trial ? 1.0f : 0.0f) : dist(rng) * scale;
+        }
+        if (trial >= 200)
+            in[rng() % 32] = special[trial % 8];
+        if (trial >= 250)
+            for (float& v : in) v = trial % 2 ? -0.0f : special[rng() % 8];
+        float a[32], b[32], outA[32], outB[32];
+        std::copy(in, in + 32, a);
+        std::copy(in, in + 32, b);
+        FastDCT32(a, outA);
+        FastDCT32Scalar(b, outB);
+        for (int k = 0; k < 32; ++k)
+            ASSERT_EQ(bits(outA[k]), bits(outB[k])) << "trial " << trial << " k " << k;
+    }
 }
 
 }  // namespace

@@ -347,6 +347,26 @@ TEST(CCmpCh, AliasScanFindsTheCoreSyncAtAnyByteInEitherOrder)
     }
 }
 
+// Every start the scans can see, so that every place a word takes in a group of words scanned at
+// once is covered: the core sync at each byte, and a word-aligned pattern at each word.
+TEST(CCmpCh, AliasScanFindsSyncsAtEveryPosition)
+{
+    constexpr int kWords = 23;
+    for (const ByteForm& f : kCoreSyncForms) {
+        const int n = static_cast<int>(f.bytes.size());
+        for (char order : {'m', 'i'})
+            for (int at = 1; at <= 2 * kWords - n; ++at) {
+                std::vector<int32_t> w = DeliveredAs(order, f.bytes, at, kWords);
+                EXPECT_EQ(Scan(16, w, 0, kWords, 0), 1) << f.name << " order " << order << " at " << at;
+            }
+    }
+    for (int bits : {14, 16})
+        for (int word = 2; word + 3 <= kWords; ++word) {
+            std::vector<int32_t> w = SlotWithSync(bits, word * bits, 0x1D95F262u, kWords);
+            EXPECT_EQ(Scan(bits, w, 0, kWords, 2), 2) << "bits " << bits << " word " << word;
+        }
+}
+
 // Bytes 3941 to 3946 of a frame of a stereo 44.1 kHz stream, in Motorola order, which ffmpeg took for
 // a frame start: the sync starts in the low byte of a word.
 TEST(CCmpCh, AliasScanFindsThe14BitSyncAcrossWords)

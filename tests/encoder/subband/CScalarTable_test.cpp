@@ -1,8 +1,10 @@
 // CScalarTable: construction from records and the exact and threshold searches.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "CScalarTable.h"
 #include "DTSEncLib.h"
@@ -57,6 +59,36 @@ TEST_F(ScalarTable, FirstEntryNotBelow)
     // A lowered count hides the entries above it.
     scale.nCount = 10;
     EXPECT_EQ(scale.FindFirstNotBelow(16.0f), 0);
+}
+
+// The threshold search names what a front-to-back scan names: on both scale tables, at every entry,
+// a rounding step either side of it, beyond both ends, NaN and infinities, with a lowered count, and
+// on a table out of order (which keeps the scan).
+TEST_F(ScalarTable, FirstEntryNotBelowAsTheScan)
+{
+    auto scan = [](const CScalarTable& t, float x) {
+        for (int i = 0; i < t.nCount; ++i)
+            if (static_cast<float>(t.IntAt(i)) >= x)
+                return i;
+        return 0;
+    };
+    const double unordered[6] = {9.0, 3.0, 3.0, 12.0, -4.0, 12.0};
+    CScalarTable scale7(IntTableRecord{kScale7Count, 0.0f, kScale7Values}, &cfg);
+    CScalarTable scale6(IntTableRecord{kScale6Count, 0.0f, kScale6Values}, &cfg);
+    CScalarTable mixed(IntTableRecord{6, 0.0f, unordered}, &cfg);
+    EXPECT_TRUE(scale7.bAscending);
+    EXPECT_FALSE(mixed.bAscending);
+    for (CScalarTable* t : {&scale7, &scale6, &mixed})
+        for (int count : {t->nCount, t->nCount / 2, 1}) {
+            t->nCount = count;
+            std::vector<float> xs = {std::nanf(""), INFINITY, -INFINITY, -1.0f, 0.0f, 1e30f};
+            for (int i = 0; i < count; ++i) {
+                const float e = static_cast<float>(t->IntAt(i));
+                xs.insert(xs.end(), {e, std::nextafter(e, -INFINITY), std::nextafter(e, INFINITY), e + 0.5f});
+            }
+            for (float x : xs)
+                ASSERT_EQ(t->FindFirstNotBelow(x), scan(*t, x)) << "x " << x << ", " << count << " entries";
+        }
 }
 
 TEST_F(ScalarTable, ExponentScalesAndIntegersTruncateTowardZero)
