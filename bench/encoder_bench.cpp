@@ -33,8 +33,7 @@ const Case kFiveOneMonitor{"surround51_48k", 48000, 9, 2, 1509750, 6, 1};
 const Case kStereo{"stereo_44k", 44100, 2, 0, 1234800, 2, 0};
 
 // Music-like input on the 24-bit scale: a few tones per channel over noise; the LFE row low tones.
-std::vector<std::vector<float>> MakeInput(const Case& c)
-{
+std::vector<std::vector<float>> MakeInput(const Case& c) {
     const size_t n = static_cast<size_t>(kSeconds * c.rate);
     std::vector<std::vector<float>> rows(c.rows, std::vector<float>(n));
     for (int r = 0; r < c.rows; ++r) {
@@ -58,8 +57,7 @@ std::vector<std::vector<float>> MakeInput(const Case& c)
     return rows;
 }
 
-void EncodeAll(const Case& c, const std::vector<std::vector<float>>& input, std::ostream& msg)
-{
+void EncodeAll(const Case& c, const std::vector<std::vector<float>>& input, std::ostream& msg) {
     DTSEncConfig cfg{};
     enctest::FillMode2Record(cfg, &msg, c.rate, c.bitRate, c.amode, c.lfe);
     cfg.nMonitor = c.monitor;
@@ -80,8 +78,7 @@ void EncodeAll(const Case& c, const std::vector<std::vector<float>>& input, std:
 }
 
 // Made once per case: the benchmark function runs several times while the library settles its timing.
-const std::vector<std::vector<float>>& InputOf(const Case& c)
-{
+const std::vector<std::vector<float>>& InputOf(const Case& c) {
     static std::map<const Case*, std::vector<std::vector<float>>> inputs;
     auto it = inputs.find(&c);
     if (it == inputs.end())
@@ -89,8 +86,7 @@ const std::vector<std::vector<float>>& InputOf(const Case& c)
     return it->second;
 }
 
-void BM_Encode(benchmark::State& state, const Case& c)
-{
+void BM_Encode(benchmark::State& state, const Case& c) {
     const auto& input = InputOf(c);
     std::ostringstream msg;
     for (auto _ : state) {
@@ -101,23 +97,29 @@ void BM_Encode(benchmark::State& state, const Case& c)
     state.counters["realtime"] = benchmark::Counter(kSeconds * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE(BM_Encode, Surround51_48k_1509750, kFiveOne)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Encode, Surround51_48k_1509750, kFiveOne)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Encode, Surround51_48k_1509750_Monitor, kFiveOneMonitor)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Encode, Stereo_44k_1234800, kStereo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void Put(std::ofstream& out, uint32_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
+void Put(std::ofstream& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 // 24-bit WAVE (extensible, speaker mask FL FR FC LFE SL SR for 5.1); our rows are C L R SL SR LFE.
-void WriteWave(const std::string& path, const Case& c)
-{
+void WriteWave(const std::string& path, const Case& c) {
     const auto rows = MakeInput(c);
     std::vector<int> order(c.rows);
-    for (int r = 0; r < c.rows; ++r) order[r] = r;
-    if (c.rows == 6) order = {1, 2, 0, 5, 3, 4};
+    for (int r = 0; r < c.rows; ++r)
+        order[r] = r;
+    if (c.rows == 6)
+        order = {1, 2, 0, 5, 3, 4};
     const uint32_t frames = static_cast<uint32_t>(rows[0].size()), align = 3 * c.rows;
     std::ofstream out(path, std::ios::binary);
     out.write("RIFF", 4);
@@ -146,8 +148,7 @@ void WriteWave(const std::string& path, const Case& c)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], "--write-input=", 14) == 0) {
             const std::string dir = argv[i] + 14;

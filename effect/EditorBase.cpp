@@ -2,7 +2,8 @@
 #include "EditorBase.h"
 
 intptr_t EditorBase::editorRect(EditorRect** out) {
-    if (out) *out = nullptr;
+    if (out)
+        *out = nullptr;
     return 0;
 }
 
@@ -12,7 +13,8 @@ intptr_t EditorBase::open(void* parentWindow) {
 }
 
 void EditorBase::idle() {
-    if (!refreshRequested_) return;
+    if (!refreshRequested_)
+        return;
     refreshRequested_ = 0;
     refresh();
 }

@@ -11,26 +11,30 @@ EffectBase* ownerOf(EffectRecord* record) {
     return record ? static_cast<EffectBase*>(record->owner) : nullptr;
 }
 
-intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                       float opt) {
+intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     EffectBase* effect = ownerOf(record);
-    if (!effect) return 0;
+    if (!effect)
+        return 0;
     intptr_t answer = effect->dispatch(opcode, index, value, ptr, opt);
-    if (opcode != static_cast<int32_t>(EffectOpcode::Close)) return answer;
+    if (opcode != static_cast<int32_t>(EffectOpcode::Close))
+        return answer;
     delete effect;
     return 1;
 }
 
 void processAccumulateEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
-    if (EffectBase* effect = ownerOf(record)) effect->process(inputs, outputs, frames);
+    if (EffectBase* effect = ownerOf(record))
+        effect->process(inputs, outputs, frames);
 }
 
 void processOverwriteEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
-    if (EffectBase* effect = ownerOf(record)) effect->processOverwrite(inputs, outputs, frames);
+    if (EffectBase* effect = ownerOf(record))
+        effect->processOverwrite(inputs, outputs, frames);
 }
 
 void setParameterEntry(EffectRecord* record, int32_t index, float value) {
-    if (EffectBase* effect = ownerOf(record)) effect->setParameter(index, value);
+    if (EffectBase* effect = ownerOf(record))
+        effect->setParameter(index, value);
 }
 
 float getParameterEntry(EffectRecord* record, int32_t index) {
@@ -59,21 +63,27 @@ EffectBase::EffectBase(HostRequestFn host, int32_t programCount, int32_t paramet
     record_.effectVersion = 1;
 }
 
-EffectBase::~EffectBase() { delete editor_; }
+EffectBase::~EffectBase() {
+    delete editor_;
+}
 
 void EffectBase::setEditor(EditorBase* editor) {
-    if (editor != editor_) delete editor_;
+    if (editor != editor_)
+        delete editor_;
     editor_ = editor;
     setFlag(EffectFlags::HasEditor, editor != nullptr);
 }
 
 void EffectBase::setFlag(int32_t bit, bool on) {
-    if (on) record_.flags |= bit;
-    else record_.flags &= ~bit;
+    if (on)
+        record_.flags |= bit;
+    else
+        record_.flags &= ~bit;
 }
 
 intptr_t EffectBase::sendHost(HostOpcode opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    if (!hostRequest_) return 0;
+    if (!hostRequest_)
+        return 0;
     return hostRequest_(&record_, static_cast<int32_t>(opcode), index, value, ptr, opt);
 }
 
@@ -83,10 +93,13 @@ void EffectBase::automateParameter(int32_t index, float value) {
 }
 
 void EffectBase::setProgramName(char* text) {
-    if (text) text[0] = '\0';
+    if (text)
+        text[0] = '\0';
 }
 
-void EffectBase::getProgramName(char* buffer) { HostInput::copyText(buffer, HostInput::NameLength, ""); }
+void EffectBase::getProgramName(char* buffer) {
+    HostInput::copyText(buffer, HostInput::NameLength, "");
+}
 
 void EffectBase::getParameterLabel(int32_t, char* buffer) {
     HostInput::copyText(buffer, HostInput::NameLength, "");
@@ -115,10 +128,10 @@ bool EffectBase::isOutputConnected(int32_t index) {
 }
 
 intptr_t EffectBase::dispatchEditor(EffectOpcode opcode, void* ptr) {
-    if (!editor_) return 0;
+    if (!editor_)
+        return 0;
     switch (opcode) {
-    case EffectOpcode::EditorGetRect:
-        return ptr ? editor_->editorRect(static_cast<EditorRect**>(ptr)) : 0;
+    case EffectOpcode::EditorGetRect: return ptr ? editor_->editorRect(static_cast<EditorRect**>(ptr)) : 0;
     case EffectOpcode::EditorOpen: return editor_->open(ptr);
     case EffectOpcode::EditorClose: editor_->close(); return 0;
     default: editor_->idle(); return 0;
@@ -131,20 +144,38 @@ intptr_t EffectBase::dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case EffectOpcode::Open: open(); return 0;
     case EffectOpcode::Close: close(); return 1;
     case EffectOpcode::SetProgram:
-        if (value >= 0 && value < programCount_) setProgram(static_cast<int32_t>(value));
+        if (value >= 0 && value < programCount_)
+            setProgram(static_cast<int32_t>(value));
         return 0;
     case EffectOpcode::GetProgram: return getProgram();
-    case EffectOpcode::SetProgramName: if (text) setProgramName(text); return 0;
-    case EffectOpcode::GetProgramName: if (text) getProgramName(text); return 0;
-    case EffectOpcode::GetParameterLabel: if (text) getParameterLabel(index, text); return 0;
-    case EffectOpcode::GetParameterDisplay: if (text) getParameterDisplay(index, text); return 0;
-    case EffectOpcode::GetParameterName: if (text) getParameterName(index, text); return 0;
+    case EffectOpcode::SetProgramName:
+        if (text)
+            setProgramName(text);
+        return 0;
+    case EffectOpcode::GetProgramName:
+        if (text)
+            getProgramName(text);
+        return 0;
+    case EffectOpcode::GetParameterLabel:
+        if (text)
+            getParameterLabel(index, text);
+        return 0;
+    case EffectOpcode::GetParameterDisplay:
+        if (text)
+            getParameterDisplay(index, text);
+        return 0;
+    case EffectOpcode::GetParameterName:
+        if (text)
+            getParameterName(index, text);
+        return 0;
     case EffectOpcode::GetLevel: return HostInput::truncateToInt32(getLevel() * 32767.0f);
     case EffectOpcode::SetSampleRate: setSampleRate(opt); return 0;
     case EffectOpcode::SetBlockSize: setBlockSize(HostInput::narrowToInt32(value)); return 0;
     case EffectOpcode::SuspendResume:
-        if (value == 0) suspend();
-        else resume();
+        if (value == 0)
+            suspend();
+        else
+            resume();
         return 0;
     case EffectOpcode::EditorGetRect:
     case EffectOpcode::EditorOpen:
@@ -153,7 +184,8 @@ intptr_t EffectBase::dispatch(int32_t opcode, int32_t index, intptr_t value, voi
     case EffectOpcode::Identify: return QpxCode::Identify;
     case EffectOpcode::GetChunk: return ptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case EffectOpcode::SetChunk:
-        if (!ptr || value < 0) return 0;
+        if (!ptr || value < 0)
+            return 0;
         return setChunk(ptr, HostInput::narrowToInt32(value), index != 0);
     default: return 0;
     }

@@ -70,8 +70,7 @@ public:
     bool hasHost() const { return hostRequest_ != nullptr; }
 
 protected:
-    intptr_t sendHost(HostOpcode opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
-                      float opt = 0.0f);
+    intptr_t sendHost(HostOpcode opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     void setFlag(int32_t bit, bool on);
 
     float sampleRate_ = 44100.0f;

@@ -5,7 +5,9 @@
 
 namespace {
 
-intptr_t truth(bool value) { return value ? 1 : 0; }
+intptr_t truth(bool value) {
+    return value ? 1 : 0;
+}
 
 constexpr int32_t FirstExtOpcode = static_cast<int32_t>(EffectOpcode::Op25);
 constexpr int32_t LastExtOpcode = static_cast<int32_t>(EffectOpcode::Op68);
@@ -56,16 +58,17 @@ void EffectBaseExt::setBlockSizeAndSampleRate(int32_t frames, float rate) {
 }
 
 intptr_t EffectBaseExt::dispatchEditorKeys(EffectOpcode opcode, int32_t index, intptr_t value, float opt) {
-    if (!editor_) return 0;
-    if (opcode == EffectOpcode::EditorSetMode) return editor_->setKnobDragMode(HostInput::narrowToInt32(value));
+    if (!editor_)
+        return 0;
+    if (opcode == EffectOpcode::EditorSetMode)
+        return editor_->setKnobDragMode(HostInput::narrowToInt32(value));
     KeyRecord key{index, static_cast<uint8_t>(value & 0xFF),
                   static_cast<uint8_t>(HostInput::truncateToInt32(opt) & 0xFF)};
     return opcode == EffectOpcode::EditorKeyDown ? editor_->keyDown(&key) : editor_->keyUp(&key);
 }
 
 // Requests 25 to 46.
-intptr_t EffectBaseExt::dispatchHandlers(EffectOpcode opcode, int32_t index, intptr_t value, void* ptr,
-                                         float opt) {
+intptr_t EffectBaseExt::dispatchHandlers(EffectOpcode opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     switch (opcode) {
     case EffectOpcode::Op25: return handleOp25(ptr);
     case EffectOpcode::Op26: return truth(handleOp26(index));
@@ -85,8 +88,8 @@ intptr_t EffectBaseExt::dispatchHandlers(EffectOpcode opcode, int32_t index, int
     case EffectOpcode::Op40: return truth(handleOp40(ptr, value));
     case EffectOpcode::ProcessVariableIo: return truth(processVariableIo(static_cast<VariableIoRecord*>(ptr)));
     case EffectOpcode::SetSpeakerArrangement:
-        return truth(setSpeakerArrangement(reinterpret_cast<SpeakerArrangement*>(value),
-                                           static_cast<SpeakerArrangement*>(ptr)));
+        return truth(
+            setSpeakerArrangement(reinterpret_cast<SpeakerArrangement*>(value), static_cast<SpeakerArrangement*>(ptr)));
     case EffectOpcode::SetBlockSizeAndSampleRate:
         setBlockSizeAndSampleRate(HostInput::narrowToInt32(value), opt);
         return 1;
@@ -97,7 +100,8 @@ intptr_t EffectBaseExt::dispatchHandlers(EffectOpcode opcode, int32_t index, int
 }
 
 intptr_t EffectBaseExt::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    if (opcode < FirstExtOpcode || opcode > LastExtOpcode) return EffectBase::dispatch(opcode, index, value, ptr, opt);
+    if (opcode < FirstExtOpcode || opcode > LastExtOpcode)
+        return EffectBase::dispatch(opcode, index, value, ptr, opt);
     auto request = static_cast<EffectOpcode>(opcode);
     switch (request) {
     case EffectOpcode::GetVendorString: return truth(getVendorString(static_cast<char*>(ptr)));

@@ -37,7 +37,8 @@ void fractionDigits(float a, int n, char* out) {
 }  // namespace
 
 void EffectBase::floatToText(float value, char* text) {
-    if (!text) return;
+    if (!text)
+        return;
     if (std::isnan(value)) {
         HostInput::copyText(text, HostInput::DisplayLength, NotANumberText);
         return;
@@ -50,10 +51,12 @@ void EffectBase::floatToText(float value, char* text) {
     }
     char out[DisplayChars + 1];
     int used = 0;
-    if (negative) out[used++] = '-';
+    if (negative)
+        out[used++] = '-';
     char reversed[DisplayChars];
     int digits = integerDigits(std::floor(a), DisplayChars - used - 1, reversed);
-    for (int i = digits - 1; i >= 0; --i) out[used++] = reversed[i];
+    for (int i = digits - 1; i >= 0; --i)
+        out[used++] = reversed[i];
     out[used++] = '.';
     if (used < DisplayChars) {
         fractionDigits(a, DisplayChars - used, out + used);
@@ -64,8 +67,10 @@ void EffectBase::floatToText(float value, char* text) {
 }
 
 void EffectBase::gainToDbText(float value, char* text) {
-    if (value <= 0.0f) HostInput::copyText(text, HostInput::DisplayLength, "  -oo   ");
-    else floatToText(20.0f * std::log10(value), text);
+    if (value <= 0.0f)
+        HostInput::copyText(text, HostInput::DisplayLength, "  -oo   ");
+    else
+        floatToText(20.0f * std::log10(value), text);
 }
 
 void EffectBase::samplesToHzText(float samples, char* text) {
@@ -73,12 +78,15 @@ void EffectBase::samplesToHzText(float samples, char* text) {
 }
 
 void EffectBase::samplesToMsText(float samples, char* text) {
-    if (sampleRate_ == 0.0f && samples != 0.0f) HostInput::copyText(text, HostInput::DisplayLength, HugeText);
-    else floatToText(sampleRate_ == 0.0f ? 0.0f : samples * 1000.0f / sampleRate_, text);
+    if (sampleRate_ == 0.0f && samples != 0.0f)
+        HostInput::copyText(text, HostInput::DisplayLength, HugeText);
+    else
+        floatToText(sampleRate_ == 0.0f ? 0.0f : samples * 1000.0f / sampleRate_, text);
 }
 
 void EffectBase::intToText(int32_t value, char* text) {
-    if (!text) return;
+    if (!text)
+        return;
     if (value >= 100000000) {
         HostInput::copyText(text, HostInput::DisplayLength, HugeText);
         return;

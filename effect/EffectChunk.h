@@ -34,8 +34,10 @@ inline void swapWord(uint8_t* word) {
 
 // Reverses every 4-byte word; a size that is not a multiple of 4 leaves the bytes alone.
 inline void swapWords(uint8_t* bytes, size_t size) {
-    if (size % 4 != 0) return;
-    for (size_t i = 0; i < size; i += 4) swapWord(bytes + i);
+    if (size % 4 != 0)
+        return;
+    for (size_t i = 0; i < size; i += 4)
+        swapWord(bytes + i);
 }
 
 }  // namespace EffectChunk

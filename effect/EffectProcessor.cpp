@@ -9,7 +9,5 @@ bool audioLibraryVersionEquals(const AudioLibraryVersion& expected) {
 }
 
 EffectProcessor::EffectProcessor(int32_t channelCount, int32_t sampleRate, int32_t outputCount, int32_t blockSize)
-    : channelCount_(channelCount),
-      outputCount_(outputCount == 0 ? channelCount : outputCount),
-      sampleRate_(static_cast<float>(sampleRate)),
-      blockSize_(blockSize) {}
+    : channelCount_(channelCount), outputCount_(outputCount == 0 ? channelCount : outputCount),
+      sampleRate_(static_cast<float>(sampleRate)), blockSize_(blockSize) {}

@@ -6,8 +6,8 @@
 
 namespace HostInput {
 
-inline constexpr size_t NameLength = 64;   // names, labels, vendor string
-inline constexpr size_t DisplayLength = 9; // formatter texts: 8 characters and the terminator
+inline constexpr size_t NameLength = 64;    // names, labels, vendor string
+inline constexpr size_t DisplayLength = 9;  // formatter texts: 8 characters and the terminator
 
 // Truncates toward zero after clamping to the int32 range; not-finite values give 0.
 int32_t truncateToInt32(float value);

@@ -15,9 +15,11 @@ const ParameterRecord* ParameterModel::record(int32_t index) const {
 }
 
 void ParameterModel::setValue(int32_t index, float plain) {
-    if (!valid(index)) return;
+    if (!valid(index))
+        return;
     records_[static_cast<size_t>(index)].value = plain;
-    if (notifies(index)) markChanged(index);
+    if (notifies(index))
+        markChanged(index);
 }
 
 float ParameterModel::getValue(int32_t index) {
@@ -25,14 +27,17 @@ float ParameterModel::getValue(int32_t index) {
 }
 
 float ParameterModel::takeValue(int32_t index) {
-    if (!valid(index)) return 0.0f;
+    if (!valid(index))
+        return 0.0f;
     float value = getValue(index);
-    if (notifies(index)) clearChanged(index);
+    if (notifies(index))
+        clearChanged(index);
     return value;
 }
 
 void ParameterModel::setNormalized(int32_t index, float normalized) {
-    if (valid(index)) setValue(index, denormalize(index, normalized));
+    if (valid(index))
+        setValue(index, denormalize(index, normalized));
 }
 
 float ParameterModel::getNormalized(int32_t index) {
@@ -45,42 +50,53 @@ float ParameterModel::takeNormalized(int32_t index) {
 
 // The part of a data block that an access may touch; null when there is none.
 uint8_t* ParameterModel::blockAt(int32_t index, int32_t& size, int32_t base) const {
-    if (!valid(index) || !storage_[static_cast<size_t>(index)]) return nullptr;
+    if (!valid(index) || !storage_[static_cast<size_t>(index)])
+        return nullptr;
     int32_t blockSize = valueSize(index);
-    if (base < 0 || base >= blockSize) return nullptr;
-    if (size == 0) size = blockSize;
+    if (base < 0 || base >= blockSize)
+        return nullptr;
+    if (size == 0)
+        size = blockSize;
     size = std::min(size, blockSize - base);
     return size > 0 ? storage_[static_cast<size_t>(index)].get() + base : nullptr;
 }
 
 void ParameterModel::setData(int32_t index, const void* source, int32_t size, int32_t base) {
     uint8_t* block = blockAt(index, size, base);
-    if (!block || !source) return;
+    if (!block || !source)
+        return;
     std::memcpy(block, source, static_cast<size_t>(size));
-    if (notifies(index)) markChanged(index);
+    if (notifies(index))
+        markChanged(index);
 }
 
 void ParameterModel::getData(int32_t index, void* destination, int32_t size, int32_t base) {
     uint8_t* block = blockAt(index, size, base);
-    if (block && destination) std::memcpy(destination, block, static_cast<size_t>(size));
+    if (block && destination)
+        std::memcpy(destination, block, static_cast<size_t>(size));
 }
 
 void ParameterModel::takeData(int32_t index, void* destination, int32_t size, int32_t base) {
-    if (!valid(index)) return;
+    if (!valid(index))
+        return;
     getData(index, destination, size, base);
-    if (notifies(index)) clearChanged(index);
+    if (notifies(index))
+        clearChanged(index);
 }
 
 void ParameterModel::markChanged(int32_t index) {
-    if (!valid(index) || records_[static_cast<size_t>(index)].changed) return;
+    if (!valid(index) || records_[static_cast<size_t>(index)].changed)
+        return;
     records_[static_cast<size_t>(index)].changed = 1;
     ++changedCount_;
 }
 
 void ParameterModel::clearChanged(int32_t index) {
-    if (!valid(index) || !records_[static_cast<size_t>(index)].changed) return;
+    if (!valid(index) || !records_[static_cast<size_t>(index)].changed)
+        return;
     records_[static_cast<size_t>(index)].changed = 0;
-    if (changedCount_ > 0) --changedCount_;
+    if (changedCount_ > 0)
+        --changedCount_;
 }
 
 bool ParameterModel::isChanged(int32_t index) const {
@@ -88,14 +104,16 @@ bool ParameterModel::isChanged(int32_t index) const {
 }
 
 void ParameterModel::clearAllChanged() {
-    for (int32_t i = 0; i < count_; ++i) clearChanged(i);
+    for (int32_t i = 0; i < count_; ++i)
+        clearChanged(i);
     changedCount_ = 0;
 }
 
 void ParameterModel::resetChanged() {
     clearAllChanged();
     for (int32_t i = 0; i < count_; ++i)
-        if (notifies(i)) markChanged(i);
+        if (notifies(i))
+            markChanged(i);
 }
 
 void ParameterModel::defineParameter(int32_t index, float defaultValue, float minimum, float maximum, float step,
@@ -119,7 +137,8 @@ void ParameterModel::defineParameter(int32_t index, float defaultValue, float mi
 // A record with an index outside the model has no place and is ignored; an empty range gets
 // scale 0, so that normalised values of such a parameter are 0 and it always denormalises to its minimum.
 void ParameterModel::defineParameterRecord(ParameterRecord record) {
-    if (!valid(record.index)) return;
+    if (!valid(record.index))
+        return;
     auto slot = static_cast<size_t>(record.index);
     float range = record.maximum - record.minimum;
     record.scale = range != 0.0f ? 1.0f / range : 0.0f;
@@ -128,20 +147,25 @@ void ParameterModel::defineParameterRecord(ParameterRecord record) {
     record.label[sizeof record.label - 1] = '\0';
     records_[slot] = record;
     storage_[slot].reset();
-    if (record.valueSize > 4) storage_[slot] = std::make_unique<uint8_t[]>(static_cast<size_t>(record.valueSize));
-    if (record.notify) ++changedCount_;
+    if (record.valueSize > 4)
+        storage_[slot] = std::make_unique<uint8_t[]>(static_cast<size_t>(record.valueSize));
+    if (record.notify)
+        ++changedCount_;
 }
 
 float ParameterModel::normalize(int32_t index, float plain) const {
-    if (!valid(index)) return 0.0f;
+    if (!valid(index))
+        return 0.0f;
     const ParameterRecord& r = records_[static_cast<size_t>(index)];
     return (plain - r.minimum) * r.scale;
 }
 
 float ParameterModel::denormalize(int32_t index, float normalized) const {
-    if (!valid(index)) return 0.0f;
+    if (!valid(index))
+        return 0.0f;
     const ParameterRecord& r = records_[static_cast<size_t>(index)];
-    if (r.stepCount <= 0.0f) return r.minimum + (r.maximum - r.minimum) * normalized;
+    if (r.stepCount <= 0.0f)
+        return r.minimum + (r.maximum - r.minimum) * normalized;
     float v = std::floor(normalized * r.stepCount + 0.5f) * r.step + r.minimum;
     return std::fabs(v) < r.step ? 0.0f : v;
 }
@@ -151,7 +175,8 @@ float ParameterModel::getDefaultNormalized(int32_t index) const {
 }
 
 void ParameterModel::redefineParameters(const ParameterRecord* records, int32_t n, bool keepValues) {
-    if (!records) return;
+    if (!records)
+        return;
     for (int32_t i = 0; i < std::min(n, count_); ++i) {
         ParameterRecord record = records[i];
         if (!keepValues || !valid(record.index)) {
@@ -164,7 +189,8 @@ void ParameterModel::redefineParameters(const ParameterRecord* records, int32_t 
         takeData(record.index, saved.data(), size, 0);
         bool hadData = storage_[static_cast<size_t>(record.index)] != nullptr;
         defineParameterRecord(record);
-        if (hadData) setData(record.index, saved.data(), size, 0);
+        if (hadData)
+            setData(record.index, saved.data(), size, 0);
     }
 }
 
@@ -177,7 +203,8 @@ int32_t ParameterModel::valueSize(int32_t index) const {
 }
 
 void ParameterModel::setControlTag(int32_t index, int32_t tag) {
-    if (valid(index)) records_[static_cast<size_t>(index)].controlTag = tag;
+    if (valid(index))
+        records_[static_cast<size_t>(index)].controlTag = tag;
 }
 
 int32_t ParameterModel::getTrackCount(int32_t index) const {

@@ -20,24 +20,30 @@ bool parseNumber(const char* text, float& number) {
     char copy[MaxParameterText + 1];
     HostInput::copyText(copy, sizeof copy, text);
     for (char& c : copy)
-        if (c == ',') c = '.';
+        if (c == ',')
+            c = '.';
     const char* begin = copy;
-    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r') ++begin;
-    if (*begin == '+') ++begin;
+    while (*begin == ' ' || *begin == '\t' || *begin == '\n' || *begin == '\r')
+        ++begin;
+    if (*begin == '+')
+        ++begin;
     auto [end, error] = std::from_chars(begin, copy + std::strlen(copy), number);
     return error == std::errc() && end != begin && !std::isnan(number);
 }
 
 float clampTo(float value, float low, float high) {
-    if (value > high) value = high;
-    if (value < low) value = low;
+    if (value > high)
+        value = high;
+    if (value < low)
+        value = low;
     return value;
 }
 
 }  // namespace
 
 bool checkAudioLibraryVersion(const AudioLibraryVersion& expected) {
-    if (audioLibraryVersionEquals(expected)) return true;
+    if (audioLibraryVersionEquals(expected))
+        return true;
     char version[64];
     std::snprintf(version, sizeof version, "%d. %d. %d. %d", expected.year, expected.month, expected.day,
                   expected.build);
@@ -49,11 +55,8 @@ bool checkAudioLibraryVersion(const AudioLibraryVersion& expected) {
 
 PluginEffect::PluginEffect(HostRequestFn host, int32_t inputCount, int32_t outputCount, int32_t uniqueId,
                            int32_t hostParameterCount, int32_t storedParameterCount, int32_t programCount)
-    : EffectBaseExt(host, programCount, hostParameterCount),
-      hostParameterCount_(hostParameterCount),
-      programs_(storedParameterCount, programCount),
-      connectedInputs_(inputCount),
-      connectedOutputs_(outputCount) {
+    : EffectBaseExt(host, programCount, hostParameterCount), hostParameterCount_(hostParameterCount),
+      programs_(storedParameterCount, programCount), connectedInputs_(inputCount), connectedOutputs_(outputCount) {
     setInputCount(inputCount);
     setOutputCount(outputCount);
     setUniqueId(uniqueId);
@@ -65,7 +68,8 @@ PluginEffect::PluginEffect(HostRequestFn host, int32_t inputCount, int32_t outpu
 
 // Not-finite values carry no setting and are dropped before they reach the model.
 void PluginEffect::setParameter(int32_t index, float value) {
-    if (!validParameter(index) || !std::isfinite(value)) return;
+    if (!validParameter(index) || !std::isfinite(value))
+        return;
     float reported = value;
     if (index < hostParameterCount_) {
         parameterModel_->setNormalized(index, value);
@@ -73,11 +77,13 @@ void PluginEffect::setParameter(int32_t index, float value) {
     } else {
         parameterModel_->setValue(index, value);
     }
-    if (editor_) editor_->parameterChanged(index, reported);
+    if (editor_)
+        editor_->parameterChanged(index, reported);
 }
 
 float PluginEffect::getParameter(int32_t index) {
-    if (!parameterModel_) return 0.0f;
+    if (!parameterModel_)
+        return 0.0f;
     return index < hostParameterCount_ ? parameterModel_->getNormalized(index) : parameterModel_->getValue(index);
 }
 
@@ -109,10 +115,13 @@ void PluginEffect::getParameterDisplay(int32_t index, char* buffer) {
 }
 
 bool PluginEffect::setParameterFromText(int32_t index, char* text) {
-    if (!text) return true;
-    if (!validParameter(index)) return false;
+    if (!text)
+        return true;
+    if (!validParameter(index))
+        return false;
     float number = 0.0f;
-    if (!parseNumber(text, number)) return false;
+    if (!parseNumber(text, number))
+        return false;
     const ParameterRecord* r = parameterModel_->record(index);
     parameterModel_->setValue(index, clampTo(number, r->minimum, r->maximum));
     return true;
@@ -122,22 +131,26 @@ void PluginEffect::setSampleRate(float rate) {
     previousSampleRate_ = sampleRate_;
     sampleRate_ = rate;
     rebuildProcessor();
-    if (editor_) editor_->sampleRateChanged(rate);
+    if (editor_)
+        editor_->sampleRateChanged(rate);
 }
 
 void PluginEffect::setBlockSize(int32_t frames) {
-    if (frames == blockSize_) return;
+    if (frames == blockSize_)
+        return;
     previousBlockSize_ = blockSize_;
     blockSize_ = frames;
 }
 
 void PluginEffect::processChecked(float** inputs, float** outputs, int32_t frames, bool accumulate) {
-    if (frames < 0) return;
+    if (frames < 0)
+        return;
     if (frames > blockSize_) {
         setBlockSize(frames);
         rebuildProcessor();
     }
-    if (ready_) processBlock(inputs, outputs, frames, accumulate);
+    if (ready_)
+        processBlock(inputs, outputs, frames, accumulate);
 }
 
 void PluginEffect::process(float** inputs, float** outputs, int32_t frames) {
@@ -149,15 +162,21 @@ void PluginEffect::processOverwrite(float** inputs, float** outputs, int32_t fra
 }
 
 int32_t PluginEffect::highestConnected(int32_t count, bool outputs) {
-    if (count <= 1) return count < 0 ? 0 : count;
+    if (count <= 1)
+        return count < 0 ? 0 : count;
     for (int32_t i = count - 1; i >= 0; --i)
-        if (outputs ? isOutputConnected(i) : isInputConnected(i)) return i + 1;
+        if (outputs ? isOutputConnected(i) : isInputConnected(i))
+            return i + 1;
     return 0;
 }
 
-int32_t PluginEffect::highestConnectedInput() { return highestConnected(record_.inputCount, false); }
+int32_t PluginEffect::highestConnectedInput() {
+    return highestConnected(record_.inputCount, false);
+}
 
-int32_t PluginEffect::highestConnectedOutput() { return highestConnected(record_.outputCount, true); }
+int32_t PluginEffect::highestConnectedOutput() {
+    return highestConnected(record_.outputCount, true);
+}
 
 bool PluginEffect::configurationChanged() {
     int32_t in = highestConnectedInput();
@@ -175,7 +194,8 @@ bool PluginEffect::configurationChanged() {
 
 // A missing arrangement is refused rather than read.
 bool PluginEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) {
-    if (!inputs || !outputs) return false;
+    if (!inputs || !outputs)
+        return false;
     connectedInputs_ = inputs->channelCount;
     connectedOutputs_ = outputs->channelCount;
     arrangementChanged_ = true;
@@ -183,7 +203,8 @@ bool PluginEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArra
 }
 
 intptr_t PluginEffect::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
-    if (index != QpxCode::VendorCallIndex || value != VendorSelector::Whee || !editor_) return 0;
+    if (index != QpxCode::VendorCallIndex || value != VendorSelector::Whee || !editor_)
+        return 0;
     return editor_->wheel(opt) ? 1 : 0;
 }
 
@@ -193,9 +214,11 @@ bool PluginEffect::getVendorString(char* buffer) {
 }
 
 void PluginEffect::swapBytes32(uint8_t* word) {
-    if (word) EffectChunk::swapWord(word);
+    if (word)
+        EffectChunk::swapWord(word);
 }
 
 void PluginEffect::swapBytes32Array(uint8_t* buffer, int32_t size) {
-    if (buffer && size > 0) EffectChunk::swapWords(buffer, static_cast<size_t>(size));
+    if (buffer && size > 0)
+        EffectChunk::swapWords(buffer, static_cast<size_t>(size));
 }

@@ -25,5 +25,6 @@ char* ProgramStore::name(int32_t program) {
 }
 
 void ProgramStore::terminateNames() {
-    for (int32_t p = 0; p < programCount_; ++p) name(p)[EffectChunk::NameLength - 1] = '\0';
+    for (int32_t p = 0; p < programCount_; ++p)
+        name(p)[EffectChunk::NameLength - 1] = '\0';
 }

@@ -21,7 +21,9 @@ public:
     bool validProgram(int32_t program) const { return built() && program >= 0 && program < programCount_; }
 
     uint8_t* bank() { return bytes_.data(); }
-    uint8_t* program(int32_t program) { return bank() + static_cast<size_t>(program) * static_cast<size_t>(programSize_); }
+    uint8_t* program(int32_t program) {
+        return bank() + static_cast<size_t>(program) * static_cast<size_t>(programSize_);
+    }
     uint8_t* value(int32_t program, int32_t parameter);
     int32_t valueSize(int32_t parameter) const { return valueSizes_[static_cast<size_t>(parameter)]; }
     char* name(int32_t program);

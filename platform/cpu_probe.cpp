@@ -4,8 +4,7 @@
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 
-bool CpuHasSSE()
-{
+bool CpuHasSSE() {
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
         return false;  // no CPUID function 1
@@ -14,21 +13,18 @@ bool CpuHasSSE()
 
 // Linux enables SSE state saving on every processor that has SSE (and x86-64 always has it),
 // so an SSE instruction cannot fault once the processor reports the feature.
-bool OsSupportsSSE()
-{
+bool OsSupportsSSE() {
     return CpuHasSSE();
 }
 
-bool CpuHasSSE2()
-{
+bool CpuHasSSE2() {
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0)
         return false;
     return (edx & bit_SSE2) != 0;
 }
 
-bool CpuHasAVX2()
-{
+bool CpuHasAVX2() {
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0)
         return false;
@@ -43,23 +39,19 @@ bool CpuHasAVX2()
 
 #else
 
-bool CpuHasSSE()
-{
+bool CpuHasSSE() {
     return false;
 }
 
-bool OsSupportsSSE()
-{
+bool OsSupportsSSE() {
     return false;
 }
 
-bool CpuHasSSE2()
-{
+bool CpuHasSSE2() {
     return false;
 }
 
-bool CpuHasAVX2()
-{
+bool CpuHasAVX2() {
     return false;
 }
 

@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr const char* kCodingModeTexts[] = {"  A",      "  A+B (dual mono)", "  L+R (stereo)",
-                                            "  LT+RT (left and right total)", "  C+L+R", "  L+R+S",
-                                            "  C+L+R+S", "  L+R+SL+SR", "  C+L+R+SL+SR"};
+constexpr const char* kCodingModeTexts[] = {
+    "  A",       "  A+B (dual mono)", "  L+R (stereo)", "  LT+RT (left and right total)", "  C+L+R", "  L+R+S",
+    "  C+L+R+S", "  L+R+SL+SR",       "  C+L+R+SL+SR"};
 constexpr const char* kDataRateTexts[] = {"  754500 bps", "  1234800 bps", "  1509750 bps"};
 constexpr const char* kByteOrderTexts[] = {"Intel byte order", "Motorola byte order"};
 constexpr int32_t kStereoEntry = 2;
@@ -36,12 +36,15 @@ constexpr int32_t kParameterOfTag[] = {-1,
 
 template <size_t N>
 void fill(std::array<DTSEncoderEditor::MenuText, N>& out, const char* const (&texts)[N]) {
-    for (size_t i = 0; i < N; ++i) std::snprintf(out[i].data(), out[i].size(), "%s", texts[i]);
+    for (size_t i = 0; i < N; ++i)
+        std::snprintf(out[i].data(), out[i].size(), "%s", texts[i]);
 }
 
 void setEntries(OptionMenu* menu, const DTSEncoderEditor::MenuText* texts, size_t count) {
-    if (!menu) return;
-    for (size_t i = 0; i < count; ++i) menu->setEntry(int32_t(i), texts[i].data());
+    if (!menu)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        menu->setEntry(int32_t(i), texts[i].data());
 }
 
 }  // namespace
@@ -51,7 +54,8 @@ DTSEncoderEditor::DTSEncoderEditor(PluginEffect* effect, ParameterModel* model) 
     rect_ = EditorRect{};
     rect_.right = int16_t(bitmaps_.widthById(kFirstBitmap));
     rect_.bottom = int16_t(bitmaps_.heightById(kFirstBitmap));
-    if (effect) effect->setEditor(this);
+    if (effect)
+        effect->setEditor(this);
     fill(codingTexts_, kCodingModeTexts);
     fill(rateTexts_, kDataRateTexts);
     fill(byteOrderTexts_, kByteOrderTexts);
@@ -61,7 +65,8 @@ DTSEncoderEditor::~DTSEncoderEditor() = default;
 
 intptr_t DTSEncoderEditor::open(void* parentWindow) {
     GuiEditor::open(parentWindow);
-    if (!model_) return 0;
+    if (!model_)
+        return 0;
     GuiBitmap* background = bitmaps_.bitmapById(kFirstBitmap);
     GuiRect bounds{0, 0, background ? background->width() : kWidth, background ? background->height() : kHeight};
     auto* frame = new GuiFrame(bounds, parentWindow, this);
@@ -99,16 +104,19 @@ void DTSEncoderEditor::addControls() {
     makeOptionMenu(&dataRate_, DTSEditorTag::DataRate, 3, {18, 89, 152, 103}, rateTexts_.data(), 1005);
     makeOptionMenu(&byteOrder_, DTSEditorTag::ByteOrder, 2, {48, 193, 149, 207}, byteOrderTexts_.data(), 1004);
     addParameterDisplay(&rateDisplay_, {162, 45, 237, 59}, DTSEditorTag::SampleRate, true);
-    if (rateDisplay_) rateDisplay_->setValue(sampleRate_);
+    if (rateDisplay_)
+        rateDisplay_->setValue(sampleRate_);
 }
 
 void DTSEncoderEditor::makeOptionMenu(OptionMenu** out, int32_t tag, int32_t count, const GuiRect& bounds,
                                       const MenuText* texts, int32_t bitmapId) {
     auto* menu = new OptionMenu(bounds, this, tag, bitmaps_.bitmapById(bitmapId), nullptr, kStyleCheckCurrent);
     *out = place(menu) ? menu : nullptr;
-    if (!*out) return;
+    if (!*out)
+        return;
     menu->setFontId(6);
-    for (int32_t i = 0; i < count; ++i) menu->addEntry(texts[i].data(), i);
+    for (int32_t i = 0; i < count; ++i)
+        menu->addEntry(texts[i].data(), i);
 }
 
 // Intel order needs the padded frames: pad is forced on, and its switch never takes the mouse.
@@ -142,15 +150,20 @@ void DTSEncoderEditor::showMenuEntries() {
 }
 
 void DTSEncoderEditor::onControlChange(PaintContext* context, GuiControl* control) {
-    if (!control || !plugin_) return;
+    if (!control || !plugin_)
+        return;
     int32_t tag = control->tag();
-    if (tag > 0 && tag < int32_t(std::size(kParameterOfTag))) plugin_->setParameter(kParameterOfTag[tag], control->value());
-    if (context) control->redrawIfNeeded(*context);
+    if (tag > 0 && tag < int32_t(std::size(kParameterOfTag)))
+        plugin_->setParameter(kParameterOfTag[tag], control->value());
+    if (context)
+        control->redrawIfNeeded(*context);
 }
 
 void DTSEncoderEditor::parameterChanged(int32_t index, float value) {
-    if (!built_ || !model_) return;
-    if (index == DTSParameter::CodingMode || index == DTSParameter::DataRate) updateForSampleRate();
+    if (!built_ || !model_)
+        return;
+    if (index == DTSParameter::CodingMode || index == DTSParameter::DataRate)
+        updateForSampleRate();
     switch (index) {
     case DTSParameter::Lfe: lfe_->setValue(value); break;
     case DTSParameter::PadWithZero: pad_->setValue(value); break;
@@ -173,11 +186,13 @@ void DTSEncoderEditor::parameterChanged(int32_t index, float value) {
 
 void DTSEncoderEditor::sampleRateChanged(float rate) {
     sampleRate_ = rate;
-    if (rateDisplay_ && built_) rateDisplay_->setValue(rate);
+    if (rateDisplay_ && built_)
+        rateDisplay_->setValue(rate);
 }
 
 void DTSEncoderEditor::valueToText(float value, char* text, int32_t tag) {
-    if (!text) return;
+    if (!text)
+        return;
     switch (tag) {
     case DTSEditorTag::CodingMode:
     case DTSEditorTag::DataRate:
@@ -197,23 +212,30 @@ void DTSEncoderEditor::valueToText(float value, char* text, int32_t tag) {
 
 // ---- the sample-rate rules ----
 
-void DTSEncoderEditor::setOffered(MenuText& text, bool offered) { std::memcpy(text.data(), offered ? "  " : "-G", 2); }
+void DTSEncoderEditor::setOffered(MenuText& text, bool offered) {
+    std::memcpy(text.data(), offered ? "  " : "-G", 2);
+}
 
 // middleOffered: only 1234800 bit/s; else only the outer two rates.
 void DTSEncoderEditor::writeRateTexts(bool middleOffered) {
-    for (size_t i = 0; i < rateTexts_.size(); ++i) setOffered(rateTexts_[i], (i == 1) == middleOffered);
-    if (built_) setEntries(dataRate_, rateTexts_.data(), rateTexts_.size());
+    for (size_t i = 0; i < rateTexts_.size(); ++i)
+        setOffered(rateTexts_[i], (i == 1) == middleOffered);
+    if (built_)
+        setEntries(dataRate_, rateTexts_.data(), rateTexts_.size());
 }
 
 void DTSEncoderEditor::writeCodingTexts(bool onlyStereo) {
-    for (size_t i = 0; i < codingTexts_.size(); ++i) setOffered(codingTexts_[i], !onlyStereo || i == kStereoEntry);
-    if (built_) setEntries(codingMode_, codingTexts_.data(), codingTexts_.size());
+    for (size_t i = 0; i < codingTexts_.size(); ++i)
+        setOffered(codingTexts_[i], !onlyStereo || i == kStereoEntry);
+    if (built_)
+        setEntries(codingMode_, codingTexts_.data(), codingTexts_.size());
 }
 
 void DTSEncoderEditor::updateForSampleRate() {
     switch (truncated(sampleRate_)) {
     case 48000:
-        if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1) model_->setValue(DTSParameter::DataRate, 2.0f);
+        if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1)
+            model_->setValue(DTSParameter::DataRate, 2.0f);
         writeRateTexts(false);
         break;
     case 44100:
@@ -234,7 +256,8 @@ void DTSEncoderEditor::updateForSampleRate() {
         break;
     default: return;
     }
-    if (!built_) return;
+    if (!built_)
+        return;
     showMenuEntries();
     applyCodingModeRules();  // the rate may have moved the coding mode to stereo
 }

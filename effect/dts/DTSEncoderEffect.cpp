@@ -34,7 +34,9 @@ int32_t DTSEncoderEffect::initialize() {
 }
 
 // The editor becomes the effect's (which flags the record as having one).
-void DTSEncoderEffect::createEditor() { new DTSEncoderEditor(this, parameterModel_); }
+void DTSEncoderEffect::createEditor() {
+    new DTSEncoderEditor(this, parameterModel_);
+}
 
 std::unique_ptr<DTSStreamEncoder> DTSEncoderEffect::createProcessor(int32_t channels, int32_t sampleRate,
                                                                     int32_t outputs) {
@@ -65,16 +67,20 @@ bool DTSEncoderEffect::configurationChanged() {
 }
 
 void DTSEncoderEffect::resume() {
-    if (configurationChanged()) rebuildProcessor();
-    if (streamEncoder_) streamEncoder_->prepare();
+    if (configurationChanged())
+        rebuildProcessor();
+    if (streamEncoder_)
+        streamEncoder_->prepare();
 }
 
 void DTSEncoderEffect::suspend() {
-    if (streamEncoder_) streamEncoder_->release();
+    if (streamEncoder_)
+        streamEncoder_->release();
 }
 
 bool DTSEncoderEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) {
-    if (!inputs || !outputs) return false;
+    if (!inputs || !outputs)
+        return false;
     inputChannelCount_ = inputs->channelCount;
     outputChannelCount_ = outputs->channelCount;
     arrangementChanged_ = true;
@@ -83,11 +89,15 @@ bool DTSEncoderEffect::setSpeakerArrangement(SpeakerArrangement* inputs, Speaker
 
 // A request the stream encoder cannot serve reports 0 bytes and answers 0.
 bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
-    if (!io || !ready_ || !streamEncoder_) return true;
-    if (parameterModel_->programLoadDepth < 1) streamEncoder_->applyParameters(parameterModel_);
+    if (!io || !ready_ || !streamEncoder_)
+        return true;
+    if (parameterModel_->programLoadDepth < 1)
+        streamEncoder_->applyParameters(parameterModel_);
     int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames);
-    if (io->outputFramesDone) *io->outputFramesDone = std::max(bytes, 0);
-    if (bytes > 0 && previewShift_ > 0) shiftPreview(io->outputs);
+    if (io->outputFramesDone)
+        *io->outputFramesDone = std::max(bytes, 0);
+    if (bytes > 0 && previewShift_ > 0)
+        shiftPreview(io->outputs);
     if (parameterModel_->editorTouched && parameterModel_->editorUpdateDepth <= 0) {
         streamEncoder_->parametersTouched(parameterModel_);
         parameterModel_->editorTouched = false;
@@ -100,7 +110,8 @@ void DTSEncoderEffect::shiftPreview(float* const* outputs) const {
     int32_t keep = DTSStreamEncoder::PreviewSamples - previewShift_;
     for (int32_t r = 1; r <= streamEncoder_->previewOutputs(); ++r) {
         float* out = outputs[r];
-        if (!out) continue;
+        if (!out)
+            continue;
         std::copy(out + previewShift_, out + DTSStreamEncoder::PreviewSamples, out);
         std::fill(out + keep, out + DTSStreamEncoder::PreviewSamples, 0.0f);
     }
@@ -109,13 +120,16 @@ void DTSEncoderEffect::shiftPreview(float* const* outputs) const {
 // The AMODE the encoder codes: a value that names no coding mode answers the mode kept in its place.
 int32_t DTSEncoderEffect::codingModeAnswer() {
     int32_t amode = codingModeOfValue(parameterModel_->getValue(DTSParameter::CodingMode));
-    if (amode >= 0) return amode;
+    if (amode >= 0)
+        return amode;
     return streamEncoder_ ? streamEncoder_->settings().codingMode : FallbackCodingMode;
 }
 
 intptr_t DTSEncoderEffect::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
-    if (index != QpxCode::VendorCallIndex) return -1;
-    if (!parameterModel_) return 0;
+    if (index != QpxCode::VendorCallIndex)
+        return -1;
+    if (!parameterModel_)
+        return 0;
     return answerSelector(value);
 }
 
@@ -126,13 +140,16 @@ intptr_t DTSEncoderEffect::answerSelector(intptr_t selector) {
         previewShift_ = 0;
         return answer;
     }
-    if (selector == VendorSelector::DTSm) return codingModeAnswer();
-    if (selector == VendorSelector::DTSl) return truncated(parameterModel_->getValue(DTSParameter::Lfe));
+    if (selector == VendorSelector::DTSm)
+        return codingModeAnswer();
+    if (selector == VendorSelector::DTSl)
+        return truncated(parameterModel_->getValue(DTSParameter::Lfe));
     if (selector == VendorSelector::DTSi) {
         parameterModel_->setValue(DTSParameter::ByteMode, 0.0f);
         intelLatched_ = true;
     }
-    if (!intelLatched_) parameterModel_->setValue(DTSParameter::ByteMode, 1.0f);
+    if (!intelLatched_)
+        parameterModel_->setValue(DTSParameter::ByteMode, 1.0f);
     // Reading the rate must not swallow a change the encoder has not taken yet.
     if (selector == VendorSelector::BiRa)
         return bitRateOfIndex(truncated(parameterModel_->getValue(DTSParameter::DataRate) + 0.5f)) / 8;

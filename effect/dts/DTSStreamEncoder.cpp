@@ -15,9 +15,9 @@
 namespace {
 
 // Parameters are taken in this order.
-constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode, DTSParameter::DataRate,
-                                  DTSParameter::SurroundAttenuation, DTSParameter::PadWithZero,
-                                  DTSParameter::Lfe, DTSParameter::ByteMode, DTSParameter::Preview};
+constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode,  DTSParameter::DataRate, DTSParameter::SurroundAttenuation,
+                                  DTSParameter::PadWithZero, DTSParameter::Lfe,      DTSParameter::ByteMode,
+                                  DTSParameter::Preview};
 
 constexpr int32_t LfeInterpolationCode = 2;
 // Coding-rate samples by which a decoder's output runs behind the library's input (the analysis
@@ -33,7 +33,8 @@ int32_t firstInputOf(int32_t amode) {
 
 // Infinities count as full scale; NaN carries no value and stays silence.
 float libraryScale(float sample) {
-    if (std::isnan(sample)) return 0.0f;
+    if (std::isnan(sample))
+        return 0.0f;
     return std::clamp(sample * DTSStreamEncoder::InputGain, MinSample, MaxSample);
 }
 
@@ -51,26 +52,31 @@ void libraryScaleRow(const float* in, int32_t n, float* out) {
         _mm_storeu_ps(out + i, _mm_and_ps(number, v));
     }
 #endif
-    for (; i < n; ++i) out[i] = libraryScale(in[i]);
+    for (; i < n; ++i)
+        out[i] = libraryScale(in[i]);
 }
 
 }  // namespace
 
-DTSStreamEncoder::DTSStreamEncoder(int32_t channelCount, int32_t sampleRate, int32_t outputCount,
-                                   int32_t blockSize, const DTSEncoderLibrary& library)
-    : EffectProcessor(channelCount, sampleRate, outputCount, blockSize),
-      library_(library),
+DTSStreamEncoder::DTSStreamEncoder(int32_t channelCount, int32_t sampleRate, int32_t outputCount, int32_t blockSize,
+                                   const DTSEncoderLibrary& library)
+    : EffectProcessor(channelCount, sampleRate, outputCount, blockSize), library_(library),
       usedChannels_(std::clamp(channelCount, 0, MaxChannels)) {
     settings_.sampleRate = sampleRate;
-    for (auto& accumulator : accumulators_) accumulator.assign(AccumulatorSamples, 0.0f);
+    for (auto& accumulator : accumulators_)
+        accumulator.assign(AccumulatorSamples, 0.0f);
 }
 
-DTSStreamEncoder::~DTSStreamEncoder() { release(); }
+DTSStreamEncoder::~DTSStreamEncoder() {
+    release();
+}
 
 void DTSStreamEncoder::applyParameters(ParameterModel* model) {
-    if (!model || model->changedCount() < 1) return;
+    if (!model || model->changedCount() < 1)
+        return;
     for (int32_t index : ApplyOrder)
-        if (model->isChanged(index)) applyParameter(index, model->takeValue(index));
+        if (model->isChanged(index))
+            applyParameter(index, model->takeValue(index));
 }
 
 void DTSStreamEncoder::applyParameter(int32_t index, float value) {
@@ -88,18 +94,21 @@ void DTSStreamEncoder::applyParameter(int32_t index, float value) {
         break;
     }
     case DTSParameter::DataRate:
-        if (int32_t rate = bitRateOfIndex(truncated(value + 0.5f))) settings_.bitRate = rate;
+        if (int32_t rate = bitRateOfIndex(truncated(value + 0.5f)))
+            settings_.bitRate = rate;
         break;
     case DTSParameter::SurroundAttenuation: settings_.rearAttenuation = truncated(value); break;
     case DTSParameter::PadWithZero: settings_.bitStreamMode = value > 0.5f ? 0 : 1; break;
     case DTSParameter::Lfe: {
         int32_t on = truncated(value + 0.5f);
-        if (on == 0 || on == 1) settings_.lfe = on * LfeInterpolationCode;
+        if (on == 0 || on == 1)
+            settings_.lfe = on * LfeInterpolationCode;
         break;
     }
     case DTSParameter::ByteMode: {
         int32_t order = truncated(value + 0.5f);
-        if (order == 0 || order == 1) settings_.byteOrder = order == 0 ? 'i' : 'm';
+        if (order == 0 || order == 1)
+            settings_.byteOrder = order == 0 ? 'i' : 'm';
         break;
     }
     default: settings_.preview = truncated(value); break;
@@ -132,16 +141,18 @@ bool DTSStreamEncoder::servableLayout() const {
     int32_t rows = c.nPrmCh + c.nExtraCh + (c.nLFE > 0 ? 1 : 0);
     return c.pInBuf && c.pBitStream && c.nBlockSamples > 0 && c.nBlockSamples <= MaxBlockSamples &&
            c.nInStride >= c.nBlockSamples && c.nPrmCh > 0 && c.nExtraCh >= 0 && rows <= MaxChannels &&
-           c.nFrameSize > 0 && c.nInFrameSize >= c.nFrameSize && c.nFIRDelay >= 0 &&
-           c.nFramesPerBlock > 0 && c.nFrameWords > 0 && c.nFrameBytes > 0 && c.nFrameBytes <= 2 * c.nFrameWords &&
+           c.nFrameSize > 0 && c.nInFrameSize >= c.nFrameSize && c.nFIRDelay >= 0 && c.nFramesPerBlock > 0 &&
+           c.nFrameWords > 0 && c.nFrameBytes > 0 && c.nFrameBytes <= 2 * c.nFrameWords &&
            (c.nMonitor != 1 || c.pMonBuf);
 }
 
 int32_t DTSStreamEncoder::prepare() {
     // One stream at a time: an open stream stays as it is.
-    if (prepared_) return 0;
+    if (prepared_)
+        return 0;
     heldSamples_ = 0;
-    for (auto& accumulator : accumulators_) std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    for (auto& accumulator : accumulators_)
+        std::fill(accumulator.begin(), accumulator.end(), 0.0f);
     fillConfig();
     library_.init(&config_);
     if (!servableLayout()) {
@@ -154,25 +165,32 @@ int32_t DTSStreamEncoder::prepare() {
 }
 
 int32_t DTSStreamEncoder::release() {
-    if (!prepared_) return 0;
+    if (!prepared_)
+        return 0;
     prepared_ = false;
     library_.close(&config_);
     return 0;
 }
 
 int32_t DTSStreamEncoder::previewOutputs() const {
-    if (!prepared_ || config_.nMonitor != 1) return 0;
+    if (!prepared_ || config_.nMonitor != 1)
+        return 0;
     return config_.nPrmCh + config_.nExtraCh + (config_.nLFE > 0 ? 1 : 0);
 }
 
 int32_t DTSStreamEncoder::process(const float* const* inputs, float* const* outputs, int32_t frames,
                                   int32_t outputBytes) {
-    if (frames < 0 || frames > MaxFramesPerCall) return -1;
-    if (!prepared_) return 0;
-    if (!outputs || !outputs[0] || outputBytes < blockBytes()) return -1;
-    if (frames == 0) return flush(outputs, outputBytes);
+    if (frames < 0 || frames > MaxFramesPerCall)
+        return -1;
+    if (!prepared_)
+        return 0;
+    if (!outputs || !outputs[0] || outputBytes < blockBytes())
+        return -1;
+    if (frames == 0)
+        return flush(outputs, outputBytes);
     gather(inputs, frames);
-    if (heldSamples_ < blockSamples_) return 0;
+    if (heldSamples_ < blockSamples_)
+        return 0;
     writeLibraryInput();
     consumeBlock();
     return encodeBlock(outputs);
@@ -188,13 +206,14 @@ int32_t DTSStreamEncoder::delaySamples() const {
 // follows in the same call so that the last sample reaches the stream. Without room for it, or
 // with the preview on (its outputs hold one block), the next flush carries the rest.
 int32_t DTSStreamEncoder::flush(float* const* outputs, int32_t outputBytes) {
-    const bool tail = config_.nMonitor != 1 && heldSamples_ + delaySamples() > blockSamples_ &&
-                      outputBytes / 2 >= blockBytes();
+    const bool tail =
+        config_.nMonitor != 1 && heldSamples_ + delaySamples() > blockSamples_ && outputBytes / 2 >= blockBytes();
     padHeldToBlock();
     writeLibraryInput();
     heldSamples_ = 0;
     const int32_t bytes = encodeBlock(outputs);
-    if (!tail) return bytes;
+    if (!tail)
+        return bytes;
     padHeldToBlock();
     writeLibraryInput();
     library_.encodeBlock(&config_);
@@ -205,8 +224,10 @@ void DTSStreamEncoder::gather(const float* const* inputs, int32_t frames) {
     for (int32_t c = 0; c < usedChannels_; ++c) {
         float* at = accumulators_[c].data() + heldSamples_;
         const float* input = inputs ? inputs[c] : nullptr;
-        if (input) std::copy(input, input + frames, at);
-        else std::fill(at, at + frames, 0.0f);
+        if (input)
+            std::copy(input, input + frames, at);
+        else
+            std::fill(at, at + frames, 0.0f);
     }
     heldSamples_ += frames;
 }
@@ -229,7 +250,8 @@ void DTSStreamEncoder::consumeBlock() {
 // loses this block only.
 int32_t DTSStreamEncoder::encodeBlock(float* const* outputs) {
     library_.encodeBlock(&config_);
-    if (config_.nMonitor == 1) writePreview(outputs);
+    if (config_.nMonitor == 1)
+        writePreview(outputs);
     return writeStreamBytes(reinterpret_cast<uint8_t*>(outputs[0]));
 }
 
@@ -242,8 +264,10 @@ void DTSStreamEncoder::writeLibraryInput() {
         float* target = config_.pInBuf + static_cast<ptrdiff_t>(row) * config_.nInStride;
         libraryScaleRow(source, blockSamples_, target);
     };
-    for (int32_t r = 0; r < rows; ++r) writeRow(r, std::min(first + r, LfeInput));
-    if (config_.nLFE > 0) writeRow(rows, LfeInput);
+    for (int32_t r = 0; r < rows; ++r)
+        writeRow(r, std::min(first + r, LfeInput));
+    if (config_.nLFE > 0)
+        writeRow(rows, LfeInput);
 }
 
 // Above 48 kHz the library leaves its monitor rows silent; every preview output holds 4096 samples.
@@ -252,7 +276,8 @@ void DTSStreamEncoder::writePreview(float* const* outputs) const {
     int32_t samples = std::min(PreviewSamples, config_.nBlockSamples);
     for (int32_t r = 0; r < n; ++r) {
         float* out = outputs[1 + r];
-        if (!out) continue;
+        if (!out)
+            continue;
         const float* monitor = config_.pMonBuf + static_cast<ptrdiff_t>(r) * config_.nBlockSamples;
         std::transform(monitor, monitor + samples, out, [](float s) { return s * (1.0f / InputGain); });
     }

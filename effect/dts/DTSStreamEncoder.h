@@ -10,12 +10,12 @@
 
 class DTSStreamEncoder : public EffectProcessor {
 public:
-    static constexpr int32_t MaxChannels = 6;         // C, L, R, SL, SR, LFE
+    static constexpr int32_t MaxChannels = 6;  // C, L, R, SL, SR, LFE
     static constexpr int32_t LfeInput = 5;
     static constexpr int32_t MaxFramesPerCall = 4096;
     static constexpr int32_t MaxBlockSamples = 8192;  // above 48 kHz the library takes 8192 per block
     static constexpr int32_t AccumulatorSamples = MaxBlockSamples + MaxFramesPerCall;
-    static constexpr int32_t PreviewSamples = 4096;   // what each preview output holds
+    static constexpr int32_t PreviewSamples = 4096;  // what each preview output holds
     // Host full scale 1.0 to the encoder's signed 24-bit scale.
     static constexpr float InputGain = 8388608.0f;
 

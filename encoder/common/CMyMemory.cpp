@@ -11,8 +11,7 @@ constexpr std::size_t kOffsetBytes = 4;  // the offset to the raw block sits jus
 constexpr std::size_t kFloatAlign = 128;
 }  // namespace
 
-void* AlignedAlloc(std::size_t bytes, std::size_t alignment)
-{
+void* AlignedAlloc(std::size_t bytes, std::size_t alignment) {
     if (alignment == 0 || (alignment & (alignment - 1)) != 0)
         return nullptr;
     if (bytes > SIZE_MAX - alignment - kOffsetBytes)
@@ -24,15 +23,14 @@ void* AlignedAlloc(std::size_t bytes, std::size_t alignment)
     const std::uintptr_t aligned = ((rawAddr + kOffsetBytes) & ~(alignment - 1)) + alignment;
     unsigned char* p = raw + (aligned - rawAddr);
     const auto offset = static_cast<uint32_t>(aligned - rawAddr);
-    const unsigned char le[kOffsetBytes] = {
-        static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
-        static_cast<unsigned char>(offset >> 16), static_cast<unsigned char>(offset >> 24)};
+    const unsigned char le[kOffsetBytes] = {static_cast<unsigned char>(offset), static_cast<unsigned char>(offset >> 8),
+                                            static_cast<unsigned char>(offset >> 16),
+                                            static_cast<unsigned char>(offset >> 24)};
     std::memcpy(p - kOffsetBytes, le, kOffsetBytes);
     return p;
 }
 
-void AlignedFree(void* p)
-{
+void AlignedFree(void* p) {
     if (p == nullptr)
         return;
     auto* block = static_cast<unsigned char*>(p);
@@ -41,8 +39,7 @@ void AlignedFree(void* p)
     std::free(block - offset);
 }
 
-float* CMyMemory::AssignMem(int32_t n)
-{
+float* CMyMemory::AssignMem(int32_t n) {
     if (n < 0 || static_cast<std::size_t>(n) > (SIZE_MAX - kFloatAlign - kOffsetBytes) / sizeof(float))
         EncoderFail(nullptr, kOutOfMemoryTag);
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
@@ -54,8 +51,7 @@ float* CMyMemory::AssignMem(int32_t n)
     return static_cast<float*>(p);
 }
 
-void CMyMemory::FreeMem(float* p)
-{
+void CMyMemory::FreeMem(float* p) {
     if (p == nullptr)
         return;
     AlignedFree(p);

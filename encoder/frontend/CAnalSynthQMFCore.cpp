@@ -13,9 +13,8 @@
 static_assert(kQmfTaps == 512, "the bank is built for 512-tap prototypes");
 
 CAnalSynthQMFCore::CAnalSynthQMFCore(DTSEncConfig* pConfig)
-    : pNonPerfectWin(nullptr), pPerfectWin(nullptr), pAnaWin(nullptr), fAnaScale(0.0f), fFolded{},
-      fTransformed{}, dNonPerfectWin{}, dPerfectWin{}, pSynWin(nullptr), fSynScale(0.0f)
-{
+    : pNonPerfectWin(nullptr), pPerfectWin(nullptr), pAnaWin(nullptr),
+      fAnaScale(0.0f), fFolded{}, fTransformed{}, dNonPerfectWin{}, dPerfectWin{}, pSynWin(nullptr), fSynScale(0.0f) {
     try {
         CheckSIMDFlag(*pConfig, "\t\tCAnalSynthQMFCore::CAnalSynthQMFCore: Invalid nProcSIMDSupport flag! \n",
                       kConfigErrorTag);
@@ -39,13 +38,11 @@ CAnalSynthQMFCore::CAnalSynthQMFCore(DTSEncConfig* pConfig)
     }
 }
 
-CAnalSynthQMFCore::~CAnalSynthQMFCore()
-{
+CAnalSynthQMFCore::~CAnalSynthQMFCore() {
     FreeTables();
 }
 
-void CAnalSynthQMFCore::FreeTables()
-{
+void CAnalSynthQMFCore::FreeTables() {
     Mem.FreeMem(pNonPerfectWin);
     Mem.FreeMem(pPerfectWin);
     pNonPerfectWin = pPerfectWin = nullptr;
@@ -55,8 +52,7 @@ void CAnalSynthQMFCore::FreeTables()
 // The history slides through fWindow (32 samples a step) and goes back to pHist once per run, left as
 // shifting it after every step would leave it: the last window moved down by 32, its newest block
 // also still at the end.
-void CAnalSynthQMFCore::Analysis(int32_t nIter, const float* pIn, float* pHist, float* const* pSubbands)
-{
+void CAnalSynthQMFCore::Analysis(int32_t nIter, const float* pIn, float* pHist, float* const* pSubbands) {
     for (int32_t done = 0; done < nIter; done += kWindowSteps) {
         const int32_t run = std::min(nIter - done, kWindowSteps);
         std::memcpy(fWindow, pHist, 480 * sizeof(float));
@@ -74,8 +70,7 @@ void CAnalSynthQMFCore::Analysis(int32_t nIter, const float* pIn, float* pHist, 
 }
 
 // One step on the 512-sample window h: every u[k] sums its eight taps in order of j.
-void CAnalSynthQMFCore::AnalyseStep(const float* h)
-{
+void CAnalSynthQMFCore::AnalyseStep(const float* h) {
     const float* c = pAnaWin;
     float u[64];
     for (int k = 0; k < 64; ++k)
@@ -88,9 +83,7 @@ void CAnalSynthQMFCore::AnalyseStep(const float* h)
     FastDCT32(fFolded, fTransformed);
 }
 
-void CAnalSynthQMFCore::Synthesis(int32_t nIter, float* const* pSubbands, float* pOut, float* pHist,
-                                  float* pOverlap)
-{
+void CAnalSynthQMFCore::Synthesis(int32_t nIter, float* const* pSubbands, float* pOut, float* pHist, float* pOverlap) {
     const double* w = pSynWin;
     float* g = pHist;
     float* a = pOverlap;

@@ -18,14 +18,15 @@ namespace {
 constexpr int32_t PHSH_NFFT_CORE = 4096;
 constexpr int32_t kSbArrayLen = 132;
 
-bool IsHighRate(const DTSEncConfig* c) { return c->nSampFreq > 48000; }
+bool IsHighRate(const DTSEncConfig* c) {
+    return c->nSampFreq > 48000;
+}
 
 // One store each for the input and the reconstruction of nCh channels x Bands subbands, and the
 // record's pointer to every subband's array in them.
 template <int32_t Bands>
 void AssignSubbandArrays(CMyMemory& mem, int32_t nCh, float*& inStore, float*& recStore, float* (&in)[8][Bands],
-                         float* (&rec)[8][Bands])
-{
+                         float* (&rec)[8][Bands]) {
     inStore = mem.AssignMem(nCh * Bands * kSbArrayLen);
     recStore = mem.AssignMem(nCh * Bands * kSbArrayLen);
     for (int32_t c = 0; c < nCh; ++c)
@@ -37,8 +38,7 @@ void AssignSubbandArrays(CMyMemory& mem, int32_t nCh, float*& inStore, float*& r
 
 }  // namespace
 
-CDTSEncTimeDProc::CDTSEncTimeDProc(DTSEncConfig* pConfig) : pCfg(pConfig)
-{
+CDTSEncTimeDProc::CDTSEncTimeDProc(DTSEncConfig* pConfig) : pCfg(pConfig) {
     ResetMembers();
     try {
         const bool bHighRate = IsHighRate(pCfg);
@@ -66,8 +66,7 @@ CDTSEncTimeDProc::CDTSEncTimeDProc(DTSEncConfig* pConfig) : pCfg(pConfig)
     }
 }
 
-CDTSEncTimeDProc::~CDTSEncTimeDProc()
-{
+CDTSEncTimeDProc::~CDTSEncTimeDProc() {
     if (bCtorFailed)
         return;
     ReleaseBuffers();
@@ -77,8 +76,7 @@ CDTSEncTimeDProc::~CDTSEncTimeDProc()
     pEncoder = nullptr;
 }
 
-void CDTSEncTimeDProc::ResetMembers()
-{
+void CDTSEncTimeDProc::ResetMembers() {
     pInBuf = pMonBuf = nullptr;
     pBitStream = nullptr;
     bCtorFailed = true;
@@ -94,8 +92,7 @@ void CDTSEncTimeDProc::ResetMembers()
 }
 
 // Frees every buffer and the filter bank; absent ones are skipped.
-void CDTSEncTimeDProc::ReleaseBuffers()
-{
+void CDTSEncTimeDProc::ReleaseBuffers() {
     for (float* p : {pInBlock, pMonBuf, pDecBlock, reinterpret_cast<float*>(pBitStream), pAnaHist, pSynHist,
                      pSynOverlap, pSbInStore, pSbRecStore, pSb96InStore, pSb96RecStore, pFIRCoef})
         Mem.FreeMem(p);
@@ -107,15 +104,13 @@ void CDTSEncTimeDProc::ReleaseBuffers()
     pQMF = nullptr;
 }
 
-void CDTSEncTimeDProc::AllocateTaps()
-{
+void CDTSEncTimeDProc::AllocateTaps() {
     pFIRCoef = Mem.AssignMem(kDecimatorTapCount);
     for (int i = 0; i < kDecimatorTapCount; ++i)
         pFIRCoef[i] = static_cast<float>(kDecimatorTaps[i]);
 }
 
-void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
-{
+void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig) {
     const bool bHighRate = IsHighRate(pConfig);
     nRows = pConfig->nPrmCh + (pConfig->nLFE > 0 ? 1 : 0) + pConfig->nExtraCh;
     nCodedCh = pConfig->nPrmCh + pConfig->nExtraCh;
@@ -156,15 +151,13 @@ void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
     AllocateSubbandArrays(bHighRate);
 }
 
-void CDTSEncTimeDProc::AllocateSubbandArrays(bool bHighRate)
-{
+void CDTSEncTimeDProc::AllocateSubbandArrays(bool bHighRate) {
     AssignSubbandArrays(Mem, nCodedCh, pSbInStore, pSbRecStore, pCfg->pSbIn, pCfg->pSbRec);
     if (bHighRate)
         AssignSubbandArrays(Mem, nCodedCh, pSb96InStore, pSb96RecStore, pCfg->pSb96In, pCfg->pSb96Rec);
 }
 
-void CDTSEncTimeDProc::DTSEncodeBlock(DTSEncConfig* pConfig)
-{
+void CDTSEncTimeDProc::DTSEncodeBlock(DTSEncConfig* pConfig) {
     const bool bHighRate = IsHighRate(pConfig);
     if (pConfig->nRearAtten == 1 && pConfig->AMODE >= 8)
         AttenuateRearPair(pInBuf + pConfig->nSurrIdx[0] * pConfig->nInStride,
@@ -189,15 +182,13 @@ void CDTSEncTimeDProc::DTSEncodeBlock(DTSEncConfig* pConfig)
     ApplyMonitorGain();
 }
 
-void CDTSEncTimeDProc::DecimateRows()
-{
+void CDTSEncTimeDProc::DecimateRows() {
     const int32_t nOut = pCfg->nFramesPerBlock * pCfg->nFrameSize;
     for (int32_t r = 0; r < nRows; ++r)
         Decimate96k(pInBlock + r * pCfg->nInStride, pDecBlock + r * nOut, nOut);
 }
 
-void CDTSEncTimeDProc::SetFramePointers(int32_t nFrame, bool bHighRate)
-{
+void CDTSEncTimeDProc::SetFramePointers(int32_t nFrame, bool bHighRate) {
     const int32_t nDecRow = pCfg->nFramesPerBlock * pCfg->nFrameSize;
     for (int32_t r = 0; r < nRows; ++r) {
         pCfg->pChIn[r] = pInFrameBase + r * pCfg->nInStride + nFrame * pCfg->nInFrameSize;
@@ -209,15 +200,13 @@ void CDTSEncTimeDProc::SetFramePointers(int32_t nFrame, bool bHighRate)
 }
 
 // Row of coded channel c: primaries first, then the extended channels after the LFE row.
-int32_t CDTSEncTimeDProc::CodedChannelRow(int32_t nCoded) const
-{
+int32_t CDTSEncTimeDProc::CodedChannelRow(int32_t nCoded) const {
     if (nCoded < pCfg->nPrmCh)
         return nCoded;
     return nCoded + (pCfg->nLFE > 0 ? 1 : 0);
 }
 
-void CDTSEncTimeDProc::AnalyseFrame(bool bHighRate)
-{
+void CDTSEncTimeDProc::AnalyseFrame(bool bHighRate) {
     const int32_t nIter = pCfg->nFrameSize / 32;
     for (int32_t c = 0; c < nCodedCh; ++c) {
         const int32_t r = CodedChannelRow(c);
@@ -226,8 +215,7 @@ void CDTSEncTimeDProc::AnalyseFrame(bool bHighRate)
     }
 }
 
-void CDTSEncTimeDProc::SynthesiseFrame()
-{
+void CDTSEncTimeDProc::SynthesiseFrame() {
     const int32_t nIter = pCfg->nFrameSize / 32;
     for (int32_t c = 0; c < nCodedCh; ++c)
         pQMF->Synthesis(nIter, pCfg->pSbRec[c], pCfg->pChMon[CodedChannelRow(c)], pSynHist + 512 * c,
@@ -235,8 +223,7 @@ void CDTSEncTimeDProc::SynthesiseFrame()
 }
 
 // Keeps the history (and the phase-shift delay) at the start of every row for the next block.
-void CDTSEncTimeDProc::MoveInputTail()
-{
+void CDTSEncTimeDProc::MoveInputTail() {
     const int32_t nTail = pCfg->nInStride - pCfg->nBlockSamples;
     if (nTail <= 0)
         return;
@@ -246,8 +233,7 @@ void CDTSEncTimeDProc::MoveInputTail()
     }
 }
 
-void CDTSEncTimeDProc::ApplyMonitorGain()
-{
+void CDTSEncTimeDProc::ApplyMonitorGain() {
     if (pCfg->nMonitor != 1 || fMonGain == 1.0f)
         return;
     const int32_t n = nRows * pCfg->nBlockSamples;
@@ -255,8 +241,7 @@ void CDTSEncTimeDProc::ApplyMonitorGain()
         pMonBuf[i] *= fMonGain;
 }
 
-void CDTSEncTimeDProc::Decimate96k(const float* in, float* out, int32_t n) const
-{
+void CDTSEncTimeDProc::Decimate96k(const float* in, float* out, int32_t n) const {
     const float* h = pFIRCoef;
     for (int32_t k = 0; k < n; ++k) {
         const float* x = in + 2 * k;
@@ -271,8 +256,7 @@ void CDTSEncTimeDProc::Decimate96k(const float* in, float* out, int32_t n) const
     }
 }
 
-void CDTSEncTimeDProc::AttenuateRearPair(float* a, float* b, int32_t n)
-{
+void CDTSEncTimeDProc::AttenuateRearPair(float* a, float* b, int32_t n) {
     const float fGain = static_cast<float>(1.0 / std::sqrt(2.0));
     for (int32_t i = 0; i < n; ++i) {
         a[i] *= fGain;

@@ -63,6 +63,6 @@ private:
     float* pSynHist;
     float* pSynOverlap;
     CEncoder* pEncoder;
-    int32_t nRows;      // channel rows: primaries, LFE, extended
-    int32_t nCodedCh;   // channels through the filter bank: primaries and extended
+    int32_t nRows;     // channel rows: primaries, LFE, extended
+    int32_t nCodedCh;  // channels through the filter bank: primaries and extended
 };

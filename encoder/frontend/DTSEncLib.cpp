@@ -19,17 +19,22 @@ int32_t g_nFrameNo = 0;
 
 namespace {
 const char* const kLibraryVersion = "2.1.1";
-const char* const kLayoutNames[10] = {
-    "1/0", "2/0 as dual mono", "2/0 as stereo", "2/0 as sum-difference", "2/0 as left right total",
-    "3/0", "2/1", "3/1", "2/2", "3/2"};
+const char* const kLayoutNames[10] = {"1/0",
+                                      "2/0 as dual mono",
+                                      "2/0 as stereo",
+                                      "2/0 as sum-difference",
+                                      "2/0 as left right total",
+                                      "3/0",
+                                      "2/1",
+                                      "3/1",
+                                      "2/2",
+                                      "3/2"};
 
-bool DetectProcSIMDSupport()
-{
+bool DetectProcSIMDSupport() {
     return CpuHasSSE() && OsSupportsSSE();
 }
 
-const char* ModeName(const DTSEncConfig& c)
-{
+const char* ModeName(const DTSEncConfig& c) {
     switch (c.nEncMode) {
     case 1: return "DTS autopilot";
     case 2: return c.nSampFreq == 44100 ? "DTS CD" : "DTS DVD";
@@ -40,8 +45,7 @@ const char* ModeName(const DTSEncConfig& c)
     }
 }
 
-void WriteBanner(std::ostream& out)
-{
+void WriteBanner(std::ostream& out) {
     const char* const rule = "##########################################################\n";
     out << rule << "########   DTS Encoder Configuration File\t\t\t####\n"
         << "########   Using C++ Encoder Libraries Version " << kLibraryVersion << " \t####\n"
@@ -49,8 +53,7 @@ void WriteBanner(std::ostream& out)
         << rule << "\n";
 }
 
-void WriteLayout(std::ostream& out, const DTSEncConfig& c)
-{
+void WriteLayout(std::ostream& out, const DTSEncConfig& c) {
     out << "Channel Layout           = ";
     if (c.AMODE >= 0 && c.AMODE <= 9)
         out << kLayoutNames[c.AMODE];
@@ -59,8 +62,7 @@ void WriteLayout(std::ostream& out, const DTSEncConfig& c)
     out << (c.nLFE != 0 ? "/.1\n" : " \n");
 }
 
-void WriteConfigReport(std::ostream& out, const DTSEncConfig& c)
-{
+void WriteConfigReport(std::ostream& out, const DTSEncConfig& c) {
     WriteBanner(out);
     out << ModeName(c) << " Mode: \n"
         << "Input PCM Sampling Frequency = " << c.nSampFreq << " Hz\n"
@@ -79,8 +81,7 @@ void WriteConfigReport(std::ostream& out, const DTSEncConfig& c)
 const char* const kReportName = "DTSEncLib.log";
 
 // A name beside the report that no other stream is likely to pick at the same moment.
-std::string TemporaryReportName(unsigned attempt)
-{
+std::string TemporaryReportName(unsigned attempt) {
     auto seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     try {
         seed ^= static_cast<unsigned long long>(std::random_device{}()) << 16;
@@ -93,8 +94,7 @@ std::string TemporaryReportName(unsigned attempt)
 // The report is written to a new file beside "DTSEncLib.log" (in the current directory) and then
 // takes its name: readers never see half a report, streams closing at once never splice theirs,
 // and a link of that name is replaced, not followed. A report that cannot be written is lost.
-void PublishConfigReport(const DTSEncConfig& c)
-{
+void PublishConfigReport(const DTSEncConfig& c) {
     std::ostringstream report;
     WriteConfigReport(report, c);
     const std::string text = report.str();
@@ -115,8 +115,7 @@ void PublishConfigReport(const DTSEncConfig& c)
 }
 
 // The processor object itself may not fit; that fails like any other allocation.
-CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig)
-{
+CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig) {
     try {
         return new CDTSEncTimeDProc(pConfig);
     } catch (const std::bad_alloc&) {
@@ -125,8 +124,7 @@ CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig)
 }
 }  // namespace
 
-void DTSEncInit(DTSEncConfig* pConfig)
-{
+void DTSEncInit(DTSEncConfig* pConfig) {
     if (pConfig == nullptr || pConfig->pMsgStream == nullptr)
         EncoderFail(nullptr, kConfigErrorTag);
     if (g_pTimeDProc != nullptr)
@@ -140,14 +138,12 @@ void DTSEncInit(DTSEncConfig* pConfig)
     pConfig->pBitStream = g_pTimeDProc->GetBitStream();
 }
 
-void DTSEncEncodeBlock(DTSEncConfig* pConfig)
-{
+void DTSEncEncodeBlock(DTSEncConfig* pConfig) {
     if (g_pTimeDProc != nullptr)
         g_pTimeDProc->DTSEncodeBlock(pConfig);
 }
 
-void DTSEncClose(DTSEncConfig* pConfig)
-{
+void DTSEncClose(DTSEncConfig* pConfig) {
     if (pConfig != nullptr)
         PublishConfigReport(*pConfig);
     delete g_pTimeDProc;

@@ -20,8 +20,7 @@ struct DCTFactors {
     float post[32];
 };
 
-DCTFactors MakeFactors()
-{
+DCTFactors MakeFactors() {
     DCTFactors f{};
     const double step = std::numbers::pi / 128.0;
     auto fill = [step](float* dst, int count, int first, int stride) {
@@ -41,19 +40,22 @@ DCTFactors MakeFactors()
 const DCTFactors kFactors = MakeFactors();
 
 template <int N>
-constexpr const float* SplitFactors()
-{
-    if constexpr (N == 32) return kFactors.f32;
-    else if constexpr (N == 16) return kFactors.f16;
-    else if constexpr (N == 8) return kFactors.f8;
-    else if constexpr (N == 4) return kFactors.f4;
-    else return kFactors.f2;
+constexpr const float* SplitFactors() {
+    if constexpr (N == 32)
+        return kFactors.f32;
+    else if constexpr (N == 16)
+        return kFactors.f16;
+    else if constexpr (N == 8)
+        return kFactors.f8;
+    else if constexpr (N == 4)
+        return kFactors.f4;
+    else
+        return kFactors.f2;
 }
 
 // X[k] = sum v[m] cos(pi m (2k+1) / (2N)). v is consumed; work holds N floats of scratch.
 template <int N>
-inline void CosineIII(float* v, float* out, float* work)
-{
+inline void CosineIII(float* v, float* out, float* work) {
     if constexpr (N == 1) {
         out[0] = v[0];
     } else {
@@ -83,8 +85,7 @@ inline void CosineIII(float* v, float* out, float* work)
 // CosineIII<N> four elements a step: the same additions and products on every element. The split
 // (even/odd) and the butterflies stay in float order; the sub-transforms below 8 points are scalar.
 template <int N>
-void CosineIIIQuad(float* v, float* out, float* work)
-{
+void CosineIIIQuad(float* v, float* out, float* work) {
     if constexpr (N < 8) {
         CosineIII<N>(v, out, work);
     } else {
@@ -118,8 +119,7 @@ void CosineIIIQuad(float* v, float* out, float* work)
 
 }  // namespace
 
-void FastDCT32Scalar(float* in, float* out)
-{
+void FastDCT32Scalar(float* in, float* out) {
     // 2 cos(phi_k) cos((2n+1) phi_k) = cos(2n phi_k) + cos((2n+2) phi_k) turns type IV into type III.
     for (int n = 31; n > 0; --n)
         in[n] += in[n - 1];
@@ -130,8 +130,7 @@ void FastDCT32Scalar(float* in, float* out)
 }
 
 #if defined(__SSE2__)
-void FastDCT32(float* in, float* out)
-{
+void FastDCT32(float* in, float* out) {
     // in[n] += in[n - 1] from the top: each step reads only samples below the ones it writes.
     for (int n = 28; n >= 4; n -= 4)
         _mm_storeu_ps(in + n, _mm_add_ps(_mm_loadu_ps(in + n), _mm_loadu_ps(in + n - 1)));
@@ -143,8 +142,7 @@ void FastDCT32(float* in, float* out)
         _mm_storeu_ps(out + k, _mm_mul_ps(_mm_loadu_ps(scratch + k), _mm_loadu_ps(kFactors.post + k)));
 }
 #else
-void FastDCT32(float* in, float* out)
-{
+void FastDCT32(float* in, float* out) {
     FastDCT32Scalar(in, out);
 }
 #endif

@@ -6,9 +6,7 @@
 
 #include "DTSEncLib.h"
 
-CBlockCoder::CBlockCoder(const int* record, DTSEncConfig* config)
-    : nLevels(0), nSamples(0), nBits(0), pConfig(config)
-{
+CBlockCoder::CBlockCoder(const int* record, DTSEncConfig* config) : nLevels(0), nSamples(0), nBits(0), pConfig(config) {
     try {
         Init(record);
     } catch (...) {
@@ -17,8 +15,7 @@ CBlockCoder::CBlockCoder(const int* record, DTSEncConfig* config)
     }
 }
 
-void CBlockCoder::Init(const int* record)
-{
+void CBlockCoder::Init(const int* record) {
     nSamples = record[0];
     nLevels = record[1];
     nBits = record[2];
@@ -26,8 +23,7 @@ void CBlockCoder::Init(const int* record)
     std::copy(record + 3, record + 3 + nSamples * nLevels, pDigits.get());
 }
 
-int CBlockCoder::BlockIndex(const int* q) const
-{
+int CBlockCoder::BlockIndex(const int* q) const {
     const int m = (nLevels - 1) / 2;
     int index = 0;
     for (int i = 0; i < nSamples; ++i)

@@ -16,9 +16,9 @@ public:
     // Sum of (clipped q[i] + m) x L^i, m = (L - 1) / 2; the first index is the least significant digit.
     int BlockIndex(const int* q) const;
 
-    int nLevels;      // quantiser levels L (odd)
-    int nSamples;     // indexes joined into one code (4)
-    int nBits;        // width of the block code
+    int nLevels;                     // quantiser levels L (odd)
+    int nSamples;                    // indexes joined into one code (4)
+    int nBits;                       // width of the block code
     std::unique_ptr<int[]> pDigits;  // entry i x L + v is v x L^i
     DTSEncConfig* pConfig;
 };

@@ -21,10 +21,8 @@ struct SyncPattern {
     int32_t result;
 };
 
-constexpr SyncPattern kSync16[] = {
-    {0x7FFE8001u, 0, 1}, {0x1D95F262u, 0, 2}, {0x5A5A5A5Au, 0, 3}};
-constexpr SyncPattern kSync14[] = {
-    {0x1FFFE800u, 0x1u, 1}, {0x07651F26u, 0x2u, 2}, {0x1696E5A5u, 0xAu, 3}};
+constexpr SyncPattern kSync16[] = {{0x7FFE8001u, 0, 1}, {0x1D95F262u, 0, 2}, {0x5A5A5A5Au, 0, 3}};
+constexpr SyncPattern kSync14[] = {{0x1FFFE800u, 0x1u, 1}, {0x07651F26u, 0x2u, 2}, {0x1696E5A5u, 0xAu, 3}};
 
 // The core sync as a decoder hunts for it in the delivered bytes, whatever their alignment, as
 // big-endian 16-bit reads: 16-bit words big- and little-endian (7F FE 80 01, FE 7F 01 80), and the
@@ -50,8 +48,7 @@ enum class ByteGrid { Even, OddMotorola, OddIntel };
 constexpr ByteGrid kByteGrids[] = {ByteGrid::Even, ByteGrid::OddMotorola, ByteGrid::OddIntel};
 
 // The 16-bit read that starts at word i on the grid (an odd read takes word i + 1 too).
-uint32_t ReadOnGrid(const int32_t* words, ByteGrid grid, int32_t i)
-{
+uint32_t ReadOnGrid(const int32_t* words, ByteGrid grid, int32_t i) {
     const uint32_t w = static_cast<uint32_t>(words[i]) & 0xFFFFu;
     if (grid == ByteGrid::Even)
         return w;
@@ -62,8 +59,7 @@ uint32_t ReadOnGrid(const int32_t* words, ByteGrid grid, int32_t i)
 }
 
 // The reads after the first one of the sync at word i on the grid.
-bool SyncFollows(const int32_t* words, ByteGrid grid, int32_t i, const ByteSync& sync)
-{
+bool SyncFollows(const int32_t* words, ByteGrid grid, int32_t i, const ByteSync& sync) {
     for (int32_t k = 1; k < sync.nReads; ++k) {
         const uint32_t mask = (k == sync.nReads - 1) ? sync.lastMask : 0xFFFFu;
         if ((ReadOnGrid(words, grid, i + k) & mask) != sync.reads[k])
@@ -73,16 +69,14 @@ bool SyncFollows(const int32_t* words, ByteGrid grid, int32_t i, const ByteSync&
 }
 
 // 0x7F or 0x1F in either byte of the word's low 16 bits.
-bool HasSyncLeadByte(int32_t word)
-{
+bool HasSyncLeadByte(int32_t word) {
     const uint32_t v = static_cast<uint32_t>(word) | 0x6060u;
     return (v & 0xFFu) == 0x7Fu || ((v >> 8) & 0xFFu) == 0x7Fu;
 }
 
 // A sync whose first read starts at word i on any grid, within words start to last; the stream's
 // own sync at its first byte is not one.
-bool SyncStartsAt(const int32_t* words, int32_t start, int32_t last, int32_t i)
-{
+bool SyncStartsAt(const int32_t* words, int32_t start, int32_t last, int32_t i) {
     for (ByteGrid grid : kByteGrids) {
         const int32_t extra = (grid == ByteGrid::Even) ? 0 : 1;  // an odd read takes the next word
         if ((grid == ByteGrid::Even && i == start) || i + extra > last)
@@ -96,41 +90,37 @@ bool SyncStartsAt(const int32_t* words, int32_t start, int32_t last, int32_t i)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 CCmpCh::CCmpCh(int32_t wordBits, DTSEncConfig* config) : pConfig(config), nWordBits(wordBits) {}
 
-int32_t CCmpCh::SignExtended(uint32_t word) const
-{
+int32_t CCmpCh::SignExtended(uint32_t word) const {
     const uint32_t top = 1u << (nWordBits - 1);
     return (word & top) ? static_cast<int32_t>(word | ~(top | (top - 1))) : static_cast<int32_t>(word);
 }
 
-void CCmpCh::WriteWord(int32_t idx, int32_t word)
-{
+void CCmpCh::WriteWord(int32_t idx, int32_t word) {
     if (idx >= 0 && idx < nBufWords)
         pWords[idx] = word;
 }
 
-void CCmpCh::Reset()
-{
+void CCmpCh::Reset() {
     nAccum = 0;
     nBitsEmpty = nWordBits;
     nWordIdx = 0;
     nPadBits = 0;
 }
 
-void CCmpCh::RestorePosition(const Position& p)
-{
+void CCmpCh::RestorePosition(const Position& p) {
     nWordIdx = p.nWordIdx;
     nBitsEmpty = p.nBitsEmpty;
     nAccum = p.nAccum;
 }
 
-void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value)
-{
+void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value) {
     if (nBitsEmpty < 0 || nBitsEmpty > nWordBits)
-        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
+                    "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
     const uint64_t v = (nBits >= 32) ? value : (value & ((1u << nBits) - 1u));
     if (nBits <= nBitsEmpty) {
         nAccum |= static_cast<int32_t>(v << (nBitsEmpty - nBits));
@@ -153,25 +143,21 @@ void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value)
     nBitsEmpty = nWordBits - rest;
 }
 
-void CCmpCh::PackCodes(int32_t count, const int32_t* pairs)
-{
+void CCmpCh::PackCodes(int32_t count, const int32_t* pairs) {
     for (int32_t i = 0; i < count; ++i)
         Pack1Word(pairs[2 * i], static_cast<uint32_t>(pairs[2 * i + 1]));
 }
 
-void CCmpCh::PackFixed(int32_t count, int32_t nBits, const int32_t* values)
-{
+void CCmpCh::PackFixed(int32_t count, int32_t nBits, const int32_t* values) {
     for (int32_t i = 0; i < count; ++i)
         Pack1Word(nBits, static_cast<uint32_t>(values[i]));
 }
 
-void CCmpCh::StoreWord()
-{
+void CCmpCh::StoreWord() {
     WriteWord(nWordIdx, nAccum);
 }
 
-int32_t CCmpCh::BitsUsed()
-{
+int32_t CCmpCh::BitsUsed() {
     const int32_t used = (nWordIdx + 1) * nWordBits - nBitsEmpty;
     const int32_t capacity = nBufWords * nWordBits;
     if (used > capacity)
@@ -180,10 +166,10 @@ int32_t CCmpCh::BitsUsed()
     return used;
 }
 
-int32_t CCmpCh::CloseStream()
-{
+int32_t CCmpCh::CloseStream() {
     if (nCloseUnit <= 0 || nCloseUnit % nWordBits != 0)
-        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::CloseStream: The padding unit is not a whole number of words.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
+                    "CCmpCh::CloseStream: The padding unit is not a whole number of words.\n");
     StoreWord();
     const int32_t used = BitsUsed();
     const int32_t total = (used / nCloseUnit + 1) * nCloseUnit;
@@ -197,18 +183,18 @@ int32_t CCmpCh::CloseStream()
     return total / 8;
 }
 
-void CCmpCh::ZeroTail()
-{
+void CCmpCh::ZeroTail() {
     for (int32_t i = (nLastWord < 0 ? 0 : nLastWord + 1); i < nBufWords; ++i)
         pWords[i] = 0;
 }
 
-int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
-{
+int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType) {
     if (nStrmType < 0 || nStrmType > 2)
-        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
+                    "CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
     if (nWordBits != 14 && nWordBits != 16)
-        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
+                    "CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
     if (end - start < 5)
         return 0;
     const int32_t aligned = FindAlignedSync(start, end, nStrmType);
@@ -219,13 +205,12 @@ int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
 
 // Words whose low 16 bits start a pattern are found four at a time; the first such word (in order)
 // that completes a pattern names the result.
-int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const
-{
+int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const {
     const SyncPattern* patterns = (nWordBits == 14) ? kSync14 : kSync16;
     const int32_t nPatterns = nStrmType + 1;
     auto matchAt = [&](int32_t i) {
-        const uint32_t pair = (static_cast<uint32_t>(pWords[i]) << 16)
-                              | (static_cast<uint32_t>(pWords[i + 1]) & 0xFFFFu);
+        const uint32_t pair =
+            (static_cast<uint32_t>(pWords[i]) << 16) | (static_cast<uint32_t>(pWords[i + 1]) & 0xFFFFu);
         const uint32_t tail = (static_cast<uint32_t>(pWords[i + 2]) >> 10) & 0xFu;
         for (int32_t p = 0; p < nPatterns; ++p) {
             if (pair == patterns[p].pair && (nWordBits == 16 || tail == patterns[p].tail))
@@ -262,8 +247,7 @@ int32_t CCmpCh::FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) c
 // (Intel), and decoders scan those bytes at every offset. Every sync starts with 7F or 1F next to
 // FE or FF, so only where word i or i + 1 holds a 7F or 1F byte are reads taken on the grids; the
 // words with such a byte are found four at a time.
-bool CCmpCh::HasCoreSyncBytes(int32_t start, int32_t last) const
-{
+bool CCmpCh::HasCoreSyncBytes(int32_t start, int32_t last) const {
     auto checkAround = [&](int32_t k) {
         return (k > start && SyncStartsAt(pWords, start, last, k - 1)) || SyncStartsAt(pWords, start, last, k);
     };

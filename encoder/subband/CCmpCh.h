@@ -22,8 +22,7 @@ public:
     void Reset();
     // The field's low nBits bits, most significant first; a field that fits the word being filled
     // goes in here, any other through Pack1WordAcross.
-    void Pack1Word(int32_t nBits, uint32_t value)
-    {
+    void Pack1Word(int32_t nBits, uint32_t value) {
         if (nBits >= 0 && nBits <= nBitsEmpty && nBitsEmpty <= nWordBits) {
             nAccum |= static_cast<int32_t>((value & ((1u << nBits) - 1u)) << (nBitsEmpty - nBits));
             nBitsEmpty -= nBits;
@@ -48,17 +47,17 @@ public:
     void RestorePosition(const Position& p);
 
     DTSEncConfig* pConfig;
-    int32_t nBufWords = 0;     // words in the current frame slot
-    int32_t nRegBits = 32;     // accumulator width
-    int32_t nBitsEmpty = 0;    // free bits left in the word being filled
-    int32_t nWordIdx = 0;      // index of the word being filled
-    int32_t nWordBits;         // 14, 16 or 24
-    int32_t nAccum = 0;        // the word being filled
-    int32_t* pWords = nullptr; // the current frame slot (not owned)
-    int32_t nPadBits = 0;      // padding added by the last CloseStream
-    int32_t nCorePadBits = 0;  // padding after the core stream above 48 kHz
-    int32_t nCloseUnit = 0;    // unit in bits to which CloseStream pads
-    int32_t nLastWord = 0;     // last word written by the last stream of the frame
+    int32_t nBufWords = 0;      // words in the current frame slot
+    int32_t nRegBits = 32;      // accumulator width
+    int32_t nBitsEmpty = 0;     // free bits left in the word being filled
+    int32_t nWordIdx = 0;       // index of the word being filled
+    int32_t nWordBits;          // 14, 16 or 24
+    int32_t nAccum = 0;         // the word being filled
+    int32_t* pWords = nullptr;  // the current frame slot (not owned)
+    int32_t nPadBits = 0;       // padding added by the last CloseStream
+    int32_t nCorePadBits = 0;   // padding after the core stream above 48 kHz
+    int32_t nCloseUnit = 0;     // unit in bits to which CloseStream pads
+    int32_t nLastWord = 0;      // last word written by the last stream of the frame
 
 private:
     int32_t SignExtended(uint32_t word) const;

@@ -26,13 +26,11 @@ const IntTableRecord kQuarterBitsRecord = {kQuarterBitsCount, 0.0f, kQuarterBits
 const FloatTableRecord kLosslessRecord = {kLosslessStepCount, 22.0f, kLosslessStepValues};
 const FloatTableRecord kLossyRecord = {kLossyStepCount, 22.0f, kLossyStepValues};
 
-bool IsCDRate(int fs)
-{
+bool IsCDRate(int fs) {
     return fs == 44100 || fs == 88200;
 }
 
-int NominalRate(int nBitRate)
-{
+int NominalRate(int nBitRate) {
     switch (nBitRate) {
     case 754500: return 768000;
     case 1234800: return 1411200;
@@ -41,13 +39,11 @@ int NominalRate(int nBitRate)
     }
 }
 
-int CeilDiv(int a, int b)
-{
+int CeilDiv(int a, int b) {
     return (a + b - 1) / b;
 }
 
-int ReserveBits(int nWordBits)
-{
+int ReserveBits(int nWordBits) {
     switch (nWordBits) {
     case 14: return 224;
     case 16: return 32;
@@ -56,8 +52,7 @@ int ReserveBits(int nWordBits)
 }
 }  // namespace
 
-CEncoder::CEncoder(DTSEncConfig* config)
-{
+CEncoder::CEncoder(DTSEncConfig* config) {
     pConfig = config;
     ResetMembers();
     bNoChannels = true;
@@ -75,8 +70,7 @@ CEncoder::CEncoder(DTSEncConfig* config)
     bCtorFailed = false;
 }
 
-CEncoder::~CEncoder()
-{
+CEncoder::~CEncoder() {
     if (!bCtorFailed) {
         FreeCodeBooks();
         DeleteScalarTables();
@@ -85,8 +79,7 @@ CEncoder::~CEncoder()
         ReleaseAudioChSubb();
 }
 
-void CEncoder::ResetMembers()
-{
+void CEncoder::ResetMembers() {
     nAbitsCost = nullptr;
     fAbitsGain = nullptr;
     nAbitsCost96 = nullptr;
@@ -107,19 +100,16 @@ void CEncoder::ResetMembers()
     pCmpCh = nullptr;
 }
 
-std::ostream& CEncoder::Msg() const
-{
+std::ostream& CEncoder::Msg() const {
     return *pConfig->pMsgStream;
 }
 
-int CEncoder::InFrameLength() const
-{
+int CEncoder::InFrameLength() const {
     return pConfig->nSampFreq > 48000 ? 2 * pConfig->nFrameSize : pConfig->nFrameSize;
 }
 
 // Steps up to the budget of the frame: everything the codebooks do not depend on.
-int CEncoder::PlanStream()
-{
+int CEncoder::PlanStream() {
     SetExtensionFlags();
     SetHeaderDefaults();
     CheckLayoutAndRate();
@@ -140,8 +130,7 @@ int CEncoder::PlanStream()
 }
 
 // Steps after the codebooks: frame sizes, header codes, scalar tables and frame bytes.
-void CEncoder::FinishPlan(int nNominalRate)
-{
+void CEncoder::FinishPlan(int nNominalRate) {
     SetFrameSize();
     nBlocksPerSubSubFrame = 2;
     fAllocFactor = SBsIO.nHuffAbits == 0 ? 1.0f : 1.2f;
@@ -159,12 +148,12 @@ void CEncoder::FinishPlan(int nNominalRate)
     SetFrameBytes();
 }
 
-void CEncoder::SetExtensionFlags()
-{
+void CEncoder::SetExtensionFlags() {
     DTSEncConfig& c = *pConfig;
     if (c.nES < 0 || c.nXCh < 0) {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n");
+        EncoderFail(
+            pConfig->pMsgStream, kConfigErrorTag,
+            "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n");
     }
     if (c.nES > 1)
         c.nES = 1;
@@ -182,8 +171,7 @@ void CEncoder::SetExtensionFlags()
     c.nFrameSize = IsCDRate(c.nSampFreq) ? 1024 : 512;
 }
 
-void CEncoder::SetHeaderDefaults()
-{
+void CEncoder::SetHeaderDefaults() {
     CPF = DYNF = FixedBit = TIMEF = AUXF = HDCD = 0;
     HFLAG = 1;
     CHIST = 1;
@@ -203,16 +191,14 @@ void CEncoder::SetHeaderDefaults()
     }
 }
 
-void CEncoder::CheckLayoutAndRate()
-{
+void CEncoder::CheckLayoutAndRate() {
     DTSEncConfig& c = *pConfig;
     if (c.AMODE == -1) {
         EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
                     "CEncoder::CEncoder()\n\tPlease Specify Channel Layout e.g., -l3/2/.1 for 5.1 case.\n");
     }
     if (c.AMODE < 0 || c.AMODE > 9) {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder()\n\tChannel layout AMODE=", c.AMODE,
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder()\n\tChannel layout AMODE=", c.AMODE,
                     " is not supported: it must be between 0-9 !\n");
     }
     if (c.nBitRate == 0) {
@@ -228,13 +214,11 @@ void CEncoder::CheckLayoutAndRate()
     nXChReserveBits = 0;
 }
 
-void CEncoder::SetupTargetMedium()
-{
+void CEncoder::SetupTargetMedium() {
     DTSEncConfig& c = *pConfig;
     if (c.nEncMode != 2) {
         // Only mode 2 supplies every coding parameter; the other modes leave the frame undefined.
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder():\n\tEncoder mode ", c.nEncMode,
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder():\n\tEncoder mode ", c.nEncMode,
                     " is not supported: only mode 2 (DTS on CD or DVD-video) is.\n");
     }
     const int fs = c.nSampFreq;
@@ -247,7 +231,8 @@ void CEncoder::SetupTargetMedium()
         SetupDVDvideo(c.nBitRate);
     } else if (IsCDRate(fs)) {
         if (c.nBitRate != 1234800)
-            Msg() << "CEncoder::CEncoder():\n\tChanging bit rate to 1234800 b/s as the only valid bit-rate for DTS on CDs\n";
+            Msg()
+                << "CEncoder::CEncoder():\n\tChanging bit rate to 1234800 b/s as the only valid bit-rate for DTS on CDs\n";
         c.nBitRate = 1234800;
         if (fs == 88200 && c.AMODE != 2) {
             EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
@@ -255,13 +240,12 @@ void CEncoder::SetupTargetMedium()
         }
         SetupCD();
     } else {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "\nSampling frequency of ", fs, " Hz is not supported by either CD or DVD.\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\nSampling frequency of ", fs,
+                    " Hz is not supported by either CD or DVD.\n");
     }
 }
 
-void CEncoder::SetupCD()
-{
+void CEncoder::SetupCD() {
     DTSEncConfig& c = *pConfig;
     c.nFrameSize = 1024;
     ASPF = 1;
@@ -292,8 +276,7 @@ void CEncoder::SetupCD()
     nTotalBits = nCoreBits + nExtBits;
 }
 
-void CEncoder::SetupDVDvideo(int nBitRate)
-{
+void CEncoder::SetupDVDvideo(int nBitRate) {
     DTSEncConfig& c = *pConfig;
     c.nFrameSize = 512;
     nWordBits = 16;
@@ -304,9 +287,8 @@ void CEncoder::SetupDVDvideo(int nBitRate)
     int coreBytes = 0;
     if (nBitRate == 754500) {
         if (bHighRate && c.AMODE > 4) {
-            EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                        "\nCEncoder::SetupDVDvideo():\n", "\tThis bit rate of ", 754500,
-                        " bps is valid only for max 2 channels @96kHz on DVD.\n");
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\nCEncoder::SetupDVDvideo():\n", "\tThis bit rate of ",
+                        754500, " bps is valid only for max 2 channels @96kHz on DVD.\n");
         }
         nJointStartFront = nJointStartSurround = 32;
         if (nJointStartExt < 0)
@@ -354,31 +336,40 @@ void CEncoder::SetupDVDvideo(int nBitRate)
 }
 
 // Subbands of the 754500 bit/s DVD-video set-up by channel layout.
-void CEncoder::SetHalfRateLayout()
-{
+void CEncoder::SetHalfRateLayout() {
     const int amode = pConfig->AMODE;
     if (amode == 9) {
-        VQSB = 20; nSubbands = 26; nTModeSubbands = 1; nPModeSubbands = 20;
+        VQSB = 20;
+        nSubbands = 26;
+        nTModeSubbands = 1;
+        nPModeSubbands = 20;
     } else if (amode >= 7) {
-        VQSB = 25; nSubbands = 28; nTModeSubbands = 10; nPModeSubbands = 20;
+        VQSB = 25;
+        nSubbands = 28;
+        nTModeSubbands = 10;
+        nPModeSubbands = 20;
     } else if (amode >= 5) {
-        VQSB = 32; nSubbands = 32; nTModeSubbands = 15; nPModeSubbands = 25;
+        VQSB = 32;
+        nSubbands = 32;
+        nTModeSubbands = 15;
+        nPModeSubbands = 25;
     } else {
-        VQSB = 32; nSubbands = 32; nTModeSubbands = 20; nPModeSubbands = 28;
+        VQSB = 32;
+        nSubbands = 32;
+        nTModeSubbands = 20;
+        nPModeSubbands = 28;
     }
 }
 
 // The rates that the set-up's frame budget really carries.
-void CEncoder::RecomputeRates()
-{
+void CEncoder::RecomputeRates() {
     const int64_t fs = pConfig->nSampFreq;
     const int64_t L = InFrameLength();
     nCoreBitRate = static_cast<int>(nCoreBits * fs / L);
     pConfig->nBitRate = static_cast<int>(nTotalBits * fs / L);
 }
 
-void CEncoder::SetWordSize()
-{
+void CEncoder::SetWordSize() {
     if (pConfig->nBitRate > 1536000)
         nWordBits = 24;
     if (nWordBits == 14)
@@ -391,8 +382,7 @@ void CEncoder::SetWordSize()
     }
 }
 
-void CEncoder::SetDialNorm()
-{
+void CEncoder::SetDialNorm() {
     DTSEncConfig& c = *pConfig;
     if (c.nDialNorm < 0 || c.nDialNorm > 31) {
         EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
@@ -403,11 +393,10 @@ void CEncoder::SetDialNorm()
     c.nDialNorm = v < 16 ? v : v - 16;
 }
 
-void CEncoder::CheckLFE()
-{
+void CEncoder::CheckLFE() {
     if (pConfig->nLFE == 1) {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "\nCEncoder::CEncoder:\n", "\tLFE flag is set to one which indicates 128 interpolation.\n",
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\nCEncoder::CEncoder:\n",
+                    "\tLFE flag is set to one which indicates 128 interpolation.\n",
                     "\tBut this is not enabled for now.\n");
     }
     // The LFE coder is built for interpolation by 64 only; any other code would overrun its buffers.
@@ -417,27 +406,24 @@ void CEncoder::CheckLFE()
     }
 }
 
-int CEncoder::ExpectedInputs() const
-{
+int CEncoder::ExpectedInputs() const {
     const DTSEncConfig& c = *pConfig;
     return c.nPrmCh + (c.nLFE != 0 ? 1 : 0) + c.nExtraCh;
 }
 
-void CEncoder::WriteChannelCounts(int n) const
-{
+void CEncoder::WriteChannelCounts(int n) const {
     Msg() << "\tEncoder is configured to expect " << n
-          << (pConfig->nLFE != 0 ? " channels (primary+LFE);\n" : " channels; \n")
-          << "\tInput audio files provide " << pConfig->nInputCh << " channels;\n";
+          << (pConfig->nLFE != 0 ? " channels (primary+LFE);\n" : " channels; \n") << "\tInput audio files provide "
+          << pConfig->nInputCh << " channels;\n";
 }
 
-void CEncoder::CheckChannels()
-{
+void CEncoder::CheckChannels() {
     DTSEncConfig& c = *pConfig;
     c.nPrmCh = kPrimariesByAMODE[c.AMODE];
     if (c.nInputCh < ExpectedInputs()) {
         Msg() << "CEncoder::CEncoder():\n";
-        const bool bMatrix = c.nPrmCh == 5 && c.nES == 1 && c.nXCh == 0 &&
-                             c.nInputCh == c.nPrmCh + (c.nLFE != 0 ? 1 : 0);
+        const bool bMatrix =
+            c.nPrmCh == 5 && c.nES == 1 && c.nXCh == 0 && c.nInputCh == c.nPrmCh + (c.nLFE != 0 ? 1 : 0);
         if (!bMatrix) {
             WriteChannelCounts(ExpectedInputs());
             EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\tThis is a configuration error !\n");
@@ -458,8 +444,7 @@ void CEncoder::CheckChannels()
         Msg() << "\tThe extra channels will not be used --- this is a warning !\n";
     }
     if (c.nExtraCh > 0 && c.AMODE != 9) {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder():\n",
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder():\n",
                     "\tThere must exist 5 primary channels before  \n\tthe Extended channels can be considered.\n");
     }
     if (ExpectedInputs() > 8) {
@@ -469,8 +454,7 @@ void CEncoder::CheckChannels()
     }
 }
 
-void CEncoder::SetSubFrameLayout()
-{
+void CEncoder::SetSubFrameLayout() {
     DTSEncConfig& c = *pConfig;
     SBsIO.nSbSamples = c.nFrameSize / 32;
     c.nSubFrames = 1;
@@ -481,19 +465,19 @@ void CEncoder::SetSubFrameLayout()
     c.fInvSubSubFrames = 1.0f / static_cast<float>(c.nSubSubFrames);
 }
 
-void CEncoder::SetReserves()
-{
+void CEncoder::SetReserves() {
     nXChReserveBits = pConfig->nXCh > 0 ? ReserveBits(nWordBits) : 0;
     nX96ReserveBits = pConfig->nSampFreq > 48000 ? ReserveBits(nWordBits) : 0;
     nCoreBits -= nXChReserveBits;
     nExtBits -= nX96ReserveBits;
     nExtBudget = nExtBudget < 0 ? nExtBits : nExtBudget - nX96ReserveBits;
-    fExtBudgetMin = fExtBudgetMin < 0 ? static_cast<float>(nExtBits) : fExtBudgetMin - static_cast<float>(nX96ReserveBits);
-    fExtBudgetMax = fExtBudgetMax < 0 ? static_cast<float>(nExtBits) : fExtBudgetMax - static_cast<float>(nX96ReserveBits);
+    fExtBudgetMin =
+        fExtBudgetMin < 0 ? static_cast<float>(nExtBits) : fExtBudgetMin - static_cast<float>(nX96ReserveBits);
+    fExtBudgetMax =
+        fExtBudgetMax < 0 ? static_cast<float>(nExtBits) : fExtBudgetMax - static_cast<float>(nX96ReserveBits);
 }
 
-void CEncoder::SetFrameSize()
-{
+void CEncoder::SetFrameSize() {
     nFSIZE = CeilDiv(nTotalBits, 8);
     const int fs = pConfig->nSampFreq;
     if (fs == 48000 || fs == 96000)
@@ -501,31 +485,27 @@ void CEncoder::SetFrameSize()
     nFSIZE96 = fs > 48000 ? CeilDiv(nExtBits, 8) : 0;
 }
 
-void CEncoder::LookupSFREQ()
-{
+void CEncoder::LookupSFREQ() {
     const int fs = pConfig->nSampFreq > 48000 ? pConfig->nSampFreq / 2 : pConfig->nSampFreq;
     const auto table = std::make_unique<CScalarTable>(kFsRecord, pConfig);
     nSFREQ = table->FindInt(fs);
     if (table->bError) {
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder(): FsTbl Table Lookup Error\n\t", "Sampling frequency of ", pConfig->nSampFreq,
-                    " Hz not supported\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder(): FsTbl Table Lookup Error\n\t",
+                    "Sampling frequency of ", pConfig->nSampFreq, " Hz not supported\n");
     }
 }
 
-void CEncoder::LookupRATE(int nNominalRate)
-{
+void CEncoder::LookupRATE(int nNominalRate) {
     const auto table = std::make_unique<CScalarTable>(kRateRecord, pConfig);
     nRATE = table->FindFloat(static_cast<float>(nNominalRate * 0.001));
     if (table->bError) {
-        Msg() << "Warning From CEncoder::CEncoder():\n" << "\t" << pConfig->nBitRate
-              << " kbps is a not a standard bit rate.\n";
+        Msg() << "Warning From CEncoder::CEncoder():\n"
+              << "\t" << pConfig->nBitRate << " kbps is a not a standard bit rate.\n";
         nRATE = 29;
     }
 }
 
-void CEncoder::SetPCMR()
-{
+void CEncoder::SetPCMR() {
     DTSEncConfig& c = *pConfig;
     nPCMBits = c.nPCMR;
     const bool bES = c.nES != 0 || bMatrixES != 0;
@@ -534,13 +514,12 @@ void CEncoder::SetPCMR()
     case 20: c.nPCMR = bES ? 3 : 2; break;
     case 24: c.nPCMR = bES ? 5 : 6; break;
     default:
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "CEncoder::CEncoder():\n\n", "PCM resolution of ", c.nPCMR, " bits per sample not supported\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder():\n\n", "PCM resolution of ", c.nPCMR,
+                    " bits per sample not supported\n");
     }
 }
 
-void CEncoder::BuildScalarTables()
-{
+void CEncoder::BuildScalarTables() {
     DTSEncConfig& c = *pConfig;
     SBsIO.pScaleTable = new CScalarTable(bLowRate ? kScale6Record : kScale7Record, pConfig);
     c.nScaleBits = bLowRate ? 6 : 7;
@@ -551,14 +530,12 @@ void CEncoder::BuildScalarTables()
     pQBitsTable->nCount = bLowRate ? 16 : 25;
     c.nAbitsBits = bLowRate ? 4 : 5;
     c.nAbitsLimit96 = 8;
-    const bool bWide96 = c.nSampFreq == 88200 ||
-                         (c.nSampFreq == 96000 && c.nBitRate > 1000000 && c.AMODE <= 4);
+    const bool bWide96 = c.nSampFreq == 88200 || (c.nSampFreq == 96000 && c.nBitRate > 1000000 && c.AMODE <= 4);
     c.nAbitsBits96 = bWide96 ? 4 : 3;
     SBsIO.pStepTable = new CScalarTable(nRATE == 31 ? kLosslessRecord : kLossyRecord, pConfig);
 }
 
-void CEncoder::DeleteScalarTables()
-{
+void CEncoder::DeleteScalarTables() {
     delete SBsIO.pScaleTable;
     delete SBsIO.pScaleTable96;
     delete pJointScaleTable;
@@ -568,8 +545,7 @@ void CEncoder::DeleteScalarTables()
     pJointScaleTable = pQBitsTable = nullptr;
 }
 
-void CEncoder::SetExtensionSignalling()
-{
+void CEncoder::SetExtensionSignalling() {
     const DTSEncConfig& c = *pConfig;
     if (c.nSampFreq > 48000) {
         EXT_AUDIO = 1;
@@ -580,8 +556,7 @@ void CEncoder::SetExtensionSignalling()
     }
 }
 
-void CEncoder::SetFrameBytes()
-{
+void CEncoder::SetFrameBytes() {
     DTSEncConfig& c = *pConfig;
     if (c.nBitStreamMode == 0) {
         const int L = (c.nSampFreq > 48000 && nFramePeriods > c.nFrameSize) ? c.nInFrameSize : c.nFrameSize;
@@ -590,7 +565,7 @@ void CEncoder::SetFrameBytes()
         c.nFrameBytes = nFSIZE;
     } else {
         // Later buffer sizes come from nFrameBytes, so an unknown mode cannot go on.
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "\nCEncoder():\n", "\tInvalid bit stream mode ", c.nBitStreamMode, "\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\nCEncoder():\n", "\tInvalid bit stream mode ",
+                    c.nBitStreamMode, "\n");
     }
 }

@@ -20,19 +20,16 @@ struct Pair {
 };
 
 // Sum/difference pairs: layouts with a centre channel first pair 1/2 and 3/4, the others 0/1 and 2/3.
-Pair FrontSumDiffPair(int amode)
-{
+Pair FrontSumDiffPair(int amode) {
     return (amode == 5 || amode == 7 || amode == 9) ? Pair{1, 2} : Pair{0, 1};
 }
 
-Pair SurroundSumDiffPair(int amode)
-{
+Pair SurroundSumDiffPair(int amode) {
     return (amode == 5 || amode == 7 || amode == 9) ? Pair{3, 4} : Pair{2, 3};
 }
 
 // The joint scale index of a joint subband: its level against the source's, in 0.5 dB steps.
-int JointScaleIndex(float h, float g)
-{
+int JointScaleIndex(float h, float g) {
     const double v = std::floor(40.0 * std::log10(h / (g != 0.0f ? g : 1.0f)) + 0.5);
     if (!(v > kJointMin))
         return kJointMin;  // also a silent joint subband (log of 0)
@@ -40,8 +37,7 @@ int JointScaleIndex(float h, float g)
 }
 
 // (a, b) -> ((a + b) / 2, (a - b) / 2) on the input samples of every subband of a pair.
-void SumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples)
-{
+void SumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples) {
     for (int sb = 0; sb < 32; ++sb) {
         float* x = a.pSB[sb]->pIn;
         float* y = b.pSB[sb]->pIn;
@@ -55,8 +51,7 @@ void SumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples)
 }
 
 // (s, d) -> (s + d, s - d) on the reconstructed samples of every subband of a pair.
-void UndoSumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples)
-{
+void UndoSumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples) {
     for (int sb = 0; sb < 32; ++sb) {
         float* x = a.pSB[sb]->pRec + 4;
         float* y = b.pSB[sb]->pRec + 4;
@@ -71,8 +66,7 @@ void UndoSumDiffPair(CPrmCh& a, CPrmCh& b, int nSamples)
 
 // Runs op on each pair the header marks for sum/difference coding: the front pair (SUMF) and,
 // in layouts that have one, the surround pair (SUMS).
-void ForEachSumDiffPair(CEncoder& e, void (*op)(CPrmCh&, CPrmCh&, int))
-{
+void ForEachSumDiffPair(CEncoder& e, void (*op)(CPrmCh&, CPrmCh&, int)) {
     const int amode = e.pConfig->AMODE;
     const int n = e.SBsIO.nSbSamples;
     if (e.SUMF == 1) {
@@ -85,22 +79,19 @@ void ForEachSumDiffPair(CEncoder& e, void (*op)(CPrmCh&, CPrmCh&, int))
     }
 }
 
-} // namespace
+}  // namespace
 
-void CEncoder::SumDiff()
-{
+void CEncoder::SumDiff() {
     ForEachSumDiffPair(*this, SumDiffPair);
 }
 
-void CEncoder::UndoSumDiff()
-{
+void CEncoder::UndoSumDiff() {
     ForEachSumDiffPair(*this, UndoSumDiffPair);
 }
 
 // The source carries the sum of both channels at its own level; the joint channel keeps only
 // its level relative to the source.
-void CEncoder::JointIntensity()
-{
+void CEncoder::JointIntensity() {
     const DTSEncConfig& cfg = *pConfig;
     const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
     for (int ch = 0; ch < cfg.nPrmCh; ++ch) {
@@ -129,8 +120,7 @@ void CEncoder::JointIntensity()
     }
 }
 
-void CEncoder::Reconstruct()
-{
+void CEncoder::Reconstruct() {
     const DTSEncConfig& cfg = *pConfig;
     const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
     for (int ch = 0; ch < cfg.nPrmCh; ++ch) {
@@ -152,8 +142,7 @@ void CEncoder::Reconstruct()
 
 // Subband-major, so that the lowest subbands of all channels are served first; the limit
 // counts across channels.
-void CEncoder::TransientAnalysis(int32_t maxCount)
-{
+void CEncoder::TransientAnalysis(int32_t maxCount) {
     const DTSEncConfig& cfg = *pConfig;
     for (int s = 0; s < cfg.nSubFrames; ++s) {
         int count = 0;
@@ -172,8 +161,7 @@ void CEncoder::TransientAnalysis(int32_t maxCount)
 }
 
 // The limit counts per channel; a subband with a transient or without power is not predicted.
-void CEncoder::Prediction(int32_t maxCount)
-{
+void CEncoder::Prediction(int32_t maxCount) {
     const DTSEncConfig& cfg = *pConfig;
     for (int s = 0; s < cfg.nSubFrames; ++s) {
         for (int ch = 0; ch < cfg.nPrmCh; ++ch) {
@@ -192,8 +180,7 @@ void CEncoder::Prediction(int32_t maxCount)
     }
 }
 
-void CEncoder::EncodeHighFreqVQ()
-{
+void CEncoder::EncodeHighFreqVQ() {
     for (int ch = 0; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         for (int sb = c.nVQSUB; sb < c.nSUBS; ++sb)

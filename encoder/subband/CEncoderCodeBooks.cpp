@@ -9,9 +9,8 @@
 #include "huffman_tables.h"
 
 namespace {
-constexpr int kHeaderWidths[HDR_FIELDS] = {
-    16, 16, 1, 5, 1, 7, 14, 6, 4, 5, 1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 16, 1, 4, 2,
-    3, 1, 1, 4, 4, 3, 5, 5, 3, 2, 3, 3, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 2, 16};
+constexpr int kHeaderWidths[HDR_FIELDS] = {16, 16, 1, 5, 1, 7, 14, 6, 4, 5, 1, 1, 1, 1, 1, 3, 1, 1, 2, 1, 16, 1, 4, 2,
+                                           3,  1,  1, 4, 4, 3, 5,  5, 3, 2, 3, 3, 1, 2, 2, 2, 2, 3, 3, 3, 3,  3, 2, 16};
 constexpr int kSideWidths[SIDE_FIELDS] = {2, 3, 1, 12, 3, 7, 8, 16, 10, 8};
 
 constexpr int kStepCount = 26;
@@ -29,27 +28,25 @@ struct QuantSet {
     int nLevels;
 };
 const QuantSet kQuantSets[10] = {
-    {kHuffQ3, kHuffQ3Books, kHuffQ3Levels},       {kHuffQ5, kHuffQ5Books, kHuffQ5Levels},
-    {kHuffQ7, kHuffQ7Books, kHuffQ7Levels},       {kHuffQ9, kHuffQ9Books, kHuffQ9Levels},
-    {kHuffQ13, kHuffQ13Books, kHuffQ13Levels},    {kHuffQ17, kHuffQ17Books, kHuffQ17Levels},
-    {kHuffQ25, kHuffQ25Books, kHuffQ25Levels},    {kHuffQ33, kHuffQ33Books, kHuffQ33Levels},
-    {kHuffQ65, kHuffQ65Books, kHuffQ65Levels},    {kHuffQ129, kHuffQ129Books, kHuffQ129Levels}};
+    {kHuffQ3, kHuffQ3Books, kHuffQ3Levels},    {kHuffQ5, kHuffQ5Books, kHuffQ5Levels},
+    {kHuffQ7, kHuffQ7Books, kHuffQ7Levels},    {kHuffQ9, kHuffQ9Books, kHuffQ9Levels},
+    {kHuffQ13, kHuffQ13Books, kHuffQ13Levels}, {kHuffQ17, kHuffQ17Books, kHuffQ17Levels},
+    {kHuffQ25, kHuffQ25Books, kHuffQ25Levels}, {kHuffQ33, kHuffQ33Books, kHuffQ33Levels},
+    {kHuffQ65, kHuffQ65Books, kHuffQ65Levels}, {kHuffQ129, kHuffQ129Books, kHuffQ129Levels}};
 
 // Block codes of ABITS 1..7: levels and code width.
 constexpr int kBlockLevels[7] = {3, 5, 7, 9, 13, 17, 25};
 constexpr int kBlockBits[7] = {7, 10, 12, 13, 15, 17, 19};
 constexpr int kBlockSamples = 4;
 
-int* CopyOf(const int* data, int count)
-{
+int* CopyOf(const int* data, int count) {
     int* copy = new int[count];
     std::copy(data, data + count, copy);
     return copy;
 }
 
 // Record of a block coder: nSamples, nLevels, nBits, then digit v of position i as v x L^i.
-std::vector<int> BlockCoderRecord(int levels, int bits)
-{
+std::vector<int> BlockCoderRecord(int levels, int bits) {
     std::vector<int> record = {kBlockSamples, levels, bits};
     int weight = 1;
     for (int i = 0; i < kBlockSamples; ++i, weight *= levels)
@@ -59,22 +56,19 @@ std::vector<int> BlockCoderRecord(int levels, int bits)
 }
 
 template <typename T>
-void DeleteAndClear(T*& p)
-{
+void DeleteAndClear(T*& p) {
     delete p;
     p = nullptr;
 }
 
 template <typename T>
-void DeleteArrayAndClear(T*& p)
-{
+void DeleteArrayAndClear(T*& p) {
     delete[] p;
     p = nullptr;
 }
 }  // namespace
 
-void CEncoder::InitCodeBooks()
-{
+void CEncoder::InitCodeBooks() {
     std::copy(std::begin(kHeaderWidths), std::end(kHeaderWidths), nHeaderBits);
     std::copy(std::begin(kSideWidths), std::end(kSideWidths), nSideBits);
     fFrameLevel = 1.0f;
@@ -87,8 +81,7 @@ void CEncoder::InitCodeBooks()
     }
 }
 
-void CEncoder::InitStepTables()
-{
+void CEncoder::InitStepTables() {
     nAbitsCostLen = kStepCount;
     nAbitsCost = new int[kStepCount];
     fAbitsGain = new double[kStepCount];
@@ -105,8 +98,7 @@ void CEncoder::InitStepTables()
     std::copy(fAbitsGain, fAbitsGain + kStepCount, fAbitsGain96 + 1);
 }
 
-void CEncoder::InitHuffmanSets()
-{
+void CEncoder::InitHuffmanSets() {
     pBookData[BOOK_TMODE] = CopyOf(kHuffTMode, kTModeBooksUsed * 2 * kHuffTModeLevels);
     pTModeBooks = new CHuffCoder(kTModeBooksUsed, kHuffTModeLevels, pBookData[BOOK_TMODE], pConfig);
     pBookData[BOOK_ABITS] = CopyOf(kHuffAbits, kHuffAbitsBooks * 2 * kHuffAbitsLevels);
@@ -125,8 +117,7 @@ void CEncoder::InitHuffmanSets()
     pAbits96Books33 = new CHuffCoder(kHuffQ33Books, kHuffQ33Levels, pBookData[BOOK_Q33], pConfig);
 }
 
-void CEncoder::FreeCodeBooks()
-{
+void CEncoder::FreeCodeBooks() {
     DeleteArrayAndClear(nAbitsCost);
     DeleteArrayAndClear(fAbitsGain);
     DeleteArrayAndClear(nAbitsCost96);

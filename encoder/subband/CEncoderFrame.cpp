@@ -16,10 +16,9 @@ constexpr int kMaxRepacks = 2;   // re-packs per frame, core and XCh together
 constexpr int kFrameSlack = 14;  // bits kept free for the scale indexes the re-packs add
 constexpr int kPVQBits = 12;
 
-} // namespace
+}  // namespace
 
-void CEncoder::EncodeFrame(int32_t frameNo)
-{
+void CEncoder::EncodeFrame(int32_t frameNo) {
     DTSEncConfig& cfg = *pConfig;
     pCmpCh->nBufWords = cfg.nFrameWords;
     cfg.nExtraCh = cfg.nXCh;
@@ -44,8 +43,7 @@ void CEncoder::EncodeFrame(int32_t frameNo)
 }
 
 // Above 48 kHz the extension budget sinks by 1 % per frame toward its lower bound.
-void CEncoder::UpdateExtBudget()
-{
+void CEncoder::UpdateExtBudget() {
     if (fFrameLevel == 0.0f)
         fFrameLevel = 1.0f;
     const double level = fFrameLevel;
@@ -59,8 +57,7 @@ void CEncoder::UpdateExtBudget()
     nExtBits = nExtBudget;
 }
 
-void CEncoder::EncodeCore(int32_t frameNo)
-{
+void CEncoder::EncodeCore(int32_t frameNo) {
     DTSEncConfig& cfg = *pConfig;
     cfg.nPrmCh += cfg.nExtraCh;
     AnalyseFrame();
@@ -80,8 +77,7 @@ void CEncoder::EncodeCore(int32_t frameNo)
 }
 
 // Everything before the allocation, over all coded channels.
-void CEncoder::AnalyseFrame()
-{
+void CEncoder::AnalyseFrame() {
     DTSEncConfig& cfg = *pConfig;
     for (int ch = 0; ch < cfg.nPrmCh; ++ch) {
         pPrmCh[ch]->nSUBS = nChSUBS[ch];  // undoes the previous frame's moves to VQ
@@ -111,8 +107,7 @@ void CEncoder::AnalyseFrame()
 // One more scale index in the first subband of the stream without a transient shifts every
 // later bit; the decoded signal stays the same, as both halves carry the same scale. A subband
 // without bits sends neither TMODE nor scales, so it cannot carry the extra index.
-bool CEncoder::AddAliasScale(int firstCh)
-{
+bool CEncoder::AddAliasScale(int firstCh) {
     for (int ch = firstCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
@@ -130,13 +125,11 @@ bool CEncoder::AddAliasScale(int firstCh)
 
 // The end of the scan: the packer's position, but never beyond the slot (a frame that outgrew
 // it fails at the bit check).
-int32_t CEncoder::ScanEnd() const
-{
+int32_t CEncoder::ScanEnd() const {
     return std::min(pCmpCh->nWordIdx, pCmpCh->nBufWords);
 }
 
-int32_t CEncoder::RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks)
-{
+int32_t CEncoder::RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks) {
     std::ostream& out = *pConfig->pMsgStream;
     int32_t r = pCmpCh->DetectAliasSync(0, ScanEnd(), 0);
     while (r != 0) {
@@ -158,8 +151,7 @@ int32_t CEncoder::RemoveCoreAlias(int32_t frameNo, int32_t left, int& repacks)
 
 // Above 48 kHz the core stream ends on the reserve unit, followed by the extension region,
 // which stays zero.
-void CEncoder::Close96kRegion()
-{
+void CEncoder::Close96kRegion() {
     const DTSEncConfig& cfg = *pConfig;
     if (cfg.nSampFreq <= 48000) {
         pCmpCh->nCorePadBits = 0;
@@ -169,7 +161,8 @@ void CEncoder::Close96kRegion()
     const int32_t bytes = pCmpCh->CloseStream();
     nFSIZE96 = nFSIZE - bytes;
     if (nFSIZE96 < 96 || nFSIZE96 > 4096)
-        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag, "\tSize of the X96k stream is out of the range (94<nFSIZE96<4096).");
+        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag,
+                    "\tSize of the X96k stream is out of the range (94<nFSIZE96<4096).");
     pCmpCh->nCorePadBits = pCmpCh->nPadBits;
     if (cfg.nExtraCh > 0) {
         const int32_t skip = (nExtBits + nWordBits - 1) / nWordBits;
@@ -181,8 +174,7 @@ void CEncoder::Close96kRegion()
 
 // The first extension channel gives up prediction in its first predicted subband: the
 // samples requantise without it and the PVQ index leaves the stream.
-int32_t CEncoder::DropXChPrediction()
-{
+int32_t CEncoder::DropXChPrediction() {
     CPrmCh& c = *pPrmCh[kXChFirstCh];
     for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb) {
         CSB& b = *c.pSB[sb];
@@ -197,8 +189,7 @@ int32_t CEncoder::DropXChPrediction()
     return 0;
 }
 
-int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks)
-{
+int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks) {
     DTSEncConfig& cfg = *pConfig;
     std::ostream& out = *cfg.pMsgStream;
     nXChStartCh = kXChFirstCh;
@@ -214,10 +205,9 @@ int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks)
         r = pCmpCh->DetectAliasSync(start, ScanEnd(), 2);
     };
     while (r != 0 && repacks < kMaxRepacks) {
-        static const char* const kFound[] = {
-            "\n Alias Core Sync Word Detected in the XCh stream!\n",
-            "\n Alias X96k Sync Word Detected in the XCh stream!\n",
-            "\n Alias XCh Sync Word Detected in the XCh stream!\n"};
+        static const char* const kFound[] = {"\n Alias Core Sync Word Detected in the XCh stream!\n",
+                                             "\n Alias X96k Sync Word Detected in the XCh stream!\n",
+                                             "\n Alias XCh Sync Word Detected in the XCh stream!\n"};
         out << kFound[r - 1];
         if (AddAliasScale(kXChFirstCh))
             left -= cfg.nScaleBits;
@@ -230,10 +220,9 @@ int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks)
         }
     }
     if (r != 0) {
-        static const char* const kWarn[] = {
-            "\nWarning: Encoder can not remove an alias core wync word \n",
-            "\nWarning: Encoder can not remove an alias X96k wync word \n",
-            "\nWarning: Encoder can not remove an alias XCh wync word \n"};
+        static const char* const kWarn[] = {"\nWarning: Encoder can not remove an alias core wync word \n",
+                                            "\nWarning: Encoder can not remove an alias X96k wync word \n",
+                                            "\nWarning: Encoder can not remove an alias XCh wync word \n"};
         out << kWarn[r - 1] << "\t in the frame #" << frameNo << " of the XCh stream!\n";
     }
     nXChStartCh = 0;
@@ -241,20 +230,18 @@ int32_t CEncoder::PackXChStream(int32_t frameNo, int32_t left, int& repacks)
     return left;
 }
 
-void CEncoder::CheckBits(int32_t left)
-{
+void CEncoder::CheckBits(int32_t left) {
     const DTSEncConfig& cfg = *pConfig;
     const int32_t allocated = nCoreBits - left;
     int32_t used = pCmpCh->BitsUsed() - pCmpCh->nPadBits;
     if (cfg.nExtraCh > 0)
         used -= (nExtBits + nWordBits - 1) / nWordBits * nWordBits + pCmpCh->nCorePadBits;
     if (allocated != used)
-        *cfg.pMsgStream << "\nCEncoder::EncodeCore():" << "\tBits allocated - used = " << allocated - used
-                        << ".\n";
+        *cfg.pMsgStream << "\nCEncoder::EncodeCore():"
+                        << "\tBits allocated - used = " << allocated - used << ".\n";
 }
 
-void CEncoder::MonitorPasses()
-{
+void CEncoder::MonitorPasses() {
     DTSEncConfig& cfg = *pConfig;
     if (cfg.nExtraCh > 0)
         cfg.nPrmCh += cfg.nExtraCh;

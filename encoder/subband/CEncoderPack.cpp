@@ -29,7 +29,9 @@ constexpr int kFixedTModeBits = 2;
 constexpr int kMaxScaleList = 64;  // two scale indexes for each of 32 subbands
 
 // Index under which the codebook sets hold the code of a signed value.
-int32_t ZigZag(int32_t d) { return d > 0 ? 2 * d - 1 : -2 * d; }
+int32_t ZigZag(int32_t d) {
+    return d > 0 ? 2 * d - 1 : -2 * d;
+}
 
 // The channel range of the stream being packed: the core, or the XCh stream from channel 5.
 struct StreamChannels {
@@ -37,21 +39,23 @@ struct StreamChannels {
     int end;
 };
 
-StreamChannels Channels(const CEncoder& e) { return {e.nXChStartCh, e.pConfig->nPrmCh}; }
+StreamChannels Channels(const CEncoder& e) {
+    return {e.nXChStartCh, e.pConfig->nPrmCh};
+}
 
-bool IsCoreStream(const CEncoder& e) { return e.nXChStartCh == 0; }
+bool IsCoreStream(const CEncoder& e) {
+    return e.nXChStartCh == 0;
+}
 
 // Packs n symbols of codebook `book` of a Huffman set.
-void PackHuffman(CEncoder& e, CHuffCoder* set, int book, int n, const int32_t* symbols)
-{
+void PackHuffman(CEncoder& e, CHuffCoder* set, int book, int n, const int32_t* symbols) {
     int32_t pairs[2 * kMaxScaleList];
     set->Select(book);
     set->LookupCodes(n, symbols, pairs);
     e.pCmpCh->PackCodes(n, pairs);
 }
 
-void PackFrameHeader(CEncoder& e)
-{
+void PackFrameHeader(CEncoder& e) {
     CCmpCh& p = *e.pCmpCh;
     const DTSEncConfig& cfg = *e.pConfig;
     const int* w = e.nHeaderBits;
@@ -85,8 +89,7 @@ void PackFrameHeader(CEncoder& e)
 }
 
 // PCHS and the per-channel rows of an audio coding header (SUBFS is the caller's).
-void PackCodingHeader(CEncoder& e)
-{
+void PackCodingHeader(CEncoder& e) {
     CCmpCh& p = *e.pCmpCh;
     const int* w = e.nHeaderBits;
     const StreamChannels c = Channels(e);
@@ -113,14 +116,14 @@ void PackCodingHeader(CEncoder& e)
 }
 
 // Closes the core stream (and the 96 kHz region) on the XCh unit and writes the XCh header.
-int32_t PackXChHeader(CEncoder& e)
-{
+int32_t PackXChHeader(CEncoder& e) {
     CCmpCh& p = *e.pCmpCh;
     const DTSEncConfig& cfg = *e.pConfig;
     p.nCloseUnit = e.nXChReserveBits;
     const int32_t nXFSize = e.nFSIZE - p.CloseStream();
     if (nXFSize < 96 || nXFSize > 1024)
-        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag, "\tSize of the XCh stream is out of the range (94<nXFSize<1024).");
+        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag,
+                    "\tSize of the XCh stream is out of the range (94<nXFSize<1024).");
     const int32_t start = p.nWordIdx;
     p.Pack1Word(kXChSyncBits, kXChSync);
     p.Pack1Word(kXChFSizeBits, nXFSize - 1);
@@ -129,8 +132,7 @@ int32_t PackXChHeader(CEncoder& e)
     return start;
 }
 
-void PackPrediction(CEncoder& e, int s, StreamChannels c)
-{
+void PackPrediction(CEncoder& e, int s, StreamChannels c) {
     CCmpCh& p = *e.pCmpCh;
     for (int ch = c.first; ch < c.end; ++ch)
         for (int sb = 0; sb < e.pPrmCh[ch]->nSUBS; ++sb)
@@ -141,8 +143,7 @@ void PackPrediction(CEncoder& e, int s, StreamChannels c)
                 p.Pack1Word(e.nSideBits[SIDE_PVQ], e.pPrmCh[ch]->pSB[sb]->nPVQ[s]);
 }
 
-void PackAbits(CEncoder& e, int s, const CPrmCh& chan)
-{
+void PackAbits(CEncoder& e, int s, const CPrmCh& chan) {
     for (int sb = 0; sb < chan.nVQSUB; ++sb) {
         const int32_t a = chan.pSB[sb]->nAbits[s];
         if (chan.nBHUFF < 5) {
@@ -154,8 +155,7 @@ void PackAbits(CEncoder& e, int s, const CPrmCh& chan)
     }
 }
 
-void PackTModes(CEncoder& e, int s, const CPrmCh& chan)
-{
+void PackTModes(CEncoder& e, int s, const CPrmCh& chan) {
     for (int sb = 0; sb < chan.nVQSUB; ++sb) {
         const CSB& band = *chan.pSB[sb];
         if (band.nAbits[s] == 0)
@@ -168,8 +168,7 @@ void PackTModes(CEncoder& e, int s, const CPrmCh& chan)
 }
 
 // The scale indexes of a channel in stream order; returns their count.
-int ScaleList(int s, const CPrmCh& chan, int32_t* list)
-{
+int ScaleList(int s, const CPrmCh& chan, int32_t* list) {
     int n = 0;
     for (int sb = 0; sb < chan.nVQSUB; ++sb) {
         const CSB& band = *chan.pSB[sb];
@@ -184,8 +183,7 @@ int ScaleList(int s, const CPrmCh& chan, int32_t* list)
     return n;
 }
 
-void PackScales(CEncoder& e, int s, const CPrmCh& chan)
-{
+void PackScales(CEncoder& e, int s, const CPrmCh& chan) {
     int32_t list[kMaxScaleList];
     const int n = ScaleList(s, chan, list);
     if (chan.nSHUFF >= 5) {
@@ -199,8 +197,7 @@ void PackScales(CEncoder& e, int s, const CPrmCh& chan)
     PackHuffman(e, e.pScaleBooks, chan.nSHUFF, n, list);
 }
 
-void PackJointScales(CEncoder& e, int s, StreamChannels c)
-{
+void PackJointScales(CEncoder& e, int s, StreamChannels c) {
     for (int ch = c.first; ch < c.end; ++ch)
         if (e.pPrmCh[ch]->nJOINX > 0)
             e.pCmpCh->Pack1Word(e.nSideBits[SIDE_JOIN_SHUFF], e.pPrmCh[ch]->nJoinShuff[s]);
@@ -217,26 +214,24 @@ void PackJointScales(CEncoder& e, int s, StreamChannels c)
     }
 }
 
-void PackHighFreqVQ(CEncoder& e, int s, StreamChannels c)
-{
+void PackHighFreqVQ(CEncoder& e, int s, StreamChannels c) {
     for (int ch = c.first; ch < c.end; ++ch)
         for (int sb = e.pPrmCh[ch]->nVQSUB; sb < e.pPrmCh[ch]->nSUBS; ++sb)
             e.pCmpCh->Pack1Word(e.nSideBits[SIDE_HFVQ], e.pPrmCh[ch]->pSB[sb]->nHFVQ[s]);
 }
 
-void PackLfe(CEncoder& e, int s)
-{
+void PackLfe(CEncoder& e, int s) {
     const DTSEncConfig& cfg = *e.pConfig;
     const int n = 2 * cfg.nLFE * cfg.nSubSubFrames;
     const float* samples = e.pLFECh->pLfeBuf.get() + s * n;
     for (int k = 0; k < n; ++k)
-        e.pCmpCh->Pack1Word(e.nSideBits[SIDE_LFE], static_cast<uint32_t>(static_cast<int>(std::floor(samples[k] + 0.5f))));
+        e.pCmpCh->Pack1Word(e.nSideBits[SIDE_LFE],
+                            static_cast<uint32_t>(static_cast<int>(std::floor(samples[k] + 0.5f))));
     e.pCmpCh->Pack1Word(kLfeScaleBits, e.pLFECh->pLfeScaleBuf[s]);
 }
 
 // The 8 quantised samples of one subsubframe of a subband with ABITS a.
-void PackSamples(CEncoder& e, const CPrmCh& chan, int a, const int32_t* q)
-{
+void PackSamples(CEncoder& e, const CPrmCh& chan, int a, const int32_t* q) {
     CCmpCh& p = *e.pCmpCh;
     const int n = e.pConfig->nSubSubFrameSize;
     if (a <= e.SBsIO.nHuffAbits) {
@@ -254,8 +249,7 @@ void PackSamples(CEncoder& e, const CPrmCh& chan, int a, const int32_t* q)
     }
 }
 
-void PackAudio(CEncoder& e, int s, StreamChannels c)
-{
+void PackAudio(CEncoder& e, int s, StreamChannels c) {
     const DTSEncConfig& cfg = *e.pConfig;
     const int nSub = cfg.nSubSubFrames;
     for (int j = 0; j < nSub; ++j) {
@@ -273,8 +267,7 @@ void PackAudio(CEncoder& e, int s, StreamChannels c)
     }
 }
 
-void PackSubFrame(CEncoder& e, int s)
-{
+void PackSubFrame(CEncoder& e, int s) {
     const DTSEncConfig& cfg = *e.pConfig;
     const StreamChannels c = Channels(e);
     const bool core = IsCoreStream(e);
@@ -297,10 +290,9 @@ void PackSubFrame(CEncoder& e, int s)
     PackAudio(e, s, c);
 }
 
-} // namespace
+}  // namespace
 
-int32_t CEncoder::PackHeader()
-{
+int32_t CEncoder::PackHeader() {
     if (nXChStartCh != 0)
         return PackXChHeader(*this);
     pCmpCh->Reset();
@@ -310,8 +302,7 @@ int32_t CEncoder::PackHeader()
     return 0;
 }
 
-void CEncoder::PackSubFrames()
-{
+void CEncoder::PackSubFrames() {
     for (int s = 0; s < pConfig->nSubFrames; ++s)
         PackSubFrame(*this, s);
     pCmpCh->StoreWord();

@@ -17,15 +17,13 @@ constexpr int kXChFirstCh = 5;            // the XCh stream starts after five pr
 constexpr int kMaxHuffAbits = 12;         // the ABITS codebooks code ABITS 1..12
 
 // Symbol index of a signed value in the codebooks' order 0, +1, -1, +2, -2, ...
-int ZigZag(int v)
-{
+int ZigZag(int v) {
     return v > 0 ? 2 * v - 1 : -2 * v;
 }
 
 // Cheapest book of a Huffman set for n symbols; keeps (best, bestBook) when no book is
 // strictly cheaper. Symbols outside the set leave the choice as it is.
-void CheapestBook(CHuffCoder& books, const int* idx, int n, int& best, int& bestBook)
-{
+void CheapestBook(CHuffCoder& books, const int* idx, int n, int& best, int& bestBook) {
     for (int i = 0; i < n; ++i)
         if (idx[i] < 0 || idx[i] >= books.nLevels)
             return;
@@ -40,8 +38,7 @@ void CheapestBook(CHuffCoder& books, const int* idx, int n, int& best, int& best
 }
 
 // The scale list of a channel in one subframe, as difference symbols; returns its length.
-int ScaleSymbols(const CPrmCh& c, int s, int startSb, int* idx)
-{
+int ScaleSymbols(const CPrmCh& c, int s, int startSb, int* idx) {
     int n = 0;
     int prev = 0;
     auto add = [&](int v) {
@@ -62,12 +59,11 @@ int ScaleSymbols(const CPrmCh& c, int s, int startSb, int* idx)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- allocation
 
-int32_t CEncoder::Quantize()
-{
+int32_t CEncoder::Quantize() {
     const int32_t minBits = MinimumAllocation();
     nAvailBits = nCoreBits - FrameBits();
     int32_t budget = nAvailBits - minBits - AbitsBits();
@@ -94,8 +90,7 @@ int32_t CEncoder::Quantize()
     return left;
 }
 
-const int32_t* CEncoder::MinimumTable() const
-{
+const int32_t* CEncoder::MinimumTable() const {
     const DTSEncConfig& cfg = *pConfig;
     if (nFSIZE <= 1024 || cfg.nExtraCh <= 0 || cfg.nES != 0)
         return PrmChsIO.pMinAbits;
@@ -110,8 +105,7 @@ const int32_t* CEncoder::MinimumTable() const
     return fFrameLevel > 7e7 * primaryPower ? PrmChsIO.pMinAbitsExt : PrmChsIO.pMinAbits;
 }
 
-int32_t CEncoder::MinimumAllocation()
-{
+int32_t CEncoder::MinimumAllocation() {
     const int32_t* table = MinimumTable();
     int32_t bits = 0;
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {
@@ -131,13 +125,11 @@ int32_t CEncoder::MinimumAllocation()
     return bits;
 }
 
-int CEncoder::MaxAbits() const
-{
+int CEncoder::MaxAbits() const {
     return bHuffAbits ? kMaxHuffAbits : pQBitsTable->nCount - 1;
 }
 
-int CEncoder::CollectWaterList()
-{
+int CEncoder::CollectWaterList() {
     int n = 0;
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
@@ -147,8 +139,7 @@ int CEncoder::CollectWaterList()
     return n;
 }
 
-int32_t CEncoder::WaterFillSbFrm(int32_t budget)
-{
+int32_t CEncoder::WaterFillSbFrm(int32_t budget) {
     if (budget < kBudgetFloor)
         EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
                     "\n\nCEncoder::WaterFillSbFrm():\n\tBit rate too low to satisfy minimum bit allocation.\n"
@@ -172,8 +163,7 @@ int32_t CEncoder::WaterFillSbFrm(int32_t budget)
 }
 
 // Greedy steps on the loudest remaining entry until the budget or the list runs out.
-int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
-{
+int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft) {
     const int maxA = MaxAbits();
     for (int i = 0; i < nEntries; ++i)
         nWaterAbits[i] = pWaterSb[i]->nAbits[s];
@@ -205,8 +195,7 @@ int32_t CEncoder::FillSubFrame(int s, int nEntries, int32_t left, int& hitsLeft)
 
 // ---------------------------------------------------------------- fine tuning
 
-int32_t CEncoder::FineTune(int32_t left)
-{
+int32_t CEncoder::FineTune(int32_t left) {
     int limit = 0;
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch)
         limit = std::max(limit, pPrmCh[ch]->nVQSUB);
@@ -219,8 +208,7 @@ int32_t CEncoder::FineTune(int32_t left)
     }
 }
 
-int32_t CEncoder::RaisePasses(int32_t left, int limit)
-{
+int32_t CEncoder::RaisePasses(int32_t left, int limit) {
     const int maxA = MaxAbits();
     while (left > kLeftMax) {
         bool stepped = false;
@@ -252,8 +240,7 @@ int32_t CEncoder::RaisePasses(int32_t left, int limit)
     return left;
 }
 
-int32_t CEncoder::LowerPasses(int32_t left, int& limit)
-{
+int32_t CEncoder::LowerPasses(int32_t left, int& limit) {
     while (left < 0) {
         bool stepped = false;
         bool counted = true;
@@ -288,8 +275,7 @@ int32_t CEncoder::LowerPasses(int32_t left, int& limit)
 }
 
 // The highest coded subband of the channels that reach the limit goes to vector quantisation.
-bool CEncoder::MoveLimitToVQ(int& limit)
-{
+bool CEncoder::MoveLimitToVQ(int& limit) {
     // The header sends the VQ start minus one, so the lowest start it can carry is 1.
     if (limit <= std::max<int>(PrmChsIO.nStartSb, 1))
         return false;
@@ -310,8 +296,7 @@ bool CEncoder::MoveLimitToVQ(int& limit)
     return true;
 }
 
-void CEncoder::DropPrediction(CSB& b, int s, int nSb)
-{
+void CEncoder::DropPrediction(CSB& b, int s, int nSb) {
     b.fScale[s][0] = b.fScaleNoPred[s];
     b.nPMode[s] = 0;
     b.QuantizeScale(SBsIO);
@@ -322,8 +307,7 @@ void CEncoder::DropPrediction(CSB& b, int s, int nSb)
     }
 }
 
-void CEncoder::UpdateHistory()
-{
+void CEncoder::UpdateHistory() {
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         if (HFLAG == 1) {
@@ -338,8 +322,7 @@ void CEncoder::UpdateHistory()
 
 // ---------------------------------------------------------------- bit counts
 
-int32_t CEncoder::FrameBits()
-{
+int32_t CEncoder::FrameBits() {
     DTSEncConfig& cfg = *pConfig;
     if (cfg.nExtraCh <= 0)
         return StreamSideBits();
@@ -353,13 +336,11 @@ int32_t CEncoder::FrameBits()
     return bits;
 }
 
-int32_t CEncoder::StreamSideBits()
-{
+int32_t CEncoder::StreamSideBits() {
     return SideInfoBits() + TModeBits() + ScaleBits();
 }
 
-int32_t CEncoder::SideInfoBits()
-{
+int32_t CEncoder::SideInfoBits() {
     const bool core = nXChStartCh == 0;
     const int nCh = pConfig->nPrmCh - nXChStartCh;
     int32_t bits = core ? (CPF ? 120 : 104) + 4 : 46;  // frame header and SUBFS, or XCh header
@@ -369,8 +350,7 @@ int32_t CEncoder::SideInfoBits()
     return bits;
 }
 
-int32_t CEncoder::SubFrameSideBits(int s)
-{
+int32_t CEncoder::SubFrameSideBits(int s) {
     const DTSEncConfig& cfg = *pConfig;
     const bool core = nXChStartCh == 0;
     int32_t bits = core ? 5 : 0;  // SSC, PSC
@@ -388,13 +368,11 @@ int32_t CEncoder::SubFrameSideBits(int s)
     return bits;
 }
 
-int32_t CEncoder::AbitsBits()
-{
+int32_t CEncoder::AbitsBits() {
     return bHuffAbits ? AbitsBitsHuff() : AbitsBitsFixed();
 }
 
-int32_t CEncoder::AbitsBitsFixed()
-{
+int32_t CEncoder::AbitsBitsFixed() {
     const DTSEncConfig& cfg = *pConfig;
     int32_t bits = 0;
     for (int ch = nXChStartCh; ch < cfg.nPrmCh; ++ch) {
@@ -405,8 +383,7 @@ int32_t CEncoder::AbitsBitsFixed()
     return bits;
 }
 
-int32_t CEncoder::AbitsBitsHuff()
-{
+int32_t CEncoder::AbitsBitsHuff() {
     const DTSEncConfig& cfg = *pConfig;
     int32_t bits = 0;
     int idx[32 * 4];
@@ -424,13 +401,11 @@ int32_t CEncoder::AbitsBitsHuff()
     return bits;
 }
 
-int32_t CEncoder::TModeBits()
-{
+int32_t CEncoder::TModeBits() {
     return bHuffTMode ? TModeBitsHuff() : TModeBitsFixed();
 }
 
-int32_t CEncoder::TModeBitsFixed()
-{
+int32_t CEncoder::TModeBitsFixed() {
     const DTSEncConfig& cfg = *pConfig;
     if (cfg.nSubSubFrames < 2)
         return 0;
@@ -446,8 +421,7 @@ int32_t CEncoder::TModeBitsFixed()
     return bits;
 }
 
-int32_t CEncoder::TModeBitsHuff()
-{
+int32_t CEncoder::TModeBitsHuff() {
     const DTSEncConfig& cfg = *pConfig;
     if (cfg.nSubSubFrames < 2)
         return 0;
@@ -468,13 +442,11 @@ int32_t CEncoder::TModeBitsHuff()
     return bits;
 }
 
-int32_t CEncoder::ScaleBits()
-{
+int32_t CEncoder::ScaleBits() {
     return (bHuffScales ? ScaleBitsHuff() : ScaleBitsFixed()) + JointScaleBits();
 }
 
-int32_t CEncoder::ScaleBitsFixed()
-{
+int32_t CEncoder::ScaleBitsFixed() {
     const DTSEncConfig& cfg = *pConfig;
     int32_t indexes = 0;
     for (int ch = nXChStartCh; ch < cfg.nPrmCh; ++ch) {
@@ -492,8 +464,7 @@ int32_t CEncoder::ScaleBitsFixed()
     return indexes * cfg.nScaleBits;
 }
 
-int32_t CEncoder::ScaleBitsHuff()
-{
+int32_t CEncoder::ScaleBitsHuff() {
     const DTSEncConfig& cfg = *pConfig;
     int32_t bits = 0;
     int idx[32 * 2];
@@ -529,8 +500,7 @@ int32_t CEncoder::ScaleBitsHuff()
     return bits;
 }
 
-int32_t CEncoder::JointScaleBits()
-{
+int32_t CEncoder::JointScaleBits() {
     const DTSEncConfig& cfg = *pConfig;
     int32_t bits = 0;
     int idx[32];
@@ -552,8 +522,7 @@ int32_t CEncoder::JointScaleBits()
     return bits;
 }
 
-int32_t CEncoder::SampleBits()
-{
+int32_t CEncoder::SampleBits() {
     const DTSEncConfig& cfg = *pConfig;
     const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;  // samples per subframe
     int32_t bits = 0;
@@ -577,8 +546,7 @@ int32_t CEncoder::SampleBits()
 }
 
 // The samples of a channel with Huffman-coded ABITS a, in the cheapest book, which becomes SEL.
-int32_t CEncoder::HuffSampleBits(CPrmCh& c, int a)
-{
+int32_t CEncoder::HuffSampleBits(CPrmCh& c, int a) {
     const DTSEncConfig& cfg = *pConfig;
     const int n = cfg.nSubSubFrames * cfg.nSubSubFrameSize;
     CHuffCoder& books = *pQuantBooks[a - 1];
@@ -607,7 +575,6 @@ int32_t CEncoder::HuffSampleBits(CPrmCh& c, int a)
     return best;
 }
 
-int32_t CEncoder::BitsLeft(int32_t avail)
-{
+int32_t CEncoder::BitsLeft(int32_t avail) {
     return avail - AbitsBits() - SampleBits();
 }

@@ -20,35 +20,32 @@ struct ChannelPair {
 };
 
 // The front pair of an AMODE; none (-1) for mono and dual mono.
-ChannelPair FrontPair(int amode)
-{
+ChannelPair FrontPair(int amode) {
     switch (amode) {
-    case 2: case 3: case 4: case 6: case 8:
-        return {0, 1};
-    case 5: case 7: case 9:
-        return {1, 2};
-    default:
-        return {-1, -1};
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 8: return {0, 1};
+    case 5:
+    case 7:
+    case 9: return {1, 2};
+    default: return {-1, -1};
     }
 }
 
 // The surround pair, for the layouts with two surrounds.
-ChannelPair SurroundPair(int amode)
-{
+ChannelPair SurroundPair(int amode) {
     switch (amode) {
-    case 8:
-        return {2, 3};
-    case 9:
-        return {3, 4};
-    default:
-        return {-1, -1};
+    case 8: return {2, 3};
+    case 9: return {3, 4};
+    default: return {-1, -1};
     }
 }
 
-} // namespace
+}  // namespace
 
-void CEncoder::SetupAudioChSubb()
-{
+void CEncoder::SetupAudioChSubb() {
     try {
         CreateChannels();
         pPrmCh[0]->Init_PrmChs_IO(SBsIO, PrmChsIO);
@@ -67,8 +64,7 @@ void CEncoder::SetupAudioChSubb()
     }
 }
 
-void CEncoder::CreateChannels()
-{
+void CEncoder::CreateChannels() {
     const int nCh = pConfig->nXCh + pConfig->nPrmCh;
     for (int i = 0; i < nCh; ++i)
         pPrmCh[i] = new CPrmCh(nX96Low, nX96High, fChannelThreshold, pConfig, PrmChsIO);
@@ -76,8 +72,7 @@ void CEncoder::CreateChannels()
     pCmpCh = new CCmpCh(nWordBits, pConfig);
 }
 
-void CEncoder::WireSubbands()
-{
+void CEncoder::WireSubbands() {
     DTSEncConfig& cfg = *pConfig;
     for (int ch = 0; ch < cfg.nXCh + cfg.nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
@@ -94,15 +89,13 @@ void CEncoder::WireSubbands()
 }
 
 // A joint channel codes its subbands from `start` on as intensity of `src`.
-void CEncoder::LinkJointPair(int ch, int src, int start)
-{
+void CEncoder::LinkJointPair(int ch, int src, int start) {
     nChVQSUB[ch] = start;
     nChSUBS[ch] = start;
     pPrmCh[ch]->nJOINX = src + 1;
 }
 
-void CEncoder::SetupJointCoding()
-{
+void CEncoder::SetupJointCoding() {
     DTSEncConfig& cfg = *pConfig;
     const int nCh = cfg.nXCh + cfg.nPrmCh;
     for (int i = 0; i < 8; ++i) {
@@ -126,8 +119,7 @@ void CEncoder::SetupJointCoding()
     CheckJointSources();
 }
 
-void CEncoder::LinkFrontPair()
-{
+void CEncoder::LinkFrontPair() {
     const ChannelPair front = FrontPair(pConfig->AMODE);
     if (front.left < 0 || nJointStartFront >= kJointOff)
         return;
@@ -139,8 +131,7 @@ void CEncoder::LinkFrontPair()
 }
 
 // The surround rows also serve the front end's surround attenuation.
-void CEncoder::LinkSurroundPair()
-{
+void CEncoder::LinkSurroundPair() {
     const ChannelPair surround = SurroundPair(pConfig->AMODE);
     if (surround.left < 0)
         return;
@@ -156,20 +147,19 @@ void CEncoder::LinkSurroundPair()
 }
 
 // A joint channel needs a source with more active subbands than its own.
-void CEncoder::CheckJointSources()
-{
+void CEncoder::CheckJointSources() {
     for (int ch = 0; ch < pConfig->nXCh + pConfig->nPrmCh; ++ch) {
         const int src = pPrmCh[ch]->nJOINX - 1;
         if (src < 0 || nChSUBS[src] > nChSUBS[ch])
             continue;
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder() --- Joint intensity coding set up error:\n",
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder() --- Joint intensity coding set up error:\n",
                     "\tNumber of active subbands in sourch channel #", src, " = ", nChSUBS[src],
                     " is smaller than that (", nChSUBS[ch], ") in the joint channel #", ch);
     }
 }
 
-void CEncoder::ChooseMinAbitsTable()
-{
+void CEncoder::ChooseMinAbitsTable() {
     const int nCh = pConfig->nXCh + pConfig->nPrmCh;
     const int rate = static_cast<int>(nCoreBitRate * 0.001 / nCh);  // kbit/s per coded channel
     if (rate < 100)
@@ -182,8 +172,7 @@ void CEncoder::ChooseMinAbitsTable()
 
 // Refuses a rate at which a frame cannot hold the side information and most of the minimum
 // allocation. The counts see every coded channel, as a frame does.
-void CEncoder::CheckMinimumBitRate()
-{
+void CEncoder::CheckMinimumBitRate() {
     DTSEncConfig& cfg = *pConfig;
     const int nPrimaries = cfg.nPrmCh;
     const int nExtra = cfg.nExtraCh;
@@ -195,15 +184,15 @@ void CEncoder::CheckMinimumBitRate()
     cfg.nPrmCh = nPrimaries;
     cfg.nExtraCh = nExtra;
     if (spare < 0)
-        EncoderFail(cfg.pMsgStream, kConfigErrorTag,
-                    "\nCEncoder::CEncoder():\n\tBit rate too low to satisfy minimum bit allocation.\n"
-                    "\tConsider turn on joint intensity coding\n\t\t and/or \n\tReduce the number of active subbands.\n");
+        EncoderFail(
+            cfg.pMsgStream, kConfigErrorTag,
+            "\nCEncoder::CEncoder():\n\tBit rate too low to satisfy minimum bit allocation.\n"
+            "\tConsider turn on joint intensity coding\n\t\t and/or \n\tReduce the number of active subbands.\n");
 }
 
 // Deletes the channel objects that exist (the others are null); the shared records accept a
 // building that never started or stopped half-way.
-void CEncoder::ReleaseAudioChSubb()
-{
+void CEncoder::ReleaseAudioChSubb() {
     if (pPrmCh[0]) {
         pPrmCh[0]->Release_PrmChs_IO(SBsIO, PrmChsIO);
         pPrmCh[0]->pSB[0]->Release_SBs_IO(SBsIO);

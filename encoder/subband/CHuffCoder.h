@@ -18,9 +18,9 @@ public:
     // Sum of the code lengths of the n indexes in the selected codebook.
     int SumBits(const int* idx, int n) const;
 
-    int nLevels;           // symbols per codebook
-    int* pBooks;           // the codebook data, not owned
-    int* pCurrent;         // the selected codebook inside pBooks
+    int nLevels;    // symbols per codebook
+    int* pBooks;    // the codebook data, not owned
+    int* pCurrent;  // the selected codebook inside pBooks
     DTSEncConfig* pConfig;
-    int nBooks;            // codebooks in the set
+    int nBooks;  // codebooks in the set
 };

@@ -19,14 +19,12 @@ constexpr float kBandWeightStep = 0.68f;
 constexpr int kTableSize = 32;
 
 // Fills a minimum-ABITS table: the given head, then 1.
-void FillMinAbits(int32_t* table, std::initializer_list<int32_t> head)
-{
+void FillMinAbits(int32_t* table, std::initializer_list<int32_t> head) {
     std::fill_n(table, kTableSize, 1);
     std::copy(head.begin(), head.end(), table);
 }
 
-void FreeTables(PrmChs_IO& io)
-{
+void FreeTables(PrmChs_IO& io) {
     delete[] io.pMinAbitsHigh;
     delete[] io.pMinAbitsMid;
     delete[] io.pMinAbitsLow;
@@ -35,8 +33,7 @@ void FreeTables(PrmChs_IO& io)
     io.pMinAbits = nullptr;
 }
 
-void WriteMessage(const DTSEncConfig* cfg, const char* text)
-{
+void WriteMessage(const DTSEncConfig* cfg, const char* text) {
     if (cfg->pMsgStream)
         *cfg->pMsgStream << text;
 }
@@ -44,9 +41,7 @@ void WriteMessage(const DTSEncConfig* cfg, const char* text)
 }  // namespace
 
 CPrmCh::CPrmCh(int x96Low, int x96High, float fTransFactor, DTSEncConfig* cfg, PrmChs_IO& io)
-    : pCfg(cfg), nSEL{}, nADJ{}, nSUBS(0), nVQSUB(0), nJOINX(0), nTHUFF(0),
-      nSHUFF(0), nBHUFF(0), nJoinShuff{}, pSB{}
-{
+    : pCfg(cfg), nSEL{}, nADJ{}, nSUBS(0), nVQSUB(0), nJOINX(0), nTHUFF(0), nSHUFF(0), nBHUFF(0), nJoinShuff{}, pSB{} {
     try {
         CreateSubbands();
         io.nStartSb = 0;
@@ -60,14 +55,12 @@ CPrmCh::CPrmCh(int x96Low, int x96High, float fTransFactor, DTSEncConfig* cfg, P
 }
 
 // All 64 positions exist, so that the channel set-up may wire every one of them.
-void CPrmCh::CreateSubbands()
-{
+void CPrmCh::CreateSubbands() {
     for (std::unique_ptr<CSB>& sb : pSB)
         sb = std::make_unique<CSB>(pCfg);
 }
 
-void CPrmCh::SetHeaderDefaults()
-{
+void CPrmCh::SetHeaderDefaults() {
     std::copy_n(pCfg->nSelBooks, 10, nSEL);
     std::fill_n(nADJ, 10, 0);
     nSUBS = 32;
@@ -79,18 +72,15 @@ void CPrmCh::SetHeaderDefaults()
     std::fill_n(nJoinShuff, 4, nSHUFF);
 }
 
-void CPrmCh::SetTransientThresholds(float fTransFactor)
-{
+void CPrmCh::SetTransientThresholds(float fTransFactor) {
     for (int b = 0; b < 32; ++b) {
         const double t = b < 20 ? kTransThr[b] : kTransThrHigh;
-        pSB[b]->fTransThr =
-            fTransFactor == 0.0f ? kNoTransients : static_cast<float>(fTransFactor * t);
+        pSB[b]->fTransThr = fTransFactor == 0.0f ? kNoTransients : static_cast<float>(fTransFactor * t);
     }
 }
 
 // Full weight for the subbands below 15 kHz, then a slope of 0.68 per subband.
-void CPrmCh::SetBandWeights(PrmChs_IO& io) const
-{
+void CPrmCh::SetBandWeights(PrmChs_IO& io) const {
     const int fs = pCfg->nSampFreq;
     const int half = std::max(fs / 2, 1);
     const int full = fs <= 48000 ? 480000 / half : 960000 / half;
@@ -102,8 +92,7 @@ void CPrmCh::SetBandWeights(PrmChs_IO& io) const
     }
 }
 
-float CPrmCh::ComputeLevels(int nCount, PrmChs_IO& io)
-{
+float CPrmCh::ComputeLevels(int nCount, PrmChs_IO& io) {
     float level = 0.0f;
     for (int b = io.nStartSb; b < nCount; ++b) {
         pSB[b]->ComputePowers();
@@ -113,15 +102,13 @@ float CPrmCh::ComputeLevels(int nCount, PrmChs_IO& io)
     return level;
 }
 
-void CPrmCh::WeightPowers(int nCount, PrmChs_IO& io)
-{
+void CPrmCh::WeightPowers(int nCount, PrmChs_IO& io) {
     for (int b = io.nStartSb; b < nCount; ++b)
         for (int s = 0; s < pCfg->nSubFrames; ++s)
             pSB[b]->fPower[s] *= io.fBandWeight[b];
 }
 
-void CPrmCh::QuantizeScales(SBs_IO& sb, PrmChs_IO& io)
-{
+void CPrmCh::QuantizeScales(SBs_IO& sb, PrmChs_IO& io) {
     for (int b = io.nStartSb; b < nSUBS; ++b) {
         pSB[b]->QuantizeScale(sb);
         if (sb.bScaleError) {
@@ -133,14 +120,12 @@ void CPrmCh::QuantizeScales(SBs_IO& sb, PrmChs_IO& io)
     }
 }
 
-void CPrmCh::Quantize(SBs_IO& sb, PrmChs_IO& io)
-{
+void CPrmCh::Quantize(SBs_IO& sb, PrmChs_IO& io) {
     for (int b = io.nStartSb; b < nVQSUB; ++b)
         pSB[b]->QuantizeSamples(sb);
 }
 
-void CPrmCh::Init_PrmChs_IO(SBs_IO&, PrmChs_IO& io)
-{
+void CPrmCh::Init_PrmChs_IO(SBs_IO&, PrmChs_IO& io) {
     io.bDestroyed = false;
     io.pMinAbitsHigh = io.pMinAbitsMid = io.pMinAbitsLow = io.pMinAbitsExt = nullptr;
     try {
@@ -160,8 +145,7 @@ void CPrmCh::Init_PrmChs_IO(SBs_IO&, PrmChs_IO& io)
     }
 }
 
-void CPrmCh::Release_PrmChs_IO(SBs_IO&, PrmChs_IO& io)
-{
+void CPrmCh::Release_PrmChs_IO(SBs_IO&, PrmChs_IO& io) {
     if (!io.bDestroyed)
         FreeTables(io);
 }

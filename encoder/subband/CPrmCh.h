@@ -14,13 +14,13 @@ struct DTSEncConfig;
 // A member of CEncoder. Defaults make a record whose building never started safe to release.
 struct PrmChs_IO {
     bool bDestroyed = false;
-    int32_t nStartSb = 0;                   // first subband coded in the current stream
-    int32_t* pMinAbitsHigh = nullptr;       // [32] minimum ABITS per subband by rate
-    int32_t* pMinAbitsMid = nullptr;        // [32]
-    int32_t* pMinAbitsLow = nullptr;        // [32]
-    int32_t* pMinAbits = nullptr;           // the table in use (chosen by the channel set-up)
-    int32_t* pMinAbitsExt = nullptr;        // [32] when the extension channels dominate
-    float fBandWeight[64] = {};             // power weight per subband before the allocation
+    int32_t nStartSb = 0;              // first subband coded in the current stream
+    int32_t* pMinAbitsHigh = nullptr;  // [32] minimum ABITS per subband by rate
+    int32_t* pMinAbitsMid = nullptr;   // [32]
+    int32_t* pMinAbitsLow = nullptr;   // [32]
+    int32_t* pMinAbits = nullptr;      // the table in use (chosen by the channel set-up)
+    int32_t* pMinAbitsExt = nullptr;   // [32] when the extension channels dominate
+    float fBandWeight[64] = {};        // power weight per subband before the allocation
 };
 
 class CPrmCh : public CAudioCh {
@@ -39,8 +39,8 @@ public:
     void Release_PrmChs_IO(SBs_IO& sb, PrmChs_IO& io);
 
     DTSEncConfig* pCfg;
-    int32_t nSEL[10];           // SEL per ABITS 1..10
-    int32_t nADJ[10];           // ADJ per ABITS 1..10
+    int32_t nSEL[10];  // SEL per ABITS 1..10
+    int32_t nADJ[10];  // ADJ per ABITS 1..10
     int32_t nSUBS;
     int32_t nVQSUB;
     int32_t nJOINX;

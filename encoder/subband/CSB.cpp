@@ -17,27 +17,23 @@ namespace {
 
 constexpr float kRecMin = -8388608.0f;  // reconstruction range: -2^23 .. 2^23 - 1
 constexpr float kRecMax = 8388607.0f;
-constexpr int kOrder = 4;               // prediction order and history length
+constexpr int kOrder = 4;  // prediction order and history length
 
-int NearestIndex(float v, int qmin, int qmax)
-{
+int NearestIndex(float v, int qmin, int qmax) {
     return static_cast<int>(NearestClamped(v, static_cast<float>(qmin), static_cast<float>(qmax)));
 }
 
-float ClampRec(float v)
-{
+float ClampRec(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, kRecMin, kRecMax);
 }
 
 // 1/k from the shared table where it has the entry.
-float Recip(const SBs_IO& io, int k)
-{
+float Recip(const SBs_IO& io, int k) {
     return k < 16 ? io.fRecip[k] : 1.0f / static_cast<float>(k);
 }
 
 // Order-4 Levinson-Durbin recursion on R[0..4]; a[0..3] receive a_1..a_4.
-void Levinson(const float* R, float* a)
-{
+void Levinson(const float* R, float* a) {
     float E = R[0];
     for (int m = 1; m <= kOrder; ++m) {
         float acc = R[m];
@@ -53,8 +49,7 @@ void Levinson(const float* R, float* a)
     }
 }
 
-void WriteMessage(const DTSEncConfig* cfg, const char* text)
-{
+void WriteMessage(const DTSEncConfig* cfg, const char* text) {
     if (cfg->pMsgStream)
         *cfg->pMsgStream << text;
 }
@@ -62,9 +57,8 @@ void WriteMessage(const DTSEncConfig* cfg, const char* text)
 }  // namespace
 
 CSB::CSB(DTSEncConfig* cfg)
-    : pCfg(cfg), pInBase(nullptr), pIn(nullptr), nQuant{}, pRec(nullptr), fHist{}, fTransThr(0.0f),
-      fSsfPower{}, pRecCopy(nullptr), pRec96(nullptr)
-{
+    : pCfg(cfg), pInBase(nullptr), pIn(nullptr), nQuant{}, pRec(nullptr), fHist{}, fTransThr(0.0f), fSsfPower{},
+      pRecCopy(nullptr), pRec96(nullptr) {
     try {
         AllocateArrays(cfg->nSubFrames);
     } catch (...) {
@@ -73,8 +67,7 @@ CSB::CSB(DTSEncConfig* cfg)
     }
 }
 
-void CSB::AllocateArrays(int nSubFrames)
-{
+void CSB::AllocateArrays(int nSubFrames) {
     fPower = std::make_unique<float[]>(nSubFrames);
     fScale = std::make_unique<float[][2]>(nSubFrames);
     fScaleNoPred = std::make_unique<float[]>(nSubFrames);
@@ -89,8 +82,7 @@ void CSB::AllocateArrays(int nSubFrames)
     std::fill_n(nHFVQ.get(), nSubFrames, 255);
 }
 
-void CSB::ComputePowers()
-{
+void CSB::ComputePowers() {
     const int ssfSize = pCfg->nSubSubFrameSize;
     const int nSsf = pCfg->nSubSubFrames;
     const float* x = pIn;
@@ -111,8 +103,7 @@ void CSB::ComputePowers()
     }
 }
 
-void CSB::DetectTransient(int s, SBs_IO& io)
-{
+void CSB::DetectTransient(int s, SBs_IO& io) {
     const int nSsf = pCfg->nSubSubFrames;
     const float* P = fSsfPower + s * nSsf;
     nTMode[s] = 0;
@@ -136,20 +127,17 @@ void CSB::DetectTransient(int s, SBs_IO& io)
     }
 }
 
-int CSB::NearestLpcRow(const float* a, SBs_IO& io) const
-{
+int CSB::NearestLpcRow(const float* a, SBs_IO& io) const {
     CheckSIMDFlag(*pCfg, "\t\tCSB::ADPCMsubfrm: Invalid nProcSIMDSupport flag! \n", kRunTimeErrorTag);
     return io.pLpcVq->Search(a, kOrder);
 }
 
-float CSB::OpenLoopResidualPower(int s, const float* c) const
-{
+float CSB::OpenLoopResidualPower(int s, const float* c) const {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
     return OpenLoopResidual(c, pIn + s * N, N) / static_cast<float>(N);
 }
 
-void CSB::ADPCMsubfrm(int s, SBs_IO& io)
-{
+void CSB::ADPCMsubfrm(int s, SBs_IO& io) {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
     if (s == 0)
         std::memcpy(pInBase, fHist, sizeof fHist);
@@ -173,8 +161,7 @@ void CSB::ADPCMsubfrm(int s, SBs_IO& io)
     }
 }
 
-void CSB::QuantizeScale(SBs_IO& io)
-{
+void CSB::QuantizeScale(SBs_IO& io) {
     const CScalarTable& table = *io.pScaleTable;
     const int last = table.nCount - 1;
     auto quantize = [&](float& scale, int32_t& index) {
@@ -193,8 +180,7 @@ void CSB::QuantizeScale(SBs_IO& io)
     }
 }
 
-void CSB::EncodeHighFreqVQ(SBs_IO& io)
-{
+void CSB::EncodeHighFreqVQ(SBs_IO& io) {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
     const int n = std::min(N, io.pHfVq->nDim);
     float* r = pRec + kOrder;
@@ -211,8 +197,7 @@ void CSB::EncodeHighFreqVQ(SBs_IO& io)
     }
 }
 
-void CSB::QuantizePlain(int s, float step, int qmin, int qmax)
-{
+void CSB::QuantizePlain(int s, float step, int qmin, int qmax) {
     const int ssfSize = pCfg->nSubSubFrameSize;
     const int N = pCfg->nSubSubFrames * ssfSize;
     const int t = nTMode[s] != 0 ? nTMode[s] : pCfg->nSubSubFrames;
@@ -228,8 +213,7 @@ void CSB::QuantizePlain(int s, float step, int qmin, int qmax)
         run(split, (s + 1) * N, fScale[s][1]);
 }
 
-void CSB::QuantizePredicted(int s, float step, int qmin, int qmax, SBs_IO& io)
-{
+void CSB::QuantizePredicted(int s, float step, int qmin, int qmax, SBs_IO& io) {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
     float c[kOrder];
     io.pLpcVq->Lookup(nPVQ[s], c, kOrder);
@@ -244,8 +228,7 @@ void CSB::QuantizePredicted(int s, float step, int qmin, int qmax, SBs_IO& io)
     }
 }
 
-void CSB::QuantizeSamples(SBs_IO& io)
-{
+void CSB::QuantizeSamples(SBs_IO& io) {
     const int N = pCfg->nSubSubFrames * pCfg->nSubSubFrameSize;
     std::memcpy(pRec, fHist, sizeof fHist);
     const int blockLimit = std::max(7, static_cast<int>(io.nHuffAbits));
@@ -265,23 +248,19 @@ void CSB::QuantizeSamples(SBs_IO& io)
     }
 }
 
-void CSB::SaveHistory(SBs_IO& io)
-{
+void CSB::SaveHistory(SBs_IO& io) {
     std::memcpy(fHist, pRec + kOrder + io.nSbSamples - kOrder, sizeof fHist);
 }
 
-void CSB::ClearHistory(SBs_IO&)
-{
+void CSB::ClearHistory(SBs_IO&) {
     std::fill_n(fHist, kOrder, 0.0f);
 }
 
-void FillNoise(int n, float scale, float* out, SBs_IO& io)
-{
+void FillNoise(int n, float scale, float* out, SBs_IO& io) {
     const float gain = scale * 3.4641013f;
     for (int i = 0; i < n; ++i) {
         io.nNoiseSeed = io.nNoiseSeed * 1103515245u + 12345u;
-        const float u = static_cast<float>(static_cast<int32_t>(io.nNoiseSeed & 0x7FFFFFFFu)) *
-                        io.fNoiseScale;
+        const float u = static_cast<float>(static_cast<int32_t>(io.nNoiseSeed & 0x7FFFFFFFu)) * io.fNoiseScale;
         out[i] = (u - 0.5f) * gain;
     }
 }

@@ -5,8 +5,7 @@
 #include <emmintrin.h>
 #endif
 
-void AutoCorrelationScalar(const float* w, int len, float* R)
-{
+void AutoCorrelationScalar(const float* w, int len, float* R) {
     for (int k = 0; k <= kPredictionOrder; ++k) {
         R[k] = 0.0f;
         for (int i = 0; i <= len - 1 - k; ++i)
@@ -14,8 +13,7 @@ void AutoCorrelationScalar(const float* w, int len, float* R)
     }
 }
 
-float OpenLoopResidualScalar(const float* c, const float* x, int N)
-{
+float OpenLoopResidualScalar(const float* c, const float* x, int N) {
     float sum = 0.0f;
     for (int n = 0; n < N; ++n) {
         const float e = PredictSample(c, x + n) - x[n];
@@ -27,8 +25,7 @@ float OpenLoopResidualScalar(const float* c, const float* x, int N)
 #if defined(__SSE2__)
 
 // Lanes k = 0..3 and 1..4 run over the samples every lag has; the last lags' few terms follow.
-void AutoCorrelation(const float* w, int len, float* R)
-{
+void AutoCorrelation(const float* w, int len, float* R) {
     const int common = len - kPredictionOrder;
     __m128 low = _mm_setzero_ps(), high = low;
     for (int i = 0; i < common; ++i) {
@@ -51,8 +48,7 @@ void AutoCorrelation(const float* w, int len, float* R)
 
 namespace {
 // floor(v + 0.5) of v within the range, exactly, lane by lane: v = t + f with t = trunc(v).
-__m128 NearestClamped4(__m128 v)
-{
+__m128 NearestClamped4(__m128 v) {
     const __m128 nan = _mm_cmpunord_ps(v, v);
     const __m128 c = _mm_min_ps(_mm_max_ps(v, _mm_set1_ps(kPredictionMin)), _mm_set1_ps(kPredictionMax));
     const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(c));
@@ -64,8 +60,7 @@ __m128 NearestClamped4(__m128 v)
 }
 }  // namespace
 
-float OpenLoopResidual(const float* c, const float* x, int N)
-{
+float OpenLoopResidual(const float* c, const float* x, int N) {
     const __m128 c1 = _mm_set1_ps(c[0]), c2 = _mm_set1_ps(c[1]), c3 = _mm_set1_ps(c[2]), c4 = _mm_set1_ps(c[3]);
     float sum = 0.0f;
     for (int n = 0; n < N; n += 4) {
@@ -86,13 +81,11 @@ float OpenLoopResidual(const float* c, const float* x, int N)
 
 #else
 
-void AutoCorrelation(const float* w, int len, float* R)
-{
+void AutoCorrelation(const float* w, int len, float* R) {
     AutoCorrelationScalar(w, len, R);
 }
 
-float OpenLoopResidual(const float* c, const float* x, int N)
-{
+float OpenLoopResidual(const float* c, const float* x, int N) {
     return OpenLoopResidualScalar(c, x, N);
 }
 

@@ -18,8 +18,7 @@ void AutoCorrelation(const float* w, int len, float* R);
 
 // floor(v + 0.5) of v limited to [lo, hi] (|lo|, |hi| < 2^31); NaN gives 0 (inside every range
 // used here). With c = t + f, t = trunc(c): floor(c + 0.5) = t + (f >= 0.5) - (f < -0.5), exactly.
-inline float NearestClamped(float v, float lo, float hi)
-{
+inline float NearestClamped(float v, float lo, float hi) {
     if (std::isnan(v))
         return 0.0f;
     const float c = std::clamp(v, lo, hi);
@@ -30,8 +29,7 @@ inline float NearestClamped(float v, float lo, float hi)
 
 // The prediction of x[0] from x[-1..-4] with coefficients c_1..c_4, rounded to the nearest
 // integer (halves up) within the 24-bit reconstruction range; NaN gives 0.
-inline float PredictSample(const float* c, const float* x)
-{
+inline float PredictSample(const float* c, const float* x) {
     float sum = 0.0f;
     for (int j = 1; j <= kPredictionOrder; ++j)
         sum += c[j - 1] * x[-j];

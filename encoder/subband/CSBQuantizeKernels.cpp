@@ -11,15 +11,12 @@
 #endif
 
 namespace {
-float ClampRec(float v)
-{
+float ClampRec(float v) {
     return std::isnan(v) ? 0.0f : std::clamp(v, kPredictionMin, kPredictionMax);
 }
 }  // namespace
 
-void QuantizeRunScalar(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q,
-                       float* rec)
-{
+void QuantizeRunScalar(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec) {
     for (int n = 0; n < count; ++n) {
         const int v = static_cast<int>(NearestClamped(x[n] * inv, static_cast<float>(qmin), static_cast<float>(qmax)));
         q[n] = v;
@@ -32,8 +29,7 @@ void QuantizeRunScalar(const float* x, int count, float inv, float delta, int qm
 // Clamping by max then min equals the scalar clamp except at equal values, where only the sign of a
 // zero could differ, and floor(+-0 + 0.5) is 0 either way. The rounding splits v = t + f, t = trunc(v):
 // floor(v + 0.5) = t + (f >= 0.5) - (f < -0.5), exact for every float the range holds.
-void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec)
-{
+void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec) {
     const __m128 vInv = _mm_set1_ps(inv), vDelta = _mm_set1_ps(delta);
     const __m128 lo = _mm_set1_ps(static_cast<float>(qmin)), hi = _mm_set1_ps(static_cast<float>(qmax));
     const __m128 recLo = _mm_set1_ps(kPredictionMin), recHi = _mm_set1_ps(kPredictionMax);
@@ -59,8 +55,7 @@ void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, in
 
 #else
 
-void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec)
-{
+void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec) {
     QuantizeRunScalar(x, count, inv, delta, qmin, qmax, q, rec);
 }
 

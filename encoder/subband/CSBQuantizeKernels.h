@@ -6,6 +6,5 @@
 
 // For n in [0, count): q[n] = floor(x[n] * inv + 0.5) within [qmin, qmax] (NaN gives 0) and
 // rec[n] = q[n] * delta within the 24-bit range (NaN gives 0).
-void QuantizeRunScalar(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q,
-                       float* rec);
+void QuantizeRunScalar(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec);
 void QuantizeRun(const float* x, int count, float inv, float delta, int qmin, int qmax, int32_t* q, float* rec);

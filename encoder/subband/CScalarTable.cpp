@@ -10,8 +10,7 @@
 #include "DTSEncLib.h"
 
 template <typename Entry, typename Convert>
-void CScalarTable::Build(int32_t n, float fExp, const double* pValues, Convert convert)
-{
+void CScalarTable::Build(int32_t n, float fExp, const double* pValues, Convert convert) {
     bCtorFailed = false;
     pEntries = nullptr;
     nCount = n;
@@ -36,28 +35,23 @@ void CScalarTable::Build(int32_t n, float fExp, const double* pValues, Convert c
     }
 }
 
-CScalarTable::CScalarTable(const IntTableRecord& record, DTSEncConfig* config) : pConfig(config)
-{
+CScalarTable::CScalarTable(const IntTableRecord& record, DTSEncConfig* config) : pConfig(config) {
     Build<int32_t>(record.nCount, record.fExp, record.pValues,
                    [](double v) { return static_cast<int32_t>(std::trunc(v)); });
     const auto* entries = static_cast<const int32_t*>(pEntries);
     bAscending = std::is_sorted(entries, entries + nCount);
 }
 
-CScalarTable::CScalarTable(const FloatTableRecord& record, DTSEncConfig* config) : pConfig(config)
-{
-    Build<float>(record.nCount, record.fExp, record.pValues,
-                 [](double v) { return static_cast<float>(v); });
+CScalarTable::CScalarTable(const FloatTableRecord& record, DTSEncConfig* config) : pConfig(config) {
+    Build<float>(record.nCount, record.fExp, record.pValues, [](double v) { return static_cast<float>(v); });
 }
 
-CScalarTable::~CScalarTable()
-{
+CScalarTable::~CScalarTable() {
     if (!bCtorFailed)
         ::operator delete(pEntries);
 }
 
-int CScalarTable::FindFirstNotBelow(float x) const
-{
+int CScalarTable::FindFirstNotBelow(float x) const {
     if (bAscending && nCount > 0) {
         // Halving without branches; NaN is below no entry and ends at 0, as the scan does.
         int base = 0;
@@ -72,8 +66,7 @@ int CScalarTable::FindFirstNotBelow(float x) const
     return 0;
 }
 
-int CScalarTable::FindInt(int x)
-{
+int CScalarTable::FindInt(int x) {
     for (int i = 0; i < nCount; ++i)
         if (IntAt(i) == x)
             return i;
@@ -81,8 +74,7 @@ int CScalarTable::FindInt(int x)
     return 0;
 }
 
-int CScalarTable::FindFloat(float x)
-{
+int CScalarTable::FindFloat(float x) {
     for (int i = 0; i < nCount; ++i)
         if (FloatAt(i) == x)
             return i;

@@ -38,11 +38,11 @@ public:
 
     DTSEncConfig* pConfig;
     bool bCtorFailed;
-    int nCount;      // entries the searches consider; the owner may lower it
-    int bError;      // set by a failed exact search; the caller tests and clears it
-    int32_t nLast;   // the last entry at construction (float tables: its bits)
-    void* pEntries;  // int32_t[] or float[], owned
-    bool bAscending; // integer table: every entry at least the one before it
+    int nCount;       // entries the searches consider; the owner may lower it
+    int bError;       // set by a failed exact search; the caller tests and clears it
+    int32_t nLast;    // the last entry at construction (float tables: its bits)
+    void* pEntries;   // int32_t[] or float[], owned
+    bool bAscending;  // integer table: every entry at least the one before it
 
 private:
     template <typename Entry, typename Convert>

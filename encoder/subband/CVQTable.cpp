@@ -11,8 +11,7 @@
 
 namespace {
 // Coarse values: one per int32 word, or for packing type 2 two signed bytes per word, low byte first.
-int32_t CoarseValue(const int32_t* pValues, int type, int i)
-{
+int32_t CoarseValue(const int32_t* pValues, int type, int i) {
     if (type != 2)
         return pValues[i];
     const auto word = static_cast<uint32_t>(pValues[i / 2]);
@@ -22,8 +21,7 @@ int32_t CoarseValue(const int32_t* pValues, int type, int i)
 }  // namespace
 
 CVQTable::CVQTable(DTSEncConfig* config, const char* pName, const int32_t* pCoarseRecord)
-    : pConfig(config), bCtorFailed(false), pCoarse(nullptr), pBlocks(nullptr)
-{
+    : pConfig(config), bCtorFailed(false), pCoarse(nullptr), pBlocks(nullptr) {
     const VQCodebook& book = (std::strncmp(pName, "HIF_IB16", 8) == 0) ? kHifIb16Book : kLpcVqbBook;
     nVectors = book.nVectors;
     nDim = book.nDim;
@@ -44,8 +42,7 @@ CVQTable::CVQTable(DTSEncConfig* config, const char* pName, const int32_t* pCoar
     ChooseSearch();
 }
 
-void CVQTable::ChooseSearch()
-{
+void CVQTable::ChooseSearch() {
     nPath = VQChoosePath(pConfig->nProcSIMDSupport);
     const int group = nVectors / nCoarse;
     if (nCoarse % kVQBlockRows != 0 || group % kVQBlockRows != 0)
@@ -60,7 +57,7 @@ void CVQTable::ChooseSearch()
         AlignedAlloc(sizeof(float) * static_cast<std::size_t>(coarseFloats + nVectors * nDim), 128));
     if (pBlocks == nullptr) {
         AlignedFree(pCoarse);
-        throw (char*)"CMyMemory::AssignMem failed";
+        throw(char*) "CMyMemory::AssignMem failed";
     }
     VQBlockRows(pCoarse, nCoarse, nDim, pBlocks);
     VQBlockRows(pTable, nVectors, nDim, pBlocks + coarseFloats);
@@ -68,16 +65,14 @@ void CVQTable::ChooseSearch()
     pSearchTable = pBlocks + coarseFloats;
 }
 
-CVQTable::~CVQTable()
-{
+CVQTable::~CVQTable() {
     if (!bCtorFailed) {
         AlignedFree(pCoarse);
         AlignedFree(pBlocks);
     }
 }
 
-int CVQTable::Lookup(int index, float* out, int n)
-{
+int CVQTable::Lookup(int index, float* out, int n) {
     if (index < 0 || index >= nVectors) {
         *pConfig->pMsgStream << "VQ lookup failure : Index=" << index << " while TableSize=" << nVectors << "\n";
         return 0;
@@ -86,8 +81,7 @@ int CVQTable::Lookup(int index, float* out, int n)
     return 1;
 }
 
-int CVQTable::Search(const float* x, int n) const
-{
+int CVQTable::Search(const float* x, int n) const {
     const int group = nVectors / nCoarse;
     const int coarse = pNearest(x, n, pSearchCoarse, nCoarse, nDim);
     return coarse * group + pNearest(x, n, pSearchTable + coarse * group * nDim, group, nDim);

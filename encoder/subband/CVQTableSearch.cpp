@@ -9,8 +9,7 @@
 #endif
 
 namespace {
-float SquaredDistance(const float* a, const float* b, int n)
-{
+float SquaredDistance(const float* a, const float* b, int n) {
     float d = 0.0f;
     for (int i = 0; i < n; ++i) {
         const float e = a[i] - b[i];
@@ -20,8 +19,7 @@ float SquaredDistance(const float* a, const float* b, int n)
 }
 }  // namespace
 
-int VQNearestScalar(const float* x, int n, const float* rows, int count, int stride)
-{
+int VQNearestScalar(const float* x, int n, const float* rows, int count, int stride) {
     float best = kVQFarAway;
     int bestIdx = 0;
     for (int c = 0; c < count; ++c) {
@@ -34,8 +32,7 @@ int VQNearestScalar(const float* x, int n, const float* rows, int count, int str
     return bestIdx;
 }
 
-void VQBlockRows(const float* rows, int count, int stride, float* blocks)
-{
+void VQBlockRows(const float* rows, int count, int stride, float* blocks) {
     for (int r = 0; r < count; ++r)
         for (int d = 0; d < stride; ++d)
             blocks[(r / kVQBlockRows) * kVQBlockRows * stride + d * kVQBlockRows + r % kVQBlockRows] =
@@ -44,16 +41,14 @@ void VQBlockRows(const float* rows, int count, int stride, float* blocks)
 
 #if DTS_VQ_SIMD
 namespace {
-__attribute__((target("sse2"))) __m128i MinEpi32(__m128i a, __m128i b)
-{
+__attribute__((target("sse2"))) __m128i MinEpi32(__m128i a, __m128i b) {
     const __m128i less = _mm_cmplt_epi32(a, b);
     return _mm_or_si128(_mm_and_si128(less, a), _mm_andnot_si128(less, b));
 }
 
 // The lowest index of the least lane distance (below the limit, else 0); every lane holds its own
 // first best row and no NaN.
-__attribute__((target("sse2"))) int PickLane(__m128 best0, __m128 best1, __m128i idx0, __m128i idx1)
-{
+__attribute__((target("sse2"))) int PickLane(__m128 best0, __m128 best1, __m128i idx0, __m128i idx1) {
     __m128 least = _mm_min_ps(best0, best1);
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -70,8 +65,7 @@ __attribute__((target("sse2"))) int PickLane(__m128 best0, __m128 best1, __m128i
 }
 }  // namespace
 
-__attribute__((target("sse2"))) int VQNearestSse2(const float* x, int n, const float* blocks, int count, int stride)
-{
+__attribute__((target("sse2"))) int VQNearestSse2(const float* x, int n, const float* blocks, int count, int stride) {
     __m128 best0 = _mm_set1_ps(kVQFarAway), best1 = best0;
     __m128i idx0 = _mm_setzero_si128(), idx1 = idx0;
     __m128i row0 = _mm_setr_epi32(0, 1, 2, 3), row1 = _mm_setr_epi32(4, 5, 6, 7);
@@ -99,8 +93,7 @@ __attribute__((target("sse2"))) int VQNearestSse2(const float* x, int n, const f
 }
 #endif
 
-bool VQPathRuns(VQSearchPath path)
-{
+bool VQPathRuns(VQSearchPath path) {
 #if DTS_VQ_SIMD
     if (path == VQSearchPath::Sse2)
         return CpuHasSSE2();
@@ -110,8 +103,7 @@ bool VQPathRuns(VQSearchPath path)
     return path == VQSearchPath::Scalar;
 }
 
-VQSearchPath VQChoosePath(int nProcSIMDSupport)
-{
+VQSearchPath VQChoosePath(int nProcSIMDSupport) {
     if (nProcSIMDSupport == 0)
         return VQSearchPath::Scalar;
     if (VQPathRuns(VQSearchPath::Avx2))
@@ -119,8 +111,7 @@ VQSearchPath VQChoosePath(int nProcSIMDSupport)
     return VQPathRuns(VQSearchPath::Sse2) ? VQSearchPath::Sse2 : VQSearchPath::Scalar;
 }
 
-VQNearestFn VQNearestOf(VQSearchPath path)
-{
+VQNearestFn VQNearestOf(VQSearchPath path) {
 #if DTS_VQ_SIMD
     if (path == VQSearchPath::Sse2)
         return VQNearestSse2;

@@ -5,9 +5,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
-__attribute__((target("avx2"))) int VQNearestAvx2(const float* x, int n, const float* blocks, int count,
-                                                  int stride)
-{
+__attribute__((target("avx2"))) int VQNearestAvx2(const float* x, int n, const float* blocks, int count, int stride) {
     __m256 best = _mm256_set1_ps(kVQFarAway);
     __m256i idx = _mm256_setzero_si256();
     __m256i row = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);

@@ -3,24 +3,20 @@
 
 #include "CEncoder.h"
 
-CEncoder* DTSSubBandEncCreate(DTSEncConfig* pConfig)
-{
+CEncoder* DTSSubBandEncCreate(DTSEncConfig* pConfig) {
     return new CEncoder(pConfig);
 }
 
-void DTSSubBandEncSetup(CEncoder* pEncoder)
-{
+void DTSSubBandEncSetup(CEncoder* pEncoder) {
     pEncoder->SetupAudioChSubb();
 }
 
 // The frame encoder has no result; 0 always.
-int32_t DTSSubBandEncFrame(CEncoder* pEncoder, int32_t nFrameNo)
-{
+int32_t DTSSubBandEncFrame(CEncoder* pEncoder, int32_t nFrameNo) {
     pEncoder->EncodeFrame(nFrameNo);
     return 0;
 }
 
-void DTSSubBandEncDelete(CEncoder* pEncoder)
-{
+void DTSSubBandEncDelete(CEncoder* pEncoder) {
     delete pEncoder;
 }

@@ -14,8 +14,7 @@ namespace {
 constexpr int32_t kMaxIndex[10] = {1, 2, 3, 4, 6, 7, 11, 16, 32, 64};
 constexpr uint32_t kNoiseSeed = 5874587u;
 
-void DeleteCodebooks(SBs_IO& io)
-{
+void DeleteCodebooks(SBs_IO& io) {
     delete io.pLpcVq;
     delete io.pHfVq;
     io.pLpcVq = nullptr;
@@ -24,8 +23,7 @@ void DeleteCodebooks(SBs_IO& io)
 
 }  // namespace
 
-void CSB::Init_SBs_IO(SBs_IO& io)
-{
+void CSB::Init_SBs_IO(SBs_IO& io) {
     io.pLpcVq = nullptr;
     io.pHfVq = nullptr;
     io.bDestroyed = false;
@@ -52,8 +50,7 @@ void CSB::Init_SBs_IO(SBs_IO& io)
     }
 }
 
-void CSB::Release_SBs_IO(SBs_IO& io)
-{
+void CSB::Release_SBs_IO(SBs_IO& io) {
     if (!io.bDestroyed)
         DeleteCodebooks(io);
 }

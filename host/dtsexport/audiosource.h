@@ -12,19 +12,19 @@ enum EffectInput { kInputC, kInputL, kInputR, kInputSL, kInputSR, kInputLfe };
 
 class AudioSource {
 public:
-  virtual ~AudioSource() = default;
-  virtual int rate() const = 0;
-  // Frames at rate(), or -1 when not known.
-  virtual long long totalFrames() const = 0;
-  // Up to n frames of six interleaved channels; 0 at the end, -1 on a read error.
-  virtual long read(float* out, long n) = 0;
-  // The channels the input has (before the mapping), and whether one of them feeds an input.
-  virtual int inputChannels() const = 0;
-  virtual bool feeds(int input) const = 0;
-  bool hasLfe() const { return feeds(kInputLfe); }
-  virtual std::string error() const { return {}; }
-  // Once read has answered 0: what the input promised and did not give, or empty.
-  virtual std::string shortfall() const { return {}; }
+    virtual ~AudioSource() = default;
+    virtual int rate() const = 0;
+    // Frames at rate(), or -1 when not known.
+    virtual long long totalFrames() const = 0;
+    // Up to n frames of six interleaved channels; 0 at the end, -1 on a read error.
+    virtual long read(float* out, long n) = 0;
+    // The channels the input has (before the mapping), and whether one of them feeds an input.
+    virtual int inputChannels() const = 0;
+    virtual bool feeds(int input) const = 0;
+    bool hasLfe() const { return feeds(kInputLfe); }
+    virtual std::string error() const { return {}; }
+    // Once read has answered 0: what the input promised and did not give, or empty.
+    virtual std::string shortfall() const { return {}; }
 };
 
 // Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, AIFF,

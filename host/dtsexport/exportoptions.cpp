@@ -10,76 +10,76 @@
 namespace {
 
 enum Option {
-  kHelp = 'h',
-  kVersion = 'V',
-  kOutput = 'o',
-  kQuiet = 'q',
-  kLayout = 1000,
-  kLfe,
-  kNoLfe,
-  kRate,
-  kByteOrder,
-  kWaveHeader,
-  kNoWaveHeader,
-  kSampleRate,
-  kUse441,
-  kCpt,
-  kSurroundAtten,
-  kMonitor,
-  kPreset,
-  kSavePreset,
-  kHandler,
-  kEdit,
+    kHelp = 'h',
+    kVersion = 'V',
+    kOutput = 'o',
+    kQuiet = 'q',
+    kLayout = 1000,
+    kLfe,
+    kNoLfe,
+    kRate,
+    kByteOrder,
+    kWaveHeader,
+    kNoWaveHeader,
+    kSampleRate,
+    kUse441,
+    kCpt,
+    kSurroundAtten,
+    kMonitor,
+    kPreset,
+    kSavePreset,
+    kHandler,
+    kEdit,
 };
 
 constexpr std::array<const char*, 7> kLayouts = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2"};
 
 bool isLayout(const char* text) {
-  for (const char* layout : kLayouts) {
-    if (std::strcmp(text, layout) == 0) {
-      return true;
+    for (const char* layout : kLayouts) {
+        if (std::strcmp(text, layout) == 0) {
+            return true;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool parseValue(int option, const char* arg, ExportOptions& options, std::string& error) {
-  const std::string text = arg != nullptr ? arg : "";
-  switch (option) {
+    const std::string text = arg != nullptr ? arg : "";
+    switch (option) {
     case kOutput: options.output = text; return true;
     case kQuiet: options.quiet = true; return true;
     case kLayout:
-      if (!isLayout(arg)) {
-        error = "unknown layout '" + text + "' (use 1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2)";
-        return false;
-      }
-      options.layout = text;
-      return true;
+        if (!isLayout(arg)) {
+            error = "unknown layout '" + text + "' (use 1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2)";
+            return false;
+        }
+        options.layout = text;
+        return true;
     case kLfe: options.lfe = true; return true;
     case kNoLfe: options.lfe = false; return true;
     case kRate:
-      if (text != "754500" && text != "1234800" && text != "1509750") {
-        error = "unknown data rate '" + text + "' (use 754500, 1234800 or 1509750)";
-        return false;
-      }
-      options.dataRate = std::atoi(arg);
-      return true;
+        if (text != "754500" && text != "1234800" && text != "1509750") {
+            error = "unknown data rate '" + text + "' (use 754500, 1234800 or 1509750)";
+            return false;
+        }
+        options.dataRate = std::atoi(arg);
+        return true;
     case kByteOrder:
-      if (text != "intel" && text != "motorola") {
-        error = "unknown byte order '" + text + "' (use intel or motorola)";
-        return false;
-      }
-      options.motorola = text == "motorola";
-      return true;
+        if (text != "intel" && text != "motorola") {
+            error = "unknown byte order '" + text + "' (use intel or motorola)";
+            return false;
+        }
+        options.motorola = text == "motorola";
+        return true;
     case kWaveHeader: options.waveHeader = true; return true;
     case kNoWaveHeader: options.waveHeader = false; return true;
     case kSampleRate:
-      if (text != "44100" && text != "48000" && text != "keep") {
-        error = "unknown sample rate '" + text + "' (use 44100, 48000 or keep)";
-        return false;
-      }
-      options.sampleRate = text == "keep" ? 0 : std::atoi(arg);
-      return true;
+        if (text != "44100" && text != "48000" && text != "keep") {
+            error = "unknown sample rate '" + text + "' (use 44100, 48000 or keep)";
+            return false;
+        }
+        options.sampleRate = text == "keep" ? 0 : std::atoi(arg);
+        return true;
     case kUse441: options.use441 = true; return true;
     case kCpt: options.cpt = true; return true;
     case kSurroundAtten: options.surroundAttenuation = true; return true;
@@ -89,83 +89,89 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     case kHandler: options.handler = text; return true;
     case kEdit: options.edit = true; return true;
     default: error = "unknown option"; return false;
-  }
+    }
 }
 
-} // namespace
+}  // namespace
 
 const char* exportUsage() {
-  return "Usage: dtsexport [OPTION]... [INPUT]\n"
-         "Encode INPUT (WAV, AIFF or FLAC; the built-in demo signal when none is given) into a DTS\n"
-         "file through the DTS export handler, as a host's audio export does.\n"
-         "\n"
-         "  -o, --output FILE        output file (default: INPUT's name with .dts, or demo.dts); - for\n"
-         "                           a bare stream on standard output (with --no-wave-header or --cpt)\n"
-         "      --layout L           1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2 (default from the channels:\n"
-         "                           1 1/0, 2 2/0, 3 3/0, 4 2/2, 5 3/2, 6 3/2 with LFE)\n"
-         "      --lfe, --no-lfe      code the LFE channel or not\n"
-         "      --rate R             754500, 1234800 or 1509750 bit/s\n"
-         "      --byte-order B       intel or motorola (default: the bank's; motorola for a new one)\n"
-         "      --wave-header, --no-wave-header\n"
-         "                           write the stream inside a WAVE header (\"Save as DTS Wave File\")\n"
-         "      --sample-rate S      44100, 48000, or keep (88200 and 96000 input pass unchanged)\n"
-         "      --use-441            the WAVE header says 44100 Hz (48 kHz with a header only)\n"
-         "      --cpt                bare stream without zero padding (\"Compatible .cpt\", 48 kHz)\n"
-         "      --surround-atten     attenuate the surround pair by 3 dB\n"
-         "      --monitor            also write one mono 16-bit WAVE file per coded channel\n"
-         "      --preset FILE        start from a stored effect bank\n"
-         "      --save-preset FILE   store the effect bank used\n"
-         "      --handler FILE       the DTSExportHandler.so to load (absolute path)\n"
-         "      --edit               show the DTS settings in a window first; the export uses them\n"
-         "  -q, --quiet              no progress bar and no notes\n"
-         "  -h, --help               this text\n"
-         "  -V, --version            the version\n"
-         "\n"
-         "Every file is written beside its name and takes it only when the whole export succeeded.\n";
+    return "Usage: dtsexport [OPTION]... [INPUT]\n"
+           "Encode INPUT (WAV, AIFF or FLAC; the built-in demo signal when none is given) into a DTS\n"
+           "file through the DTS export handler, as a host's audio export does.\n"
+           "\n"
+           "  -o, --output FILE        output file (default: INPUT's name with .dts, or demo.dts); - for\n"
+           "                           a bare stream on standard output (with --no-wave-header or --cpt)\n"
+           "      --layout L           1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2 (default from the channels:\n"
+           "                           1 1/0, 2 2/0, 3 3/0, 4 2/2, 5 3/2, 6 3/2 with LFE)\n"
+           "      --lfe, --no-lfe      code the LFE channel or not\n"
+           "      --rate R             754500, 1234800 or 1509750 bit/s\n"
+           "      --byte-order B       intel or motorola (default: the bank's; motorola for a new one)\n"
+           "      --wave-header, --no-wave-header\n"
+           "                           write the stream inside a WAVE header (\"Save as DTS Wave File\")\n"
+           "      --sample-rate S      44100, 48000, or keep (88200 and 96000 input pass unchanged)\n"
+           "      --use-441            the WAVE header says 44100 Hz (48 kHz with a header only)\n"
+           "      --cpt                bare stream without zero padding (\"Compatible .cpt\", 48 kHz)\n"
+           "      --surround-atten     attenuate the surround pair by 3 dB\n"
+           "      --monitor            also write one mono 16-bit WAVE file per coded channel\n"
+           "      --preset FILE        start from a stored effect bank\n"
+           "      --save-preset FILE   store the effect bank used\n"
+           "      --handler FILE       the DTSExportHandler.so to load (absolute path)\n"
+           "      --edit               show the DTS settings in a window first; the export uses them\n"
+           "  -q, --quiet              no progress bar and no notes\n"
+           "  -h, --help               this text\n"
+           "  -V, --version            the version\n"
+           "\n"
+           "Every file is written beside its name and takes it only when the whole export succeeded.\n";
 }
 
 ParseResult parseExportOptions(int argc, char** argv, ExportOptions& options, std::string& error) {
-  static const option kOptions[] = {
-      {"help", no_argument, nullptr, kHelp},           {"version", no_argument, nullptr, kVersion},
-      {"output", required_argument, nullptr, kOutput}, {"quiet", no_argument, nullptr, kQuiet},
-      {"layout", required_argument, nullptr, kLayout}, {"lfe", no_argument, nullptr, kLfe},
-      {"no-lfe", no_argument, nullptr, kNoLfe},        {"rate", required_argument, nullptr, kRate},
-      {"byte-order", required_argument, nullptr, kByteOrder},
-      {"wave-header", no_argument, nullptr, kWaveHeader},
-      {"no-wave-header", no_argument, nullptr, kNoWaveHeader},
-      {"sample-rate", required_argument, nullptr, kSampleRate},
-      {"use-441", no_argument, nullptr, kUse441},      {"cpt", no_argument, nullptr, kCpt},
-      {"surround-atten", no_argument, nullptr, kSurroundAtten},
-      {"monitor", no_argument, nullptr, kMonitor},     {"preset", required_argument, nullptr, kPreset},
-      {"save-preset", required_argument, nullptr, kSavePreset},
-      {"handler", required_argument, nullptr, kHandler},
-      {"edit", no_argument, nullptr, kEdit},
-      {nullptr, 0, nullptr, 0}};
-  optind = 1;
-  opterr = 0;
-  int option = 0;
-  while ((option = getopt_long(argc, argv, "ho:qV", kOptions, nullptr)) != -1) {
-    if (option == kHelp) {
-      return ParseResult::Help;
+    static const option kOptions[] = {{"help", no_argument, nullptr, kHelp},
+                                      {"version", no_argument, nullptr, kVersion},
+                                      {"output", required_argument, nullptr, kOutput},
+                                      {"quiet", no_argument, nullptr, kQuiet},
+                                      {"layout", required_argument, nullptr, kLayout},
+                                      {"lfe", no_argument, nullptr, kLfe},
+                                      {"no-lfe", no_argument, nullptr, kNoLfe},
+                                      {"rate", required_argument, nullptr, kRate},
+                                      {"byte-order", required_argument, nullptr, kByteOrder},
+                                      {"wave-header", no_argument, nullptr, kWaveHeader},
+                                      {"no-wave-header", no_argument, nullptr, kNoWaveHeader},
+                                      {"sample-rate", required_argument, nullptr, kSampleRate},
+                                      {"use-441", no_argument, nullptr, kUse441},
+                                      {"cpt", no_argument, nullptr, kCpt},
+                                      {"surround-atten", no_argument, nullptr, kSurroundAtten},
+                                      {"monitor", no_argument, nullptr, kMonitor},
+                                      {"preset", required_argument, nullptr, kPreset},
+                                      {"save-preset", required_argument, nullptr, kSavePreset},
+                                      {"handler", required_argument, nullptr, kHandler},
+                                      {"edit", no_argument, nullptr, kEdit},
+                                      {nullptr, 0, nullptr, 0}};
+    optind = 1;
+    opterr = 0;
+    int option = 0;
+    while ((option = getopt_long(argc, argv, "ho:qV", kOptions, nullptr)) != -1) {
+        if (option == kHelp) {
+            return ParseResult::Help;
+        }
+        if (option == kVersion) {
+            return ParseResult::Version;
+        }
+        if (option == '?' || option == ':') {
+            error = optopt != 0
+                      ? std::string("option -") + static_cast<char>(optopt) + " needs an argument or is unknown"
+                      : std::string("unknown option '") + argv[optind - 1] + "'";
+            return ParseResult::Error;
+        }
+        if (!parseValue(option, optarg, options, error)) {
+            return ParseResult::Error;
+        }
     }
-    if (option == kVersion) {
-      return ParseResult::Version;
+    if (argc - optind > 1) {
+        error = "more than one input file given";
+        return ParseResult::Error;
     }
-    if (option == '?' || option == ':') {
-      error = optopt != 0 ? std::string("option -") + static_cast<char>(optopt) + " needs an argument or is unknown"
-                          : std::string("unknown option '") + argv[optind - 1] + "'";
-      return ParseResult::Error;
+    if (optind < argc) {
+        options.input = argv[optind];
     }
-    if (!parseValue(option, optarg, options, error)) {
-      return ParseResult::Error;
-    }
-  }
-  if (argc - optind > 1) {
-    error = "more than one input file given";
-    return ParseResult::Error;
-  }
-  if (optind < argc) {
-    options.input = argv[optind];
-  }
-  return ParseResult::Run;
+    return ParseResult::Run;
 }

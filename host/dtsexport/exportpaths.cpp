@@ -7,44 +7,44 @@
 #include <filesystem>
 
 std::string absolute(const std::string& path) {
-  if (!path.empty() && path.front() == '/') {
-    return path;
-  }
-  char* cwd = getcwd(nullptr, 0);
-  std::string base = cwd != nullptr ? cwd : ".";
-  std::free(cwd);
-  return base + "/" + path;
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    char* cwd = getcwd(nullptr, 0);
+    std::string base = cwd != nullptr ? cwd : ".";
+    std::free(cwd);
+    return base + "/" + path;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  if (std::filesystem::equivalent(a, b, error)) {
-    return true;
-  }
-  std::error_code errorA;
-  std::error_code errorB;
-  const auto pathA = std::filesystem::weakly_canonical(absolute(a), errorA);
-  const auto pathB = std::filesystem::weakly_canonical(absolute(b), errorB);
-  return !errorA && !errorB && pathA == pathB;
+    std::error_code error;
+    if (std::filesystem::equivalent(a, b, error)) {
+        return true;
+    }
+    std::error_code errorA;
+    std::error_code errorB;
+    const auto pathA = std::filesystem::weakly_canonical(absolute(a), errorA);
+    const auto pathB = std::filesystem::weakly_canonical(absolute(b), errorB);
+    return !errorA && !errorB && pathA == pathB;
 }
 
 std::vector<std::string> monitorChannelNames(const std::string& layout, bool lfe) {
-  std::vector<std::string> names;
-  if (layout == "1/0") {
-    names = {"A"};
-  } else {
-    if (layout.front() == '3') {
-      names.push_back("C");
+    std::vector<std::string> names;
+    if (layout == "1/0") {
+        names = {"A"};
+    } else {
+        if (layout.front() == '3') {
+            names.push_back("C");
+        }
+        names.insert(names.end(), {"L", "R"});
+        if (layout.back() == '1') {
+            names.push_back("S");
+        } else if (layout.back() == '2') {
+            names.insert(names.end(), {"SL", "SR"});
+        }
     }
-    names.insert(names.end(), {"L", "R"});
-    if (layout.back() == '1') {
-      names.push_back("S");
-    } else if (layout.back() == '2') {
-      names.insert(names.end(), {"SL", "SR"});
+    if (lfe) {
+        names.push_back("LFE");
     }
-  }
-  if (lfe) {
-    names.push_back("LFE");
-  }
-  return names;
+    return names;
 }

@@ -8,24 +8,24 @@
 
 // The handler of an installed command lies at a fixed place beside it; else the build tree's.
 static std::string defaultHandler() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path installed = (self.parent_path() / DTSEXPORT_INSTALLED_HANDLER).lexically_normal();
-  if (!error && std::filesystem::is_regular_file(installed, error)) {
-    return installed.string();
-  }
-  return DTSEXPORT_DEFAULT_HANDLER;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path installed = (self.parent_path() / DTSEXPORT_INSTALLED_HANDLER).lexically_normal();
+    if (!error && std::filesystem::is_regular_file(installed, error)) {
+        return installed.string();
+    }
+    return DTSEXPORT_DEFAULT_HANDLER;
 }
 
 int main(int argc, char** argv) {
-  ExportOptions options;
-  options.handler = defaultHandler();
-  std::string error;
-  switch (parseExportOptions(argc, argv, options, error)) {
+    ExportOptions options;
+    options.handler = defaultHandler();
+    std::string error;
+    switch (parseExportOptions(argc, argv, options, error)) {
     case ParseResult::Help: std::cout << exportUsage(); return 0;
     case ParseResult::Version: std::cout << "dtsexport " DTSEXPORT_VERSION "\n"; return 0;
     case ParseResult::Error: std::cerr << "dtsexport: " << error << "\nTry 'dtsexport --help'.\n"; return 2;
     case ParseResult::Run: break;
-  }
-  return runExport(options, std::cerr);
+    }
+    return runExport(options, std::cerr);
 }

@@ -14,51 +14,51 @@
 // Files still staged when the set goes are removed.
 class OutputFiles {
 public:
-  struct File {
-    std::string role;    // how messages name it: "the output", "the monitor file", ...
-    std::string path;    // the name asked for
-    std::string staged;  // the new file beside it; empty when written in place
-    modulehost::HostRef<modulehost::FileStream> stream;
-    bool handedOut = false;  // its stream went to the export handler
-  };
+    struct File {
+        std::string role;    // how messages name it: "the output", "the monitor file", ...
+        std::string path;    // the name asked for
+        std::string staged;  // the new file beside it; empty when written in place
+        modulehost::HostRef<modulehost::FileStream> stream;
+        bool handedOut = false;  // its stream went to the export handler
+    };
 
-  OutputFiles() = default;
-  OutputFiles(const OutputFiles&) = delete;
-  OutputFiles& operator=(const OutputFiles&) = delete;
-  ~OutputFiles();
+    OutputFiles() = default;
+    OutputFiles(const OutputFiles&) = delete;
+    OutputFiles& operator=(const OutputFiles&) = delete;
+    ~OutputFiles();
 
-  // Makes the file's stream; false with error naming the file and the cause.
-  bool add(const std::string& what, const std::string& path, std::string& error);
-  File* find(const std::string& path);
-  // The file goes to a new file beside its name until commit.
-  bool staged(const std::string& path) const;
-  // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.
-  std::string failure() const;
-  // False with error naming the first file whose stream was never handed out.
-  bool allHandedOut(std::string& error) const;
-  // Renames every staged file into place; false with error at the first that cannot be.
-  bool commit(std::string& error);
-  // Names the export handler asked for that are not in the set.
-  const std::vector<std::string>& unexpected() const { return strangers; }
-  void noteUnexpected(const std::string& path) { strangers.push_back(path); }
+    // Makes the file's stream; false with error naming the file and the cause.
+    bool add(const std::string& what, const std::string& path, std::string& error);
+    File* find(const std::string& path);
+    // The file goes to a new file beside its name until commit.
+    bool staged(const std::string& path) const;
+    // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.
+    std::string failure() const;
+    // False with error naming the first file whose stream was never handed out.
+    bool allHandedOut(std::string& error) const;
+    // Renames every staged file into place; false with error at the first that cannot be.
+    bool commit(std::string& error);
+    // Names the export handler asked for that are not in the set.
+    const std::vector<std::string>& unexpected() const { return strangers; }
+    void noteUnexpected(const std::string& path) { strangers.push_back(path); }
 
 private:
-  static std::string role(const File& file);  // "the monitor file 'NAME'"
+    static std::string role(const File& file);  // "the monitor file 'NAME'"
 
-  std::deque<File> files;  // stable addresses for find
-  std::vector<std::string> strangers;
+    std::deque<File> files;  // stable addresses for find
+    std::vector<std::string> strangers;
 };
 
 // The host context of an export: its file opener hands out the streams of the set, by name.
 class ExportContext : public modulehost::HostContext {
 public:
-  explicit ExportContext(OutputFiles& outputFiles) : files(outputFiles) {}
-  Corvane::tresult createHostObject(const Corvane::uint8 id[16], void** out) override;
+    explicit ExportContext(OutputFiles& outputFiles) : files(outputFiles) {}
+    Corvane::tresult createHostObject(const Corvane::uint8 id[16], void** out) override;
 
 private:
-  ~ExportContext() override = default;
+    ~ExportContext() override = default;
 
-  OutputFiles& files;
+    OutputFiles& files;
 };
 
 // "the disk is full" for ENOSPC, else the system's text.

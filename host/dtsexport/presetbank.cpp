@@ -9,68 +9,68 @@
 namespace {
 
 // Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9.
-constexpr std::array<std::pair<std::string_view, int>, 7> kLayouts = {{
-    {"1/0", 0}, {"2/0", 2}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
+constexpr std::array<std::pair<std::string_view, int>, 7> kLayouts = {
+    {{"1/0", 0}, {"2/0", 2}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
 constexpr std::array<int, 3> kBitRates = {754500, 1234800, 1509750};
 
-} // namespace
+}  // namespace
 
 bool PresetBank::assign(std::vector<uint8_t> bytes) {
-  if (bytes.size() != static_cast<std::size_t>(kBankBytes)) {
-    return false;
-  }
-  bank = std::move(bytes);
-  return true;
+    if (bytes.size() != static_cast<std::size_t>(kBankBytes)) {
+        return false;
+    }
+    bank = std::move(bytes);
+    return true;
 }
 
 float PresetBank::value(Value which) const {
-  uint32_t word = 0;
-  for (int i = 0; i < 4; ++i) {
-    word = (word << 8) | bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)];
-  }
-  return std::bit_cast<float>(word);
+    uint32_t word = 0;
+    for (int i = 0; i < 4; ++i) {
+        word = (word << 8) | bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)];
+    }
+    return std::bit_cast<float>(word);
 }
 
 int PresetBank::index(Value which, bool rounded) const {
-  const float number = value(which);
-  return number >= 0.0f && number <= 1000.0f ? static_cast<int>(number + (rounded ? 0.5f : 0.0f)) : -1;
+    const float number = value(which);
+    return number >= 0.0f && number <= 1000.0f ? static_cast<int>(number + (rounded ? 0.5f : 0.0f)) : -1;
 }
 
 void PresetBank::setValue(Value which, float number) {
-  const auto word = std::bit_cast<uint32_t>(number);
-  for (int i = 0; i < 4; ++i) {
-    bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)] =
-        static_cast<uint8_t>(word >> (24 - 8 * i));
-  }
+    const auto word = std::bit_cast<uint32_t>(number);
+    for (int i = 0; i < 4; ++i) {
+        bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)] =
+            static_cast<uint8_t>(word >> (24 - 8 * i));
+    }
 }
 
 int codingIndexOfLayout(const char* layout) {
-  for (const auto& [name, index] : kLayouts) {
-    if (layout != nullptr && name == layout) {
-      return index;
+    for (const auto& [name, index] : kLayouts) {
+        if (layout != nullptr && name == layout) {
+            return index;
+        }
     }
-  }
-  return -1;
+    return -1;
 }
 
 const char* layoutOfCodingIndex(int index) {
-  for (const auto& [name, value] : kLayouts) {
-    if (value == index) {
-      return name.data();
+    for (const auto& [name, value] : kLayouts) {
+        if (value == index) {
+            return name.data();
+        }
     }
-  }
-  return "other";
+    return "other";
 }
 
 int bitRateOfIndex(int index) {
-  return index >= 0 && index < static_cast<int>(kBitRates.size()) ? kBitRates[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && index < static_cast<int>(kBitRates.size()) ? kBitRates[static_cast<std::size_t>(index)] : 0;
 }
 
 int indexOfBitRate(int bitRate) {
-  for (std::size_t i = 0; i < kBitRates.size(); ++i) {
-    if (kBitRates[i] == bitRate) {
-      return static_cast<int>(i);
+    for (std::size_t i = 0; i < kBitRates.size(); ++i) {
+        if (kBitRates[i] == bitRate) {
+            return static_cast<int>(i);
+        }
     }
-  }
-  return -1;
+    return -1;
 }

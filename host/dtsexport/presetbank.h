@@ -6,27 +6,27 @@
 
 class PresetBank {
 public:
-  static constexpr int kPrograms = 10;
-  static constexpr int kValues = 7;
-  static constexpr int kProgramBytes = kValues * 4 + 64;
-  static constexpr int kBankBytes = kPrograms * kProgramBytes;
+    static constexpr int kPrograms = 10;
+    static constexpr int kValues = 7;
+    static constexpr int kProgramBytes = kValues * 4 + 64;
+    static constexpr int kBankBytes = kPrograms * kProgramBytes;
 
-  // The effect's parameters as a program holds them.
-  enum Value { kPreview, kLfe, kPadWithZero, kSurroundAttenuation, kCodingMode, kDataRate, kByteMode };
+    // The effect's parameters as a program holds them.
+    enum Value { kPreview, kLfe, kPadWithZero, kSurroundAttenuation, kCodingMode, kDataRate, kByteMode };
 
-  // False unless the bytes are one whole bank.
-  bool assign(std::vector<uint8_t> bytes);
-  const std::vector<uint8_t>& bytes() const { return bank; }
+    // False unless the bytes are one whole bank.
+    bool assign(std::vector<uint8_t> bytes);
+    const std::vector<uint8_t>& bytes() const { return bank; }
 
-  // The values of the program an effect loads from a bank (its first).
-  float value(Value which) const;
-  // The value as a whole number (truncated, or rounded as the effect takes the data rate), or -1
-  // when it is none of 0 to 1000 (a bank read from a file may hold anything).
-  int index(Value which, bool rounded = false) const;
-  void setValue(Value which, float value);
+    // The values of the program an effect loads from a bank (its first).
+    float value(Value which) const;
+    // The value as a whole number (truncated, or rounded as the effect takes the data rate), or -1
+    // when it is none of 0 to 1000 (a bank read from a file may hold anything).
+    int index(Value which, bool rounded = false) const;
+    void setValue(Value which, float value);
 
 private:
-  std::vector<uint8_t> bank;
+    std::vector<uint8_t> bank;
 };
 
 // The coding-mode index of a layout ("1/0" ... "3/2"), -1 for another text; and back.

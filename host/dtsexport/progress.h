@@ -3,13 +3,13 @@
 
 class ProgressBar {
 public:
-  ProgressBar(bool wanted, long long totalFrames);
-  void update(long long frames);
-  // Clears the bar's line.
-  void finish();
+    ProgressBar(bool wanted, long long totalFrames);
+    void update(long long frames);
+    // Clears the bar's line.
+    void finish();
 
 private:
-  bool enabled;
-  long long total;
-  int lastPercent = -1;
+    bool enabled;
+    long long total;
+    int lastPercent = -1;
 };

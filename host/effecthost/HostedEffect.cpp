@@ -19,7 +19,8 @@ struct GuardedChannels {
             buffers.emplace_back(channel.size() * sizeof(float));
             std::memcpy(buffers.back().data(), channel.data(), channel.size() * sizeof(float));
         }
-        for (auto& buffer : buffers) pointers.push_back(buffer.floats());
+        for (auto& buffer : buffers)
+            pointers.push_back(buffer.floats());
     }
 
     void copyBack(std::vector<std::vector<float>>& channels) {
@@ -35,9 +36,11 @@ int32_t frameCount(const std::vector<std::vector<float>>& channels) {
 }  // namespace
 
 std::unique_ptr<HostedEffect> HostedEffect::create(std::shared_ptr<EffectLibrary> library) {
-    if (!library) return nullptr;
+    if (!library)
+        return nullptr;
     EffectRecord* record = library->entry()(standInHostRequest);
-    if (!record) return nullptr;
+    if (!record)
+        return nullptr;
     return std::unique_ptr<HostedEffect>(new HostedEffect(std::move(library), record));
 }
 
@@ -50,7 +53,8 @@ HostedEffect::HostedEffect(std::shared_ptr<EffectLibrary> library, EffectRecord*
 }
 
 HostedEffect::~HostedEffect() {
-    if (record_) close();
+    if (record_)
+        close();
 }
 
 intptr_t HostedEffect::dispatch(EffectOpcode opcode, int32_t index, intptr_t value, void* ptr, float opt) {
@@ -64,7 +68,8 @@ intptr_t HostedEffect::close() {
 }
 
 void HostedEffect::check(const GuardedBuffer& buffer) {
-    if (!buffer.intact()) ++canaryFaults_;
+    if (!buffer.intact())
+        ++canaryFaults_;
 }
 
 std::string HostedEffect::readText(EffectOpcode opcode, int32_t index, size_t capacity) {
@@ -84,7 +89,8 @@ void HostedEffect::setProgramName(const std::string& name) {
 std::string HostedEffect::getVendorString(intptr_t* answer) {
     GuardedBuffer buffer(64, 0x5A);
     intptr_t result = dispatch(EffectOpcode::GetVendorString, 0, 0, buffer.data());
-    if (answer) *answer = result;
+    if (answer)
+        *answer = result;
     check(buffer);
     return std::string(buffer.text(), strnlen(buffer.text(), buffer.size()));
 }
@@ -94,7 +100,8 @@ bool HostedEffect::setParameterFromText(int32_t index, const std::string& text) 
     std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
     intptr_t answer = dispatch(EffectOpcode::SetParameterFromText, index, 0, buffer.data());
     check(buffer);
-    if (std::memcmp(buffer.data(), text.c_str(), text.size() + 1) != 0) ++canaryFaults_;
+    if (std::memcmp(buffer.data(), text.c_str(), text.size() + 1) != 0)
+        ++canaryFaults_;
     return answer != 0;
 }
 
@@ -106,14 +113,16 @@ intptr_t HostedEffect::setSampleRate(float rate) {
 intptr_t HostedEffect::editorGetRect(EditorRect* out) {
     EditorRect* rect = nullptr;
     intptr_t answer = dispatch(EffectOpcode::EditorGetRect, 0, 0, &rect);
-    if (out) *out = rect ? *rect : EditorRect{0, 0, 0, 0};
+    if (out)
+        *out = rect ? *rect : EditorRect{0, 0, 0, 0};
     return answer;
 }
 
 std::vector<uint8_t> HostedEffect::getChunk(bool isProgram) {
     void* data = nullptr;
     intptr_t size = dispatch(EffectOpcode::GetChunk, isProgram ? 1 : 0, 0, &data);
-    if (!data || size <= 0) return {};
+    if (!data || size <= 0)
+        return {};
     const auto* bytes = static_cast<const uint8_t*>(data);
     return std::vector<uint8_t>(bytes, bytes + size);
 }
@@ -121,10 +130,11 @@ std::vector<uint8_t> HostedEffect::getChunk(bool isProgram) {
 intptr_t HostedEffect::setChunk(const std::vector<uint8_t>& bytes, bool isProgram) {
     GuardedBuffer buffer(bytes.size());
     std::copy(bytes.begin(), bytes.end(), buffer.data());
-    intptr_t answer = dispatch(EffectOpcode::SetChunk, isProgram ? 1 : 0, static_cast<intptr_t>(bytes.size()),
-                               buffer.data());
+    intptr_t answer =
+        dispatch(EffectOpcode::SetChunk, isProgram ? 1 : 0, static_cast<intptr_t>(bytes.size()), buffer.data());
     check(buffer);
-    if (!std::equal(bytes.begin(), bytes.end(), buffer.data())) ++canaryFaults_;
+    if (!std::equal(bytes.begin(), bytes.end(), buffer.data()))
+        ++canaryFaults_;
     return answer;
 }
 
@@ -146,15 +156,19 @@ intptr_t HostedEffect::processVariableIo(const std::vector<std::vector<float>>& 
     GuardedBuffer done(2 * sizeof(int32_t));
     auto* counts = reinterpret_cast<int32_t*>(done.data());
     counts[0] = counts[1] = -12345;  // marks a count the effect did not write
-    VariableIoRecord io{in.pointers.data(), out.pointers.data(), frameCount(inputs),
-                        outputs.empty() ? 0 : static_cast<int32_t>(outputs.front().size() * sizeof(float)),
-                        &counts[0], &counts[1]};
+    VariableIoRecord io{
+        in.pointers.data(), out.pointers.data(),
+        frameCount(inputs), outputs.empty() ? 0 : static_cast<int32_t>(outputs.front().size() * sizeof(float)),
+        &counts[0],         &counts[1]};
     intptr_t answer = dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io);
-    for (const auto& buffer : in.buffers) check(buffer);
-    for (const auto& buffer : out.buffers) check(buffer);
+    for (const auto& buffer : in.buffers)
+        check(buffer);
+    for (const auto& buffer : out.buffers)
+        check(buffer);
     check(done);
     out.copyBack(outputs);
-    if (outputFramesDone) *outputFramesDone = counts[1];
+    if (outputFramesDone)
+        *outputFramesDone = counts[1];
     return answer;
 }
 
@@ -163,8 +177,10 @@ void HostedEffect::process(const std::vector<std::vector<float>>& inputs, std::v
     GuardedChannels in(inputs), out(outputs);
     ProcessFn entry = accumulate ? record_->processAccumulate : record_->processOverwrite;
     entry(record_, in.pointers.data(), out.pointers.data(), frameCount(inputs));
-    for (const auto& buffer : in.buffers) check(buffer);
-    for (const auto& buffer : out.buffers) check(buffer);
+    for (const auto& buffer : in.buffers)
+        check(buffer);
+    for (const auto& buffer : out.buffers)
+        check(buffer);
     out.copyBack(outputs);
 }
 

@@ -27,8 +27,7 @@ std::vector<HostRequest>& hostRequestLog() {
     return log;
 }
 
-intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                            float opt) {
+intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     hostRequestLog().push_back({record, opcode, index, value, ptr, opt});
     switch (static_cast<HostOpcode>(opcode)) {
     case HostOpcode::GetHostVersion: return HostVersionAnswer;
@@ -56,7 +55,8 @@ bool GuardedBuffer::intact() const {
 std::shared_ptr<EffectLibrary> EffectLibrary::load(const std::string& path, std::string* error) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        if (error) *error = dlerror();
+        if (error)
+            *error = dlerror();
         return nullptr;
     }
     for (const char* name : {"QPXPluginMain", "main"}) {
@@ -64,11 +64,14 @@ std::shared_ptr<EffectLibrary> EffectLibrary::load(const std::string& path, std:
             return std::shared_ptr<EffectLibrary>(
                 new EffectLibrary(handle, reinterpret_cast<EffectEntryFn>(symbol), name));
     }
-    if (error) *error = "no entry \"QPXPluginMain\" or \"main\" in " + path;
+    if (error)
+        *error = "no entry \"QPXPluginMain\" or \"main\" in " + path;
     dlclose(handle);
     return nullptr;
 }
 
-EffectLibrary::~EffectLibrary() { dlclose(handle_); }
+EffectLibrary::~EffectLibrary() {
+    dlclose(handle_);
+}
 
 }  // namespace effecthost

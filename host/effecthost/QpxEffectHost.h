@@ -32,8 +32,7 @@ HostAnswers& hostAnswers();
 
 // The host's request function: GetHostVersion 2400, GetTimeInfo the instance's time record, the
 // "sizeWindow" feature and ResizeWindow as hostAnswers() says, all else 0.
-intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                            float opt);
+intptr_t standInHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
 // Bytes handed to an effect, fenced by canary bytes on both sides.
 class GuardedBuffer {

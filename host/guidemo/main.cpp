@@ -40,8 +40,8 @@ int showWindow(double seconds) {
         return 1;
     }
     DemoEffect effect;
-    ws::Window host = ws::createHostWindow("Tavelo GUI demo", {60, 60, 60 + DemoEditor::kWidth, 60 + DemoEditor::kHeight},
-                                           ws::Backend::X11);
+    ws::Window host = ws::createHostWindow(
+        "Tavelo GUI demo", {60, 60, 60 + DemoEditor::kWidth, 60 + DemoEditor::kHeight}, ws::Backend::X11);
     effect.editor->open(host);
     uint32_t start = ws::tickCount();
     while (ws::isWindow(host) && (seconds <= 0 || ws::tickCount() - start < uint32_t(seconds * 1000))) {
@@ -50,7 +50,8 @@ int showWindow(double seconds) {
         effect.editor->idle();
     }
     effect.editor->close();
-    if (ws::isWindow(host)) ws::destroyWindow(host);
+    if (ws::isWindow(host))
+        ws::destroyWindow(host);
     ws::stage::disconnectX11();
     std::printf("gui_demo: %d click(s) on the light\n", effect.editor->toggleClicks());
     return 0;
@@ -59,10 +60,13 @@ int showWindow(double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--png") == 0) return writePng(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--png") == 0)
+        return writePng(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "--x11") == 0) {
-        if (argc == 2) return showWindow(0);
-        if (argc == 4 && std::strcmp(argv[2], "--seconds") == 0) return showWindow(std::atof(argv[3]));
+        if (argc == 2)
+            return showWindow(0);
+        if (argc == 4 && std::strcmp(argv[2], "--seconds") == 0)
+            return showWindow(std::atof(argv[3]));
     }
     return usage();
 }

@@ -14,76 +14,76 @@ using namespace Corvane;
 HostParameter::HostParameter(Kind kind) : parameterKind(kind) {}
 
 tresult HostParameter::queryInterface(const uint8 iid[16], void** out) {
-  if (out != nullptr) {
-    if (isSameTUID(iid, kHostParameterIID)) {
-      return answerInterface(static_cast<IHostParameter*>(this), out);
+    if (out != nullptr) {
+        if (isSameTUID(iid, kHostParameterIID)) {
+            return answerInterface(static_cast<IHostParameter*>(this), out);
+        }
+        if (isSameTUID(iid, kHostParameterSetupIID)) {
+            return answerInterface(static_cast<IHostParameterSetup*>(this), out);
+        }
+        if (parameterKind == Kind::OptionList && isSameTUID(iid, kHostOptionListIID)) {
+            return answerInterface(static_cast<IHostOptionList*>(this), out);
+        }
     }
-    if (isSameTUID(iid, kHostParameterSetupIID)) {
-      return answerInterface(static_cast<IHostParameterSetup*>(this), out);
-    }
-    if (parameterKind == Kind::OptionList && isSameTUID(iid, kHostOptionListIID)) {
-      return answerInterface(static_cast<IHostOptionList*>(this), out);
-    }
-  }
-  return FObject::queryInterface(iid, out);
+    return FObject::queryInterface(iid, out);
 }
 
 int32 HostParameter::getValue() {
-  return value;
+    return value;
 }
 
 tresult HostParameter::setValue(int32 newValue) {
-  value = newValue;
-  return kResultOk;
+    value = newValue;
+    return kResultOk;
 }
 
 tresult HostParameter::setController(IPlugController* newController, int32 newTag) {
-  controller = newController;
-  tag = newTag;
-  return kResultOk;
+    controller = newController;
+    tag = newTag;
+    return kResultOk;
 }
 
 int32 HostParameter::getTag() {
-  return tag;
+    return tag;
 }
 
 tresult HostParameter::initOptionList(const char* firstEntry, int32 flags) {
-  calls.push_back("initOptionList(" + std::string(firstEntry != nullptr ? firstEntry : "") + "," +
-                  std::to_string(flags) + ")");
-  return kResultOk;
+    calls.push_back("initOptionList(" + std::string(firstEntry != nullptr ? firstEntry : "") + "," +
+                    std::to_string(flags) + ")");
+    return kResultOk;
 }
 
 tresult HostParameter::initCheckbox(int32 first, int32 second) {
-  calls.push_back("initCheckbox(" + std::to_string(first) + "," + std::to_string(second) + ")");
-  return kResultOk;
+    calls.push_back("initCheckbox(" + std::to_string(first) + "," + std::to_string(second) + ")");
+    return kResultOk;
 }
 
 tresult HostParameter::setDefaultNormalized(float normalized) {
-  calls.push_back("setDefaultNormalized(" + std::to_string(normalized) + ")");
-  return kResultOk;
+    calls.push_back("setDefaultNormalized(" + std::to_string(normalized) + ")");
+    return kResultOk;
 }
 
 tresult HostParameter::setFlags(int32 first, int32 second) {
-  calls.push_back("setFlags(" + std::to_string(first) + "," + std::to_string(second) + ")");
-  return kResultOk;
+    calls.push_back("setFlags(" + std::to_string(first) + "," + std::to_string(second) + ")");
+    return kResultOk;
 }
 
 tresult HostParameter::setEntries(const char* const* list) {
-  if (list == nullptr) {
-    return kInvalidArgument;
-  }
-  optionEntries.clear();
-  for (; *list != nullptr; ++list) {
-    optionEntries.emplace_back(*list);
-  }
-  return kResultOk;
+    if (list == nullptr) {
+        return kInvalidArgument;
+    }
+    optionEntries.clear();
+    for (; *list != nullptr; ++list) {
+        optionEntries.emplace_back(*list);
+    }
+    return kResultOk;
 }
 
 void HostParameter::userSetValue(int32 newValue) {
-  value = newValue;
-  if (controller != nullptr) {
-    controller->parameterChanged(static_cast<IHostParameter*>(this), tag);
-  }
+    value = newValue;
+    if (controller != nullptr) {
+        controller->parameterChanged(static_cast<IHostParameter*>(this), tag);
+    }
 }
 
-} // namespace modulehost
+}  // namespace modulehost

@@ -17,61 +17,61 @@ using Corvane::uint8;
 // A short write answers kResultFailed with done set to the bytes that were taken.
 class FileStream : public Corvane::FObject, public Corvane::IHostStream {
 public:
-  // mode kOpenRead, kOpenReadWrite or kOpenWrite (created or truncated); null when the file cannot
-  // be opened (errno tells why).
-  static FileStream* open(const std::string& path, int32 mode);
-  // A stream on a descriptor that is already open; it closes it when released.
-  static FileStream* adopt(int fd);
+    // mode kOpenRead, kOpenReadWrite or kOpenWrite (created or truncated); null when the file cannot
+    // be opened (errno tells why).
+    static FileStream* open(const std::string& path, int32 mode);
+    // A stream on a descriptor that is already open; it closes it when released.
+    static FileStream* adopt(int fd);
 
-  tresult queryInterface(const uint8 iid[16], void** out) override;
-  Corvane::uint32 addRef() override { return FObject::addRef(); }
-  Corvane::uint32 release() override { return FObject::release(); }
-  tresult read(void* buffer, int32 size, int32* done) override;
-  tresult write(const void* buffer, int32 size, int32* done) override;
-  tresult seek(int64 position, int32 mode, int64* result) override;
-  tresult tell(int64* position) override;
+    tresult queryInterface(const uint8 iid[16], void** out) override;
+    Corvane::uint32 addRef() override { return FObject::addRef(); }
+    Corvane::uint32 release() override { return FObject::release(); }
+    tresult read(void* buffer, int32 size, int32* done) override;
+    tresult write(const void* buffer, int32 size, int32* done) override;
+    tresult seek(int64 position, int32 mode, int64* result) override;
+    tresult tell(int64* position) override;
 
-  // The errno of the first write or move (seek) that failed, 0 while none did.
-  int firstError() const { return error; }
-  int64 bytesWritten() const { return written; }
+    // The errno of the first write or move (seek) that failed, 0 while none did.
+    int firstError() const { return error; }
+    int64 bytesWritten() const { return written; }
 
 private:
-  explicit FileStream(int fd);
-  ~FileStream() override;
-  void noteError(int code);
+    explicit FileStream(int fd);
+    ~FileStream() override;
+    void noteError(int code);
 
-  int fd;
-  int error = 0;
-  int64 written = 0;
+    int fd;
+    int error = 0;
+    int64 written = 0;
 };
 
 // An empty stream in memory. With a capacity set it takes no bytes beyond it, as a full disk.
 class MemoryStream : public Corvane::FObject, public Corvane::IHostStream {
 public:
-  static constexpr int64 kUnlimited = -1;
+    static constexpr int64 kUnlimited = -1;
 
-  explicit MemoryStream(int64 capacity = kUnlimited);
+    explicit MemoryStream(int64 capacity = kUnlimited);
 
-  tresult queryInterface(const uint8 iid[16], void** out) override;
-  Corvane::uint32 addRef() override { return FObject::addRef(); }
-  Corvane::uint32 release() override { return FObject::release(); }
-  tresult read(void* buffer, int32 size, int32* done) override;
-  tresult write(const void* buffer, int32 size, int32* done) override;
-  tresult seek(int64 position, int32 mode, int64* result) override;
-  tresult tell(int64* position) override;
+    tresult queryInterface(const uint8 iid[16], void** out) override;
+    Corvane::uint32 addRef() override { return FObject::addRef(); }
+    Corvane::uint32 release() override { return FObject::release(); }
+    tresult read(void* buffer, int32 size, int32* done) override;
+    tresult write(const void* buffer, int32 size, int32* done) override;
+    tresult seek(int64 position, int32 mode, int64* result) override;
+    tresult tell(int64* position) override;
 
-  const std::vector<uint8>& bytes() const { return data; }
-  void setCapacity(int64 bytes) { capacity = bytes; }
-  // The size asked for by each write call, in order.
-  const std::vector<int32>& writeSizes() const { return writes; }
+    const std::vector<uint8>& bytes() const { return data; }
+    void setCapacity(int64 bytes) { capacity = bytes; }
+    // The size asked for by each write call, in order.
+    const std::vector<int32>& writeSizes() const { return writes; }
 
 private:
-  ~MemoryStream() override = default;
+    ~MemoryStream() override = default;
 
-  std::vector<uint8> data;
-  std::vector<int32> writes;
-  int64 position = 0;
-  int64 capacity;
+    std::vector<uint8> data;
+    std::vector<int32> writes;
+    int64 position = 0;
+    int64 capacity;
 };
 
-} // namespace modulehost
+}  // namespace modulehost

@@ -19,35 +19,35 @@ namespace modulehost {
 
 class ModuleHost {
 public:
-  // The module at an absolute path, with its factory; null and error set when it cannot be
-  // loaded or has no usable GetPluginFactory.
-  static std::unique_ptr<ModuleHost> load(const std::string& path, std::string& error);
+    // The module at an absolute path, with its factory; null and error set when it cannot be
+    // loaded or has no usable GetPluginFactory.
+    static std::unique_ptr<ModuleHost> load(const std::string& path, std::string& error);
 
-  ModuleHost(const ModuleHost&) = delete;
-  ModuleHost& operator=(const ModuleHost&) = delete;
-  // Releases the factory, then unloads the module.
-  ~ModuleHost();
+    ModuleHost(const ModuleHost&) = delete;
+    ModuleHost& operator=(const ModuleHost&) = delete;
+    // Releases the factory, then unloads the module.
+    ~ModuleHost();
 
-  Corvane::IPluginFactory2* factory() const { return pluginFactory; }
-  // The first class of the category, if the factory offers one.
-  std::optional<Corvane::ClassInfoExRecord> findClass(const char* category) const;
-  // createObject on the factory: the interface with one reference, or null.
-  template <typename Interface>
-  HostRef<Interface> create(const Corvane::uint8 classId[16], const Corvane::TUID& iid) const {
-    void* out = nullptr;
-    if (pluginFactory == nullptr || pluginFactory->createObject(classId, iid.data(), &out) != Corvane::kResultOk) {
-      return {};
+    Corvane::IPluginFactory2* factory() const { return pluginFactory; }
+    // The first class of the category, if the factory offers one.
+    std::optional<Corvane::ClassInfoExRecord> findClass(const char* category) const;
+    // createObject on the factory: the interface with one reference, or null.
+    template <typename Interface>
+    HostRef<Interface> create(const Corvane::uint8 classId[16], const Corvane::TUID& iid) const {
+        void* out = nullptr;
+        if (pluginFactory == nullptr || pluginFactory->createObject(classId, iid.data(), &out) != Corvane::kResultOk) {
+            return {};
+        }
+        return HostRef<Interface>(static_cast<Interface*>(out));
     }
-    return HostRef<Interface>(static_cast<Interface*>(out));
-  }
-  // The answer of the factory's last release (0 when it was destroyed), once the host let it go.
-  Corvane::uint32 releaseFactory();
+    // The answer of the factory's last release (0 when it was destroyed), once the host let it go.
+    Corvane::uint32 releaseFactory();
 
 private:
-  ModuleHost(void* handle, Corvane::IPluginFactory2* factory);
+    ModuleHost(void* handle, Corvane::IPluginFactory2* factory);
 
-  void* library;
-  Corvane::IPluginFactory2* pluginFactory;
+    void* library;
+    Corvane::IPluginFactory2* pluginFactory;
 };
 
-} // namespace modulehost
+}  // namespace modulehost

@@ -48,12 +48,14 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--rate" && hasValue) {
             char* end = nullptr;
             o.rate = std::strtof(argv[++i], &end);
-            if (*end || !(o.rate > 0)) return false;
+            if (*end || !(o.rate > 0))
+                return false;
         } else if (a == "--set" && hasValue) {
             int index = -1;
             float value = 0;
             char extra = 0;
-            if (std::sscanf(argv[++i], "%d=%f%c", &index, &value, &extra) != 2 || index < 0) return false;
+            if (std::sscanf(argv[++i], "%d=%f%c", &index, &value, &extra) != 2 || index < 0)
+                return false;
             o.settings.emplace_back(index, value);
         } else if (!a.empty() && a[0] != '-') {
             // The loader searches its own paths for a bare name: a file named here is meant.
@@ -70,7 +72,8 @@ bool parse(int argc, char** argv, Options& o) {
 // The parameters as the host reads them, to see what the editor changed.
 std::vector<float> parameterValues(effecthost::HostedEffect& effect) {
     std::vector<float> values;
-    for (int32_t i = 0; i < effect.record()->parameterCount + 3 && i < 64; ++i) values.push_back(effect.getParameter(i));
+    for (int32_t i = 0; i < effect.record()->parameterCount + 3 && i < 64; ++i)
+        values.push_back(effect.getParameter(i));
     return values;
 }
 
@@ -85,9 +88,11 @@ void printChanges(effecthost::HostedEffect& effect, std::vector<float>& last) {
 
 // True once a line (or the end) came on standard input; an input that ends at once is ignored.
 bool enterPressed(bool& stdinOpen) {
-    if (!stdinOpen) return false;
+    if (!stdinOpen)
+        return false;
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0) return false;
+    if (poll(&in, 1, 0) <= 0)
+        return false;
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) {
@@ -148,7 +153,8 @@ int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std:
         }
     }
     effect.editorClose();
-    if (ws::isWindow(host)) ws::destroyWindow(host);
+    if (ws::isWindow(host))
+        ws::destroyWindow(host);
     ws::stage::disconnectX11();
     return status;
 }
@@ -157,7 +163,8 @@ int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std:
 
 int main(int argc, char** argv) {
     Options options;
-    if (!parse(argc, argv, options)) return usage();
+    if (!parse(argc, argv, options))
+        return usage();
     std::string error;
     auto library = effecthost::EffectLibrary::load(options.effect, &error);
     if (!library) {
@@ -169,8 +176,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qpxedit: %s made no effect\n", options.effect.c_str());
         return 1;
     }
-    if (options.rate > 0) effect->setSampleRate(options.rate);
-    for (auto [index, value] : options.settings) effect->setParameter(index, value);
+    if (options.rate > 0)
+        effect->setSampleRate(options.rate);
+    for (auto [index, value] : options.settings)
+        effect->setParameter(index, value);
     EditorRect rect{};
     if (effect->editorGetRect(&rect) != 1 || rect.right <= rect.left || rect.bottom <= rect.top) {
         std::fprintf(stderr, "qpxedit: %s has no editor\n", options.effect.c_str());

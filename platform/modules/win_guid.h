@@ -9,4 +9,4 @@ namespace win {
 // system's random source; false, bytes unchanged, when the source gives nothing.
 bool CoCreateGuid(uint8_t guid[16]);
 
-} // namespace win
+}  // namespace win

@@ -12,4 +12,4 @@ int32_t InterlockedExchangeAdd(std::atomic<int32_t>& target, int32_t value);
 // Stores exchange when the count equals comparand; answers the count as it was before.
 int32_t InterlockedCompareExchange(std::atomic<int32_t>& target, int32_t exchange, int32_t comparand);
 
-} // namespace win
+}  // namespace win

@@ -16,4 +16,4 @@ FARPROC GetProcAddress(HINSTANCE library, const char* name);
 // Drops one load of the library; false for a null handle.
 bool FreeLibrary(HINSTANCE library);
 
-} // namespace win
+}  // namespace win

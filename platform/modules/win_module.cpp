@@ -12,53 +12,53 @@
 namespace win {
 
 struct ModuleRecord {
-  void* base;
-  std::string path;
+    void* base;
+    std::string path;
 };
 
 namespace {
 
 std::list<ModuleRecord>& moduleRecords() {
-  static std::list<ModuleRecord> records;
-  return records;
+    static std::list<ModuleRecord> records;
+    return records;
 }
 
 std::string resolvedPath(const char* name) {
-  char resolved[PATH_MAX];
-  if (name != nullptr && realpath(name, resolved) != nullptr) {
-    return resolved;
-  }
-  return name != nullptr ? name : "";
+    char resolved[PATH_MAX];
+    if (name != nullptr && realpath(name, resolved) != nullptr) {
+        return resolved;
+    }
+    return name != nullptr ? name : "";
 }
 
-} // namespace
+}  // namespace
 
 HMODULE moduleFromAddress(const void* address) {
-  Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
-    return nullptr;
-  }
-  for (const ModuleRecord& record : moduleRecords()) {
-    if (record.base == info.dli_fbase) {
-      return &record;
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
+        return nullptr;
     }
-  }
-  moduleRecords().push_back({info.dli_fbase, resolvedPath(info.dli_fname)});
-  return &moduleRecords().back();
+    for (const ModuleRecord& record : moduleRecords()) {
+        if (record.base == info.dli_fbase) {
+            return &record;
+        }
+    }
+    moduleRecords().push_back({info.dli_fbase, resolvedPath(info.dli_fname)});
+    return &moduleRecords().back();
 }
 
 uint32_t GetModuleFileNameA(HMODULE module, char* buffer, uint32_t size) {
-  if (module == nullptr || buffer == nullptr || size == 0) {
-    return 0;
-  }
-  const std::string& path = module->path;
-  if (path.size() >= size) {
-    std::memcpy(buffer, path.data(), size - 1);
-    buffer[size - 1] = '\0';
-    return size;
-  }
-  std::memcpy(buffer, path.c_str(), path.size() + 1);
-  return static_cast<uint32_t>(path.size());
+    if (module == nullptr || buffer == nullptr || size == 0) {
+        return 0;
+    }
+    const std::string& path = module->path;
+    if (path.size() >= size) {
+        std::memcpy(buffer, path.data(), size - 1);
+        buffer[size - 1] = '\0';
+        return size;
+    }
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return static_cast<uint32_t>(path.size());
 }
 
-} // namespace win
+}  // namespace win

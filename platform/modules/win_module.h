@@ -18,4 +18,4 @@ HMODULE moduleFromAddress(const void* address);
 // A path that does not fit is cut, and the answer is then size, as Windows answers.
 uint32_t GetModuleFileNameA(HMODULE module, char* buffer, uint32_t size);
 
-} // namespace win
+}  // namespace win

@@ -13,4 +13,4 @@ std::string wideToUtf8(std::wstring_view text);
 // Invalid or truncated UTF-8 sequences become U+FFFD.
 std::wstring utf8ToWide(std::string_view text);
 
-} // namespace win
+}  // namespace win

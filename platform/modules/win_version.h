@@ -16,21 +16,21 @@ inline constexpr char kVersionResourceType[] = "VERSION";
 inline constexpr char kVersionResourceName[] = "1";
 
 struct VersionString {
-  const char* name;   // e.g. "FileVersion", "LegalCopyright"
-  const char* value;
+    const char* name;  // e.g. "FileVersion", "LegalCopyright"
+    const char* value;
 };
 
 // A module's version block: one translation (language, code page) and its string values. A
 // static instance builds the block and adds it to the module's resources at load.
 class VersionRegistration {
 public:
-  VersionRegistration(uint16_t language, uint16_t codePage, std::initializer_list<VersionString> strings);
-  VersionRegistration(const VersionRegistration&) = delete;
-  VersionRegistration& operator=(const VersionRegistration&) = delete;
+    VersionRegistration(uint16_t language, uint16_t codePage, std::initializer_list<VersionString> strings);
+    VersionRegistration(const VersionRegistration&) = delete;
+    VersionRegistration& operator=(const VersionRegistration&) = delete;
 
 private:
-  std::vector<unsigned char> block_;
-  ResourceRegistration resource_;
+    std::vector<unsigned char> block_;
+    ResourceRegistration resource_;
 };
 
 // Writes the key of a string value, "\StringFileInfo\<language and code page as 8 hex digits>\<name>",
@@ -52,4 +52,4 @@ bool GetFileVersionInfoA(HMODULE module, uint32_t handle, uint32_t size, void* d
 // the key is missing, an argument is null or the block is not a version block.
 bool VerQueryValueA(const void* block, const char* subBlock, void** buffer, uint32_t* length);
 
-} // namespace win
+}  // namespace win

@@ -17,4 +17,4 @@ int32 atomicAdd(AtomicCount& count, int32 amount);
 // True when the count equalled expected (and now holds desired).
 bool atomicCompareExchange(AtomicCount& count, int32 expected, int32 desired);
 
-} // namespace Corvane
+}  // namespace Corvane

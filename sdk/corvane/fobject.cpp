@@ -5,37 +5,37 @@
 namespace Corvane {
 
 tresult FObject::queryInterface(const uint8 iid[16], void** out) {
-  if (out == nullptr) {
-    return kInvalidArgument;
-  }
-  if (isSameTUID(iid, kFObjectClassId)) {
-    *out = this;
-    return kResultOk;
-  }
-  if (isSameTUID(iid, kFUnknownIID)) {
-    return answerInterface(static_cast<FUnknown*>(this), out);
-  }
-  *out = nullptr;
-  return kNoInterface;
+    if (out == nullptr) {
+        return kInvalidArgument;
+    }
+    if (isSameTUID(iid, kFObjectClassId)) {
+        *out = this;
+        return kResultOk;
+    }
+    if (isSameTUID(iid, kFUnknownIID)) {
+        return answerInterface(static_cast<FUnknown*>(this), out);
+    }
+    *out = nullptr;
+    return kNoInterface;
 }
 
 uint32 FObject::addRef() {
-  return static_cast<uint32>(atomicIncrement(refCount) + 1);
+    return static_cast<uint32>(atomicIncrement(refCount) + 1);
 }
 
 uint32 FObject::release() {
-  const int32 before = atomicDecrement(refCount);
-  if (before == 1) {
-    delete this;
-    return 0;
-  }
-  return static_cast<uint32>(before - 1);
+    const int32 before = atomicDecrement(refCount);
+    if (before == 1) {
+        delete this;
+        return 0;
+    }
+    return static_cast<uint32>(before - 1);
 }
 
 tresult FObject::answerInterface(void* iface, void** out) {
-  addRef();
-  *out = iface;
-  return kResultOk;
+    addRef();
+    *out = iface;
+    return kResultOk;
 }
 
-} // namespace Corvane
+}  // namespace Corvane

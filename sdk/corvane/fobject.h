@@ -13,20 +13,20 @@ inline constexpr TUID kFObjectClassId = makeTUID(0x9F04CBE5, 0xDE414A69, 0x93BA0
 // queryInterface and fall back to this one.
 class FObject : public FUnknown {
 public:
-  FObject() = default;
-  FObject(const FObject&) = delete;
-  FObject& operator=(const FObject&) = delete;
-  virtual ~FObject() = default;
+    FObject() = default;
+    FObject(const FObject&) = delete;
+    FObject& operator=(const FObject&) = delete;
+    virtual ~FObject() = default;
 
-  tresult queryInterface(const uint8 iid[16], void** out) override;
-  uint32 addRef() override;
-  uint32 release() override;
+    tresult queryInterface(const uint8 iid[16], void** out) override;
+    uint32 addRef() override;
+    uint32 release() override;
 
-  // For derived classes: answers the interface pointer with one reference added.
-  tresult answerInterface(void* iface, void** out);
+    // For derived classes: answers the interface pointer with one reference added.
+    tresult answerInterface(void* iface, void** out);
 
 private:
-  AtomicCount refCount{1};
+    AtomicCount refCount{1};
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -12,15 +12,15 @@ inline constexpr TUID kFUnknownIID = makeTUID(0x00000000, 0x00000000, 0xC0000000
 // (it would take table slots); objects are destroyed through release only.
 class FUnknown {
 public:
-  virtual tresult queryInterface(const uint8 iid[16], void** out) = 0;  // 0
-  virtual uint32 addRef() = 0;                                          // 1
-  virtual uint32 release() = 0;                                         // 2
+    virtual tresult queryInterface(const uint8 iid[16], void** out) = 0;  // 0
+    virtual uint32 addRef() = 0;                                          // 1
+    virtual uint32 release() = 0;                                         // 2
 
 protected:
-  FUnknown() = default;
-  FUnknown(const FUnknown&) = default;
-  FUnknown& operator=(const FUnknown&) = default;
-  ~FUnknown() = default;
+    FUnknown() = default;
+    FUnknown(const FUnknown&) = default;
+    FUnknown& operator=(const FUnknown&) = default;
+    ~FUnknown() = default;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

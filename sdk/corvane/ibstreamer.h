@@ -9,15 +9,15 @@ class IHostStream;
 
 class IBStreamer : public FStreamer {
 public:
-  explicit IBStreamer(IHostStream* stream, int16 order = kLittleEndian);
+    explicit IBStreamer(IHostStream* stream, int16 order = kLittleEndian);
 
-  int64 readRaw(void* buffer, int32 size) override;
-  int64 writeRaw(const void* buffer, int32 size) override;
-  int64 seekRaw(int64 position, int32 mode) override;
-  int64 tellRaw() override;
+    int64 readRaw(void* buffer, int32 size) override;
+    int64 writeRaw(const void* buffer, int32 size) override;
+    int64 seekRaw(int64 position, int32 mode) override;
+    int64 tellRaw() override;
 
 private:
-  IHostStream* stream;
+    IHostStream* stream;
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -30,4 +30,4 @@ inline constexpr TUID kHostOptionListParameterKind = makeTUID(0x220D8C5A, 0xF2FE
 inline constexpr TUID kHostOptionListIID = makeTUID(0xDF8E5839, 0x0F8549C9, 0x90CF0650, 0x359F5176);
 inline constexpr TUID kHostParameterSetupIID = makeTUID(0x5220E2C6, 0x4521450E, 0xAF2381AF, 0x28BD2208);
 
-} // namespace Corvane
+}  // namespace Corvane

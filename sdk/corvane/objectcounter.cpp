@@ -8,15 +8,15 @@ int32 gObjectCount = 0;
 }
 
 void ObjectCounter::increment() {
-  ++gObjectCount;
+    ++gObjectCount;
 }
 
 void ObjectCounter::decrement() {
-  --gObjectCount;
+    --gObjectCount;
 }
 
 int32 ObjectCounter::count() {
-  return gObjectCount;
+    return gObjectCount;
 }
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -7,9 +7,9 @@ namespace Corvane {
 
 class ObjectCounter {
 public:
-  static void increment();
-  static void decrement();
-  static int32 count();
+    static void increment();
+    static void decrement();
+    static int32 count();
 };
 
-} // namespace Corvane
+}  // namespace Corvane

@@ -46,7 +46,8 @@ TEST_F(EffectBaseTest, RecordIsFilledAtConstruction) {
     EXPECT_EQ(r->effectVersion, 1);
     EXPECT_EQ(r->hostData, nullptr);
     EXPECT_EQ(r->latency, 0);
-    for (uint8_t b : r->reservedTail) EXPECT_EQ(b, 0);
+    for (uint8_t b : r->reservedTail)
+        EXPECT_EQ(b, 0);
     EXPECT_EQ(effect.getSampleRate(), 44100.0f);
     EXPECT_EQ(effect.getBlockSize(), 1024);
 }
@@ -97,22 +98,20 @@ TEST_P(DefaultAnswers, BaseHandlersAnswerTheirDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DefaultAnswers,
-    ::testing::Values(DefaultAnswer{3, 0}, DefaultAnswer{9, 0}, DefaultAnswer{13, 0}, DefaultAnswer{14, 0},
-                      DefaultAnswer{15, 0}, DefaultAnswer{16, 0}, DefaultAnswer{17, 0}, DefaultAnswer{18, 0},
-                      DefaultAnswer{19, 0}, DefaultAnswer{20, 0}, DefaultAnswer{21, 0},
-                      DefaultAnswer{22, fourCharCode("NvEf")}, DefaultAnswer{23, 0}, DefaultAnswer{24, 0},
-                      DefaultAnswer{25, 0}, DefaultAnswer{26, 1}, DefaultAnswer{27, 0}, DefaultAnswer{28, 1},
-                      DefaultAnswer{29, 0}, DefaultAnswer{30, 0}, DefaultAnswer{31, 1}, DefaultAnswer{32, 1},
-                      DefaultAnswer{33, 0}, DefaultAnswer{34, 0}, DefaultAnswer{35, 0}, DefaultAnswer{36, 0},
-                      DefaultAnswer{37, 0}, DefaultAnswer{38, 0}, DefaultAnswer{39, 0}, DefaultAnswer{40, 0},
-                      DefaultAnswer{41, 0}, DefaultAnswer{42, 0}, DefaultAnswer{43, 1}, DefaultAnswer{44, 0},
-                      DefaultAnswer{45, 0}, DefaultAnswer{46, 0}, DefaultAnswer{47, 0}, DefaultAnswer{48, 0},
-                      DefaultAnswer{49, 0}, DefaultAnswer{50, 0}, DefaultAnswer{51, 0}, DefaultAnswer{52, 0},
-                      DefaultAnswer{53, 0}, DefaultAnswer{54, 0}, DefaultAnswer{55, 0}, DefaultAnswer{56, 0},
-                      DefaultAnswer{57, 1}, DefaultAnswer{58, 2200}, DefaultAnswer{59, 0}, DefaultAnswer{60, 0},
-                      DefaultAnswer{61, 0}, DefaultAnswer{62, 0}, DefaultAnswer{63, -1}, DefaultAnswer{64, 0},
-                      DefaultAnswer{65, 0}, DefaultAnswer{66, 0}, DefaultAnswer{67, 0}, DefaultAnswer{68, 0},
-                      DefaultAnswer{69, 0}, DefaultAnswer{-1, 0}, DefaultAnswer{1000, 0}));
+    ::testing::Values(
+        DefaultAnswer{3, 0}, DefaultAnswer{9, 0}, DefaultAnswer{13, 0}, DefaultAnswer{14, 0}, DefaultAnswer{15, 0},
+        DefaultAnswer{16, 0}, DefaultAnswer{17, 0}, DefaultAnswer{18, 0}, DefaultAnswer{19, 0}, DefaultAnswer{20, 0},
+        DefaultAnswer{21, 0}, DefaultAnswer{22, fourCharCode("NvEf")}, DefaultAnswer{23, 0}, DefaultAnswer{24, 0},
+        DefaultAnswer{25, 0}, DefaultAnswer{26, 1}, DefaultAnswer{27, 0}, DefaultAnswer{28, 1}, DefaultAnswer{29, 0},
+        DefaultAnswer{30, 0}, DefaultAnswer{31, 1}, DefaultAnswer{32, 1}, DefaultAnswer{33, 0}, DefaultAnswer{34, 0},
+        DefaultAnswer{35, 0}, DefaultAnswer{36, 0}, DefaultAnswer{37, 0}, DefaultAnswer{38, 0}, DefaultAnswer{39, 0},
+        DefaultAnswer{40, 0}, DefaultAnswer{41, 0}, DefaultAnswer{42, 0}, DefaultAnswer{43, 1}, DefaultAnswer{44, 0},
+        DefaultAnswer{45, 0}, DefaultAnswer{46, 0}, DefaultAnswer{47, 0}, DefaultAnswer{48, 0}, DefaultAnswer{49, 0},
+        DefaultAnswer{50, 0}, DefaultAnswer{51, 0}, DefaultAnswer{52, 0}, DefaultAnswer{53, 0}, DefaultAnswer{54, 0},
+        DefaultAnswer{55, 0}, DefaultAnswer{56, 0}, DefaultAnswer{57, 1}, DefaultAnswer{58, 2200}, DefaultAnswer{59, 0},
+        DefaultAnswer{60, 0}, DefaultAnswer{61, 0}, DefaultAnswer{62, 0}, DefaultAnswer{63, -1}, DefaultAnswer{64, 0},
+        DefaultAnswer{65, 0}, DefaultAnswer{66, 0}, DefaultAnswer{67, 0}, DefaultAnswer{68, 0}, DefaultAnswer{69, 0},
+        DefaultAnswer{-1, 0}, DefaultAnswer{1000, 0}));
 
 TEST_F(EffectBaseTest, CloseThroughTheEntryDeletesTheEffect) {
     auto* effect = new BareEffect;
@@ -192,12 +191,11 @@ TEST_P(EditorKeys, KeyRecordCarriesTruncatedLowBytes) {
     EXPECT_EQ(send(r, EffectOpcode::EditorKeyUp, c.character, c.value, nullptr, c.opt), -c.packed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, EditorKeys,
-    ::testing::Values(KeyCase{65, 0x0141, 2.9f, (65 << 16) | (0x41 << 8) | 2},
-                      KeyCase{1, 3, 258.0f, (1 << 16) | (3 << 8) | 2},
-                      KeyCase{0, 0, std::numeric_limits<float>::quiet_NaN(), 0},
-                      KeyCase{0, 0, 1e30f, 0xFF}, KeyCase{0, 0, -1e30f, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, EditorKeys,
+                         ::testing::Values(KeyCase{65, 0x0141, 2.9f, (65 << 16) | (0x41 << 8) | 2},
+                                           KeyCase{1, 3, 258.0f, (1 << 16) | (3 << 8) | 2},
+                                           KeyCase{0, 0, std::numeric_limits<float>::quiet_NaN(), 0},
+                                           KeyCase{0, 0, 1e30f, 0xFF}, KeyCase{0, 0, -1e30f, 0}));
 
 TEST_F(EffectBaseTest, EditorRequestsWithoutAnEditorAnswerZero) {
     BareEffect effect;

@@ -27,10 +27,18 @@ private:
     bool succeed_;
 };
 
-PluginEffect* makeGood(HostRequestFn host) { return new CountedEffect(host, true); }
-PluginEffect* makeFailing(HostRequestFn host) { return new CountedEffect(host, false); }
-PluginEffect* makeNothing(HostRequestFn) { return nullptr; }
-PluginEffect* makeThrowing(HostRequestFn) { throw std::bad_alloc(); }
+PluginEffect* makeGood(HostRequestFn host) {
+    return new CountedEffect(host, true);
+}
+PluginEffect* makeFailing(HostRequestFn host) {
+    return new CountedEffect(host, false);
+}
+PluginEffect* makeNothing(HostRequestFn) {
+    return nullptr;
+}
+PluginEffect* makeThrowing(HostRequestFn) {
+    throw std::bad_alloc();
+}
 
 class EffectEntryTest : public ::testing::Test {
 protected:

@@ -23,7 +23,8 @@ std::string formatted(Format format) {
     std::memset(buffer, 'Z', sizeof buffer);
     format(buffer);
     EXPECT_LE(std::strlen(buffer), 8u);
-    for (size_t i = 9; i < sizeof buffer; ++i) EXPECT_EQ(buffer[i], 'Z') << "byte " << i << " written";
+    for (size_t i = 9; i < sizeof buffer; ++i)
+        EXPECT_EQ(buffer[i], 'Z') << "byte " << i << " written";
     return buffer;
 }
 
@@ -40,15 +41,15 @@ TEST_P(FloatToText, GivesTheTruncatedEightCharacterText) {
         << "value " << GetParam().value;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, FloatToText,
-    ::testing::Values(FloatCase{0.3f, "0.300000"}, FloatCase{12.75f, "12.75000"}, FloatCase{1.5f, "1.500000"},
-                      FloatCase{-0.5f, "-0.50000"}, FloatCase{0.0f, "0.000000"},
-                      FloatCase{1234567.25f, "1234567."}, FloatCase{100000000.0f, " Huge!  "},
-                      FloatCase{99999999.5f, " Huge!  "}, FloatCase{-10000000.0f, " Huge!  "},
-                      FloatCase{-9999999.0f, "-999999."}, FloatCase{-3.25f, "-3.25000"},
-                      FloatCase{99.999f, "99.99900"}, FloatCase{std::numeric_limits<float>::infinity(), " Huge!  "},
-                      FloatCase{std::numeric_limits<float>::quiet_NaN(), "  NaN   "}));
+INSTANTIATE_TEST_SUITE_P(Table, FloatToText,
+                         ::testing::Values(FloatCase{0.3f, "0.300000"}, FloatCase{12.75f, "12.75000"},
+                                           FloatCase{1.5f, "1.500000"}, FloatCase{-0.5f, "-0.50000"},
+                                           FloatCase{0.0f, "0.000000"}, FloatCase{1234567.25f, "1234567."},
+                                           FloatCase{100000000.0f, " Huge!  "}, FloatCase{99999999.5f, " Huge!  "},
+                                           FloatCase{-10000000.0f, " Huge!  "}, FloatCase{-9999999.0f, "-999999."},
+                                           FloatCase{-3.25f, "-3.25000"}, FloatCase{99.999f, "99.99900"},
+                                           FloatCase{std::numeric_limits<float>::infinity(), " Huge!  "},
+                                           FloatCase{std::numeric_limits<float>::quiet_NaN(), "  NaN   "}));
 
 TEST(Formatters, GainInDecibels) {
     BareEffect effect;

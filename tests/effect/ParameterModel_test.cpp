@@ -27,7 +27,8 @@ TEST(ParameterModel, FreshModelHoldsTemplateRecords) {
 
 TEST(ParameterModel, ChangeCounting) {
     ParameterModel model(7);
-    for (int32_t i = 0; i < 7; ++i) model.defineParameter(i, 0.0f, 0.0f, 1.0f, 1.0f, "", "p", 1, 1, 4);
+    for (int32_t i = 0; i < 7; ++i)
+        model.defineParameter(i, 0.0f, 0.0f, 1.0f, 1.0f, "", "p", 1, 1, 4);
     EXPECT_EQ(model.changedCount(), 7);
     model.takeValue(3);
     EXPECT_EQ(model.changedCount(), 6);
@@ -98,7 +99,8 @@ TEST(ParameterModel, CentreOfASymmetricSteppedRangeIsExactlyZero) {
 
 TEST(ParameterModel, BadIndexesChangeNothing) {
     ParameterModel model(7);
-    for (int32_t i = 0; i < 7; ++i) model.defineParameter(i, 0.0f, 0.0f, 1.0f, 1.0f, "", "p", 1, 1, 4);
+    for (int32_t i = 0; i < 7; ++i)
+        model.defineParameter(i, 0.0f, 0.0f, 1.0f, 1.0f, "", "p", 1, 1, 4);
     model.setValue(7, 1.0f);
     model.setValue(-1, 1.0f);
     model.setNormalized(7, 1.0f);
@@ -130,7 +132,8 @@ TEST(ParameterModel, DataParametersKeepBytesInTheirBlock) {
     EXPECT_EQ(model.valueSize(0), 12);
     uint8_t out[12] = {1};
     model.getData(0, out, 0, 0);
-    for (uint8_t b : out) EXPECT_EQ(b, 0);  // zeroed block
+    for (uint8_t b : out)
+        EXPECT_EQ(b, 0);  // zeroed block
     const uint8_t in[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     model.takeData(0, out, 0, 0);
     model.setData(0, in, 16, 0);  // longer than the block: only the block is written
@@ -163,7 +166,8 @@ TEST(ParameterModel, RedefineKeepsValuesOfPlainAndDataParameters) {
     model.setData(1, bytes, 0, 0);
 
     ParameterRecord records[3];
-    for (int32_t i = 0; i < 3; ++i) records[i].index = i;
+    for (int32_t i = 0; i < 3; ++i)
+        records[i].index = i;
     records[0].maximum = 20.0f;
     records[0].step = 2.0f;
     records[1].valueSize = 8;

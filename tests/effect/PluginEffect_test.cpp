@@ -32,7 +32,8 @@ protected:
         ASSERT_EQ(effect->initialize(), 1);
         editor = static_cast<RecordingEditor*>(effect->editor());
         model = effect->parameterModel();
-        if (editor) editor->changes.clear();
+        if (editor)
+            editor->changes.clear();
     }
 
     std::vector<uint8_t> chunk(bool isProgram) {
@@ -250,9 +251,9 @@ TEST_F(PluginEffectTest, SetChunkCopiesOnlyWhatFitsAndAShortChunkOnlyItsLength) 
 TEST_F(PluginEffectTest, LoadedValuesAreClampedNamesTerminated) {
     std::vector<uint8_t> program(ProgramBytes, 'A');
     EffectChunk::storeFloat(program.data(), std::numeric_limits<float>::quiet_NaN());
-    EffectChunk::storeFloat(program.data() + 4, 5.0f);                                       // normalised, above 1
-    EffectChunk::storeFloat(program.data() + 8, -std::numeric_limits<float>::infinity());   // not finite
-    EffectChunk::storeFloat(program.data() + 12, -100.0f);                                   // plain, below -12
+    EffectChunk::storeFloat(program.data() + 4, 5.0f);                                     // normalised, above 1
+    EffectChunk::storeFloat(program.data() + 8, -std::numeric_limits<float>::infinity());  // not finite
+    EffectChunk::storeFloat(program.data() + 12, -100.0f);                                 // plain, below -12
     effect->setChunk(program.data(), ProgramBytes, true);
     EXPECT_EQ(model->getValue(0), 0.0f);
     EXPECT_EQ(model->getValue(1), 2.0f);

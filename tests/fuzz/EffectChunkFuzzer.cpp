@@ -14,9 +14,23 @@
 namespace {
 
 enum Request : uint8_t {
-    SetBank, SetProgramChunk, GetChunk, SetProgram, SetParameter, GetParameter, SetProgramName,
-    ReadTexts, ParameterFromText, Vendor, SampleRate, BlockSize, Arrangement, Resume, Suspend,
-    Process, RequestCount
+    SetBank,
+    SetProgramChunk,
+    GetChunk,
+    SetProgram,
+    SetParameter,
+    GetParameter,
+    SetProgramName,
+    ReadTexts,
+    ParameterFromText,
+    Vendor,
+    SampleRate,
+    BlockSize,
+    Arrangement,
+    Resume,
+    Suspend,
+    Process,
+    RequestCount
 };
 
 constexpr size_t MaxChunk = 2048;
@@ -67,7 +81,8 @@ void setChunk(Host& host, FuzzInput& in, bool program) {
     for (int32_t i = 0; i < DTSParameter::Count; ++i) {
         float value = host.record()->getParameter(host.record(), i);
         require(std::isfinite(value), "a chunk left a parameter that is not finite");
-        if (i < DTSParameter::HostVisibleCount) require(value >= 0.0f && value <= 1.0f, "a chunk left a host parameter outside 0 to 1");
+        if (i < DTSParameter::HostVisibleCount)
+            require(value >= 0.0f && value <= 1.0f, "a chunk left a host parameter outside 0 to 1");
     }
 }
 
@@ -77,15 +92,16 @@ void getChunk(Host& host, FuzzInput& in) {
     const intptr_t size = host.call(EffectOpcode::GetChunk, program ? 1 : 0, 0, &data);
     require(data != nullptr && size == (program ? ProgramBytes : BankBytes), "GetChunk answered another size");
     volatile uint8_t sink = 0;
-    for (intptr_t i = 0; i < size; ++i) sink = sink ^ static_cast<const uint8_t*>(data)[i];
+    for (intptr_t i = 0; i < size; ++i)
+        sink = sink ^ static_cast<const uint8_t*>(data)[i];
 }
 
 // Texts the effect writes go into buffers of exactly the documented 64 bytes.
 void readTexts(Host& host, FuzzInput& in) {
     const int32_t index = static_cast<int8_t>(in.byte());
-    for (EffectOpcode opcode : {EffectOpcode::GetProgramName, EffectOpcode::GetParameterLabel,
-                                EffectOpcode::GetParameterDisplay, EffectOpcode::GetParameterName,
-                                EffectOpcode::GetVendorString}) {
+    for (EffectOpcode opcode :
+         {EffectOpcode::GetProgramName, EffectOpcode::GetParameterLabel, EffectOpcode::GetParameterDisplay,
+          EffectOpcode::GetParameterName, EffectOpcode::GetVendorString}) {
         std::unique_ptr<char[]> buffer(new char[HostInput::NameLength]);
         host.call(opcode, index, 0, buffer.get());
     }
@@ -125,16 +141,19 @@ void process(Host& host, FuzzInput& in) {
     for (size_t c = 0; c < rows.size(); ++c)
         for (size_t i = 0; i < rowLength; ++i)
             rows[c][i] = static_cast<float>(static_cast<int16_t>(step * static_cast<int>(i + 7 * c))) / 32768.0f;
-    if (in.byte() >= 0xE0) rows[in.byte() % 6][in.u16() % rowLength] = in.choose(Specials);
+    if (in.byte() >= 0xE0)
+        rows[in.byte() % 6][in.u16() % rowLength] = in.choose(Specials);
     float* inputs[6];
-    for (size_t c = 0; c < 6; ++c) inputs[c] = rows[c].data();
+    for (size_t c = 0; c < 6; ++c)
+        inputs[c] = rows[c].data();
 
     const int32_t outputBytes = (in.byte() & 1) ? 4096 * OutputBytesPerFrame : in.u16() * 4;
     std::vector<std::vector<float>> outs(OutputCount, std::vector<float>(PreviewSamples));
     outs[0].assign(static_cast<size_t>(outputBytes) / sizeof(float) + 1, 0.0f);
     const uint8_t nulls = in.byte();
     float* outputs[OutputCount];
-    for (int o = 0; o < OutputCount; ++o) outputs[o] = (nulls >= 0x80 && ((nulls >> o) & 1)) ? nullptr : outs[o].data();
+    for (int o = 0; o < OutputCount; ++o)
+        outputs[o] = (nulls >= 0x80 && ((nulls >> o) & 1)) ? nullptr : outs[o].data();
 
     int32_t inDone = 0, outDone = 0;
     VariableIoRecord io{inputs, outputs, frames, outputBytes, &inDone, &outDone};
@@ -167,7 +186,8 @@ void run(Host& host, FuzzInput& in) {
         case Resume: resume(host); break;
         case Suspend: host.call(EffectOpcode::SuspendResume, 0, 0); break;
         case Process:
-            if (++processCalls > MaxProcessCalls) return;
+            if (++processCalls > MaxProcessCalls)
+                return;
             process(host, in);
             break;
         case RequestCount: break;

@@ -31,8 +31,10 @@ void fillRecord(DTSEncConfig& c, FuzzInput& in) {
     c.pBitStream = c.pFrameOut = nullptr;
     for (int r = 0; r < 8; ++r) {
         c.pChIn[r] = c.pChDec[r] = c.pChMon[r] = nullptr;
-        for (int b = 0; b < 32; ++b) c.pSbIn[r][b] = c.pSbRec[r][b] = nullptr;
-        for (int b = 0; b < 64; ++b) c.pSb96In[r][b] = c.pSb96Rec[r][b] = nullptr;
+        for (int b = 0; b < 32; ++b)
+            c.pSbIn[r][b] = c.pSbRec[r][b] = nullptr;
+        for (int b = 0; b < 64; ++b)
+            c.pSb96In[r][b] = c.pSb96Rec[r][b] = nullptr;
     }
     c.nEncMode = in.choose(Modes);
     c.nDialNorm = in.choose(DialNorms);
@@ -52,7 +54,9 @@ void fillRecord(DTSEncConfig& c, FuzzInput& in) {
     c.nInputCh = in.choose(InputChannels);
 }
 
-int32_t channelRows(const DTSEncConfig& c) { return c.nPrmCh + (c.nLFE > 0 ? 1 : 0) + c.nExtraCh; }
+int32_t channelRows(const DTSEncConfig& c) {
+    return c.nPrmCh + (c.nLFE > 0 ? 1 : 0) + c.nExtraCh;
+}
 
 // A block from the input: 16-bit steps up to one and a half times full scale, repeated to fill.
 void writeBlock(DTSEncConfig& c, FuzzInput& in) {
@@ -74,9 +78,11 @@ void writeBlock(DTSEncConfig& c, FuzzInput& in) {
 uint32_t touchOutput(const DTSEncConfig& c) {
     uint32_t sum = 0;
     const int32_t words = c.nFramesPerBlock * c.nFrameWords;
-    for (int32_t w = 0; w < words; ++w) sum += static_cast<uint32_t>(c.pBitStream[w]);
+    for (int32_t w = 0; w < words; ++w)
+        sum += static_cast<uint32_t>(c.pBitStream[w]);
     if (c.pMonBuf != nullptr)
-        for (int32_t i = 0; i < channelRows(c) * c.nBlockSamples; ++i) sum += c.pMonBuf[i] > 0.0f ? 1u : 0u;
+        for (int32_t i = 0; i < channelRows(c) * c.nBlockSamples; ++i)
+            sum += c.pMonBuf[i] > 0.0f ? 1u : 0u;
     return sum;
 }
 

@@ -28,12 +28,13 @@ using modulehost::HostAttributes;
 
 namespace {
 
-const char* const Keys[] = {"DTSEncoderPreset", "AudioSampleRate", "Monitor", "AddWaveHeader", "AddCptExtension",
-                            "Use441SampleRate", "AudioSampleSize"};
-const char* const StoredIntegers[] = {"Monitor", "AddWaveHeader", "AddCptExtension", "Use441SampleRate",
+const char* const Keys[] = {"DTSEncoderPreset", "AudioSampleRate",  "Monitor",        "AddWaveHeader",
+                            "AddCptExtension",  "Use441SampleRate", "AudioSampleSize"};
+const char* const StoredIntegers[] = {"Monitor",         "AddWaveHeader",     "AddCptExtension",  "Use441SampleRate",
                                       "AudioSampleSize", "AudioSampleFormat", "AudioFrameFormat", "AudioByteOrder"};
 constexpr int64 Integers[] = {0, 1, 2, -1, 44100, 48000};
-constexpr double Floats[] = {44100.0, 48000.0, 96000.0, 0.0, -1.0, 1e300, std::numeric_limits<double>::quiet_NaN(), 44100.9};
+constexpr double Floats[] = {44100.0, 48000.0, 96000.0, 0.0, -1.0, 1e300, std::numeric_limits<double>::quiet_NaN(),
+                             44100.9};
 constexpr int64 EndAnswers[] = {-2, 0, -1, int64{1} << 31, int64{1} << 40, 1};  // -2: the stream's size
 constexpr tresult Results[] = {kResultOk, kResultFalse, kResultFailed};
 constexpr int32 DoneOffsets[] = {0, 1, -1, 1 << 20, -(1 << 20)};
@@ -52,7 +53,8 @@ public:
     }
 
     tresult queryInterface(const uint8 iid[16], void** out) override {
-        if (out != nullptr && isSameTUID(iid, kHostStreamIID)) return answerInterface(static_cast<IHostStream*>(this), out);
+        if (out != nullptr && isSameTUID(iid, kHostStreamIID))
+            return answerInterface(static_cast<IHostStream*>(this), out);
         return FObject::queryInterface(iid, out);
     }
     uint32 addRef() override { return FObject::addRef(); }
@@ -61,22 +63,27 @@ public:
     tresult read(void* buffer, int32 size, int32* done) override {
         const int64 available = std::max<int64>(0, static_cast<int64>(data.size()) - position);
         const int64 n = std::clamp<int64>(size, 0, available);
-        if (buffer != nullptr && n > 0) std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
+        if (buffer != nullptr && n > 0)
+            std::memcpy(buffer, data.data() + position, static_cast<size_t>(n));
         position += n;
-        if (done != nullptr) *done = static_cast<int32>(std::clamp<int64>(n + doneOffset, INT32_MIN, INT32_MAX));
+        if (done != nullptr)
+            *done = static_cast<int32>(std::clamp<int64>(n + doneOffset, INT32_MIN, INT32_MAX));
         return readResult;
     }
     tresult write(const void*, int32, int32* done) override {
-        if (done != nullptr) *done = 0;
+        if (done != nullptr)
+            *done = 0;
         return kResultFailed;
     }
     tresult seek(int64 to, int32 mode, int64* result) override {
         position = mode == kSeekEnd ? static_cast<int64>(data.size()) + to : mode == kSeekCurrent ? position + to : to;
-        if (result != nullptr) *result = mode == kSeekEnd ? endAnswer : position;
+        if (result != nullptr)
+            *result = mode == kSeekEnd ? endAnswer : position;
         return seekResult;
     }
     tresult tell(int64* at) override {
-        if (at != nullptr) *at = position;
+        if (at != nullptr)
+            *at = position;
         return kResultOk;
     }
 
@@ -121,7 +128,8 @@ FUnknown* makeObject(FuzzInput& in, uint8_t kind) {
         stream->write(bytes.data(), static_cast<int32>(bytes.size()), nullptr);
         return static_cast<IHostStream*>(stream);
     }
-    if (kind == 1) return static_cast<IHostStream*>(new ScriptedStream(std::move(bytes), in));
+    if (kind == 1)
+        return static_cast<IHostStream*>(new ScriptedStream(std::move(bytes), in));
     return static_cast<IHostAttributes*>(new HostAttributes());  // an object that is no stream
 }
 
@@ -164,7 +172,8 @@ HostAttributes* stored(DTSExportSettings& settings) {
 }
 
 void expectSame(HostAttributes& first, HostAttributes& second) {
-    for (const char* key : StoredIntegers) require(first.integer(key) == second.integer(key), "a stored flag changed");
+    for (const char* key : StoredIntegers)
+        require(first.integer(key) == second.integer(key), "a stored flag changed");
     require(first.floating("AudioSampleRate") == second.floating("AudioSampleRate"), "the stored rate changed");
     require(presetBytes(first) == presetBytes(second), "the stored preset changed");
 }

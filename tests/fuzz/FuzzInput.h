@@ -14,7 +14,8 @@
 
 // A property the target checks: when it fails the run aborts, which libFuzzer reports as a crash.
 inline void require(bool holds, const char* what) {
-    if (holds) return;
+    if (holds)
+        return;
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }
@@ -39,7 +40,8 @@ public:
     template <typename T, size_t N>
     T choose(const T (&table)[N]) {
         uint8_t selector = byte();
-        if (selector >= 0xF0) return raw<T>();
+        if (selector >= 0xF0)
+            return raw<T>();
         return table[selector % N];
     }
 
@@ -56,7 +58,8 @@ public:
         std::string out;
         while (out.size() < max && !empty()) {
             char c = static_cast<char>(byte());
-            if (c == '\0') break;
+            if (c == '\0')
+                break;
             out.push_back(c);
         }
         return out;
@@ -65,10 +68,14 @@ public:
 private:
     template <typename T>
     T raw() {
-        if constexpr (std::is_same_v<T, float>) return f32();
-        else if constexpr (std::is_same_v<T, double>) return f64();
-        else if constexpr (sizeof(T) == 1) return static_cast<T>(byte());
-        else return static_cast<T>(i32());
+        if constexpr (std::is_same_v<T, float>)
+            return f32();
+        else if constexpr (std::is_same_v<T, double>)
+            return f64();
+        else if constexpr (sizeof(T) == 1)
+            return static_cast<T>(byte());
+        else
+            return static_cast<T>(i32());
     }
 
     const uint8_t* data_;

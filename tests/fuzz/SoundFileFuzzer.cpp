@@ -23,13 +23,16 @@ struct Memory {
     sf_count_t at = 0;
 };
 
-sf_count_t length(void* user) { return static_cast<Memory*>(user)->size; }
+sf_count_t length(void* user) {
+    return static_cast<Memory*>(user)->size;
+}
 
 sf_count_t seek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<Memory*>(user);
     const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->at : m->size;
     const sf_count_t to = base + offset;
-    if (to < 0) return -1;
+    if (to < 0)
+        return -1;
     m->at = to;
     return to;
 }
@@ -37,14 +40,19 @@ sf_count_t seek(sf_count_t offset, int whence, void* user) {
 sf_count_t read(void* out, sf_count_t count, void* user) {
     auto* m = static_cast<Memory*>(user);
     const sf_count_t n = std::clamp<sf_count_t>(m->size - m->at, 0, count);
-    if (n > 0) std::memcpy(out, m->data + m->at, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(out, m->data + m->at, static_cast<size_t>(n));
     m->at += n;
     return n;
 }
 
-sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t write(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t tell(void* user) { return static_cast<Memory*>(user)->at; }
+sf_count_t tell(void* user) {
+    return static_cast<Memory*>(user)->at;
+}
 
 // Reads like the command: blocks of 4096 frames of six inputs until the end or an error.
 void drain(AudioSource& source) {
@@ -52,7 +60,8 @@ void drain(AudioSource& source) {
     for (long long frames = 0; frames < MaxFrames;) {
         const long got = source.read(samples.data(), ReadFrames);
         require(got >= -1 && got <= ReadFrames, "read answered more frames than asked for");
-        if (got <= 0) return;
+        if (got <= 0)
+            return;
         frames += got;
     }
 }

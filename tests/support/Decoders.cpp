@@ -8,19 +8,16 @@
 
 namespace enctest {
 
-int RunTool(const std::string& command, const std::string& outFile, const std::string& errFile)
-{
+int RunTool(const std::string& command, const std::string& outFile, const std::string& errFile) {
     return std::system(("( " + command + " ) >'" + outFile + "' 2>'" + errFile + "'").c_str());
 }
 
-std::string ReadText(const std::string& file)
-{
+std::string ReadText(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string WithoutProgressReports(const std::string& log)
-{
+std::string WithoutProgressReports(const std::string& log) {
     std::istringstream in(log);
     std::string line, kept;
     while (std::getline(in, line))
@@ -28,12 +25,12 @@ std::string WithoutProgressReports(const std::string& log)
     return kept;
 }
 
-std::string WithoutX96Notes(const std::string& log)
-{
+std::string WithoutX96Notes(const std::string& log) {
     std::istringstream in(log);
     std::string line, kept;
     while (std::getline(in, line))
-        if (line.find("X96 sync word not found") == std::string::npos && line.find("Last message repeated") == std::string::npos)
+        if (line.find("X96 sync word not found") == std::string::npos &&
+            line.find("Last message repeated") == std::string::npos)
             kept += line + "\n";
     return kept;
 }

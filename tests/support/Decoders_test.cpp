@@ -13,8 +13,7 @@ struct LogCase {
     std::string kept;
 };
 
-TEST(DecoderLogs, ProgressReportsGiveWayToTheLineBehindThem)
-{
+TEST(DecoderLogs, ProgressReportsGiveWayToTheLineBehindThem) {
     const std::string report = "1522 frames in 0.50 sec (3044.00 fps), 1522 last 0.50 sec (3044.00 fps)\x1b[K\r";
     const LogCase cases[] = {
         {"a skip behind a report", "skip\n" + report + "skip\nskip\n", "skip\nskip\nskip\n"},
@@ -27,8 +26,7 @@ TEST(DecoderLogs, ProgressReportsGiveWayToTheLineBehindThem)
         EXPECT_EQ(enctest::WithoutProgressReports(c.log), c.kept) << c.name;
 }
 
-TEST(DecoderLogs, X96NotesAndTheirRepeatsGoOtherLinesStay)
-{
+TEST(DecoderLogs, X96NotesAndTheirRepeatsGoOtherLinesStay) {
     const std::string note = "[dca @ 0x5581] X96 sync word not found\n";
     const LogCase cases[] = {
         {"notes only", note + note + "    Last message repeated 3 times\n", ""},

@@ -20,8 +20,7 @@ constexpr const char* kQuantSets[10] = {"quant3",  "quant5",  "quant7",  "quant9
 constexpr uint32_t kCoreSync = 0x7FFE8001u;
 constexpr uint32_t kXchSync = 0x5A5A5A5Au;
 
-[[noreturn]] void Fail(const std::string& what, int bit)
-{
+[[noreturn]] void Fail(const std::string& what, int bit) {
     throw DtsParseError(what + " (at stream bit " + std::to_string(bit) + ")");
 }
 
@@ -29,12 +28,11 @@ constexpr uint32_t kXchSync = 0x5A5A5A5Au;
 class HuffBooks {
 public:
     struct Book {
-        std::vector<HuffCode> codes;               // by symbol
+        std::vector<HuffCode> codes;                     // by symbol
         std::map<std::pair<int, uint32_t>, int> decode;  // (length, code) -> symbol
     };
 
-    static const std::vector<Book>& Set(const std::string& name)
-    {
+    static const std::vector<Book>& Set(const std::string& name) {
         static std::mutex lock;
         static std::map<std::string, std::vector<Book>> sets;
         std::lock_guard<std::mutex> guard(lock);
@@ -45,10 +43,9 @@ public:
     }
 
 private:
-    static std::vector<Book> Load(const std::string& name)
-    {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "encoder"
-                          / "tables" / "data" / ("huff_" + name + ".txt");
+    static std::vector<Book> Load(const std::string& name) {
+        const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "encoder" / "tables" / "data" /
+                          ("huff_" + name + ".txt");
         std::ifstream in(path);
         if (!in)
             throw DtsParseError("cannot read the codebook file " + path.string());
@@ -83,8 +80,7 @@ public:
     int Pos() const { return pos; }
     void Seek(int bit) { pos = bit; }
 
-    uint32_t Bits(int n)
-    {
+    uint32_t Bits(int n) {
         if (n < 0 || n > 32 || pos + n > Total())
             Fail("read of " + std::to_string(n) + " bits past the end of the frame", pos);
         uint32_t v = 0;
@@ -93,13 +89,11 @@ public:
         return v;
     }
     int Int(int n) { return static_cast<int>(Bits(n)); }
-    int Signed(int n)
-    {
+    int Signed(int n) {
         const uint32_t v = Bits(n);
         return (n > 0 && (v >> (n - 1)) & 1u) ? static_cast<int>(v) - (1 << n) : static_cast<int>(v);
     }
-    int Huffman(const std::string& set, int book)
-    {
+    int Huffman(const std::string& set, int book) {
         const auto& books = HuffBooks::Set(set);
         if (book < 0 || book >= static_cast<int>(books.size()))
             Fail("codebook " + std::to_string(book) + " of set " + set + " does not exist", pos);
@@ -113,8 +107,7 @@ public:
         }
         Fail("no code of set " + set + " matches", start);
     }
-    bool ZeroBetween(int from, int to) const
-    {
+    bool ZeroBetween(int from, int to) const {
         for (int b = from; b < to && b < Total(); ++b)
             if ((words[b / wordBits] >> (wordBits - 1 - b % wordBits)) & 1u)
                 return false;
@@ -127,15 +120,16 @@ private:
     int pos = 0;
 };
 
-int ZigZagToSigned(int index) { return (index & 1) ? (index + 1) / 2 : -(index / 2); }
+int ZigZagToSigned(int index) {
+    return (index & 1) ? (index + 1) / 2 : -(index / 2);
+}
 
 // Walks one frame: the header, the core stream and the XCh stream.
 class FrameParser {
 public:
     FrameParser(BitReader& reader, Frame& frame) : r(reader), f(frame) {}
 
-    void Run()
-    {
+    void Run() {
         ParseHeader();
         ParseCodingHeader(f.core, true);
         for (int s = 0; s < f.core.subfs + 1; ++s)
@@ -152,8 +146,7 @@ private:
     Frame& f;
     std::vector<const ChannelHeader*> all;  // every channel of the frame, core then XCh
 
-    void ParseHeader()
-    {
+    void ParseHeader() {
         if (r.Bits(32) != kCoreSync)
             Fail("no core sync word", 0);
         FrameHeader& h = f.hdr;
@@ -190,8 +183,7 @@ private:
             Fail("LFF 3 is invalid", r.Pos());
     }
 
-    void ParseCodingHeader(Stream& st, bool core)
-    {
+    void ParseCodingHeader(Stream& st, bool core) {
         if (core)
             st.subfs = r.Int(4);
         st.pchs = r.Int(3);
@@ -229,8 +221,7 @@ private:
 
     int SubSubFrames(int s) const { return f.core.subframes.at(s).ssc + 1; }
 
-    Subframe ParseSubframe(const Stream& st, bool core, int s)
-    {
+    Subframe ParseSubframe(const Stream& st, bool core, int s) {
         Subframe sf;
         if (core) {
             sf.ssc = r.Int(2);
@@ -251,8 +242,7 @@ private:
         return sf;
     }
 
-    void ParseSideInfo(const Stream& st, Subframe& sf, int nssf)
-    {
+    void ParseSideInfo(const Stream& st, Subframe& sf, int nssf) {
         const size_t nch = st.ch.size();
         for (size_t c = 0; c < nch; ++c)
             for (int b = 0; b < st.ch[c].ActiveSubbands(); ++b)
@@ -283,8 +273,7 @@ private:
                 sf.ch[c].sb[b].hfvq = r.Int(10);
     }
 
-    void ParseAbits(const ChannelHeader& h, ChannelSubframe& cs)
-    {
+    void ParseAbits(const ChannelHeader& h, ChannelSubframe& cs) {
         for (int b = 0; b < h.VqStart(); ++b) {
             int& a = cs.sb[b].abits;
             if (h.bhuff < 5)
@@ -296,15 +285,13 @@ private:
         }
     }
 
-    void ParseTmodes(const ChannelHeader& h, ChannelSubframe& cs)
-    {
+    void ParseTmodes(const ChannelHeader& h, ChannelSubframe& cs) {
         for (int b = 0; b < h.VqStart(); ++b)
             if (cs.sb[b].abits > 0)
                 cs.sb[b].tmode = r.Huffman("tmode", h.thuff);
     }
 
-    void ParseScales(const ChannelHeader& h, ChannelSubframe& cs)
-    {
+    void ParseScales(const ChannelHeader& h, ChannelSubframe& cs) {
         int last = 0;
         auto next = [&]() {
             last = (h.shuff < 5) ? last + ZigZagToSigned(r.Huffman("scales", h.shuff)) : r.Int(h.shuff + 1);
@@ -324,8 +311,7 @@ private:
             cs.sb[b].scale[0] = next();
     }
 
-    void ParseJointScales(const ChannelHeader& h, ChannelSubframe& cs)
-    {
+    void ParseJointScales(const ChannelHeader& h, ChannelSubframe& cs) {
         if (cs.joinShuff >= 5)
             Fail("fixed-width joint scales are not read by this parser", r.Pos());
         const ChannelHeader& src = *all.at(h.joinx - 1);
@@ -333,8 +319,7 @@ private:
             cs.sb[b].joinScale = ZigZagToSigned(r.Huffman("scales", cs.joinShuff));
     }
 
-    void ParseAudio(const Stream& st, Subframe& sf, int nssf)
-    {
+    void ParseAudio(const Stream& st, Subframe& sf, int nssf) {
         for (auto& cs : sf.ch)
             for (auto& d : cs.sb)
                 if (d.abits > 0)
@@ -350,8 +335,7 @@ private:
         }
     }
 
-    void ParseSamples(const ChannelHeader& h, SubbandData& d)
-    {
+    void ParseSamples(const ChannelHeader& h, SubbandData& d) {
         const int a = d.abits;
         if (a <= 10 && h.sel[a - 1] < kSelBooks[a - 1]) {
             for (int i = 0; i < 8; ++i)
@@ -365,8 +349,7 @@ private:
         }
     }
 
-    void DecodeBlock(int a, std::vector<int>& out)
-    {
+    void DecodeBlock(int a, std::vector<int>& out) {
         const int levels = kBlockLevels[a - 1];
         const int m = (levels - 1) / 2;
         uint32_t code = r.Bits(kBlockBits[a - 1]);
@@ -380,8 +363,7 @@ private:
 
     bool XchExpected() const { return f.hdr.extAudio && (f.hdr.extAudioId == 0 || f.hdr.extAudioId == 3); }
 
-    void ParseXch()
-    {
+    void ParseXch() {
         if (!XchExpected())
             return;
         const int frameEnd = std::min(r.Total(), (f.hdr.fsize + 1) * 8);
@@ -403,16 +385,13 @@ private:
         f.xch.endBit = r.Pos();
     }
 
-    void CheckPadding()
-    {
+    void CheckPadding() {
         const int end = f.hasXch ? f.xch.endBit : f.core.endBit;
-        f.paddingZero = r.ZeroBetween(end, r.Total())
-                        && (!f.hasXch || r.ZeroBetween(f.core.endBit, f.xch.startBit));
+        f.paddingZero = r.ZeroBetween(end, r.Total()) && (!f.hasXch || r.ZeroBetween(f.core.endBit, f.xch.startBit));
     }
 };
 
-std::vector<uint32_t> StreamWords(const int32_t* words, size_t n, int bits, bool& signExtended)
-{
+std::vector<uint32_t> StreamWords(const int32_t* words, size_t n, int bits, bool& signExtended) {
     std::vector<uint32_t> out(n);
     const uint32_t mask = (1u << bits) - 1u;
     for (size_t i = 0; i < n; ++i) {
@@ -426,10 +405,9 @@ std::vector<uint32_t> StreamWords(const int32_t* words, size_t n, int bits, bool
     return out;
 }
 
-} // namespace
+}  // namespace
 
-Frame ParseFrame(const int32_t* words, size_t nWords, bool form14, int wordBits)
-{
+Frame ParseFrame(const int32_t* words, size_t nWords, bool form14, int wordBits) {
     Frame f;
     f.wordBits = form14 ? 14 : wordBits;
     if (f.wordBits != 14 && f.wordBits != 16 && f.wordBits != 24)
@@ -440,8 +418,7 @@ Frame ParseFrame(const int32_t* words, size_t nWords, bool form14, int wordBits)
     return f;
 }
 
-Frame ParseFrameBytes(const uint8_t* bytes, size_t nBytes)
-{
+Frame ParseFrameBytes(const uint8_t* bytes, size_t nBytes) {
     if (nBytes < 4)
         throw DtsParseError("fewer than 4 bytes");
     const uint32_t be = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | bytes[3];
@@ -465,10 +442,9 @@ Frame ParseFrameBytes(const uint8_t* bytes, size_t nBytes)
     return ParseFrame(words.data(), words.size(), form14, 16);
 }
 
-HuffCode StandardHuffCode(const std::string& set, int book, int symbol)
-{
+HuffCode StandardHuffCode(const std::string& set, int book, int symbol) {
     const auto& books = HuffBooks::Set(set);
     return books.at(book).codes.at(symbol);
 }
 
-} // namespace dtsparse
+}  // namespace dtsparse

@@ -28,7 +28,7 @@ struct FrameHeader {
 struct ChannelHeader {
     int subs = 0, vqsub = 0, joinx = 0, thuff = 0, shuff = 0, bhuff = 0;
     int sel[10] = {};
-    int adj[10] = {};   // -1 where no ADJ field was sent
+    int adj[10] = {};  // -1 where no ADJ field was sent
     int ActiveSubbands() const { return subs + 2; }
     int VqStart() const { return vqsub + 1; }
 };
@@ -48,8 +48,8 @@ struct ChannelSubframe {
 };
 
 struct Subframe {
-    int ssc = 0, psc = 0;      // raw fields (core stream); subsubframes = ssc + 1
-    int range = -1;            // dynamic range field, when DYNF
+    int ssc = 0, psc = 0;  // raw fields (core stream); subsubframes = ssc + 1
+    int range = -1;        // dynamic range field, when DYNF
     std::vector<ChannelSubframe> ch;
     std::vector<int> lfeSamples;
     int lfeScale = -1;
@@ -61,19 +61,19 @@ struct Stream {
     int ahcrc = -1;
     std::vector<ChannelHeader> ch;
     std::vector<Subframe> subframes;
-    int startBit = 0, endBit = 0;   // stream bits from the frame start: first field, end of last
+    int startBit = 0, endBit = 0;  // stream bits from the frame start: first field, end of last
 };
 
 struct Frame {
     FrameHeader hdr;
     Stream core;
     bool hasXch = false;
-    int xchFsize = 0, xchAmode = 0;   // raw XChFSIZE and AMODE of the XCh header
+    int xchFsize = 0, xchAmode = 0;  // raw XChFSIZE and AMODE of the XCh header
     Stream xch;
-    int wordBits = 16;                // stream bits per word
-    int totalBits = 0;                // stream bits handed to the parser
+    int wordBits = 16;                  // stream bits per word
+    int totalBits = 0;                  // stream bits handed to the parser
     bool upperBitsSignExtended = true;  // every word's bits above the stream bits repeat its top bit
-    bool paddingZero = true;          // every bit between and behind the streams is zero
+    bool paddingZero = true;            // every bit between and behind the streams is zero
 };
 
 // Parses one frame from one stream word per int32, in the low bits: 14 stream bits per word in
@@ -90,4 +90,4 @@ struct HuffCode {
 };
 HuffCode StandardHuffCode(const std::string& set, int book, int symbol);
 
-} // namespace dtsparse
+}  // namespace dtsparse

@@ -23,21 +23,20 @@ using enctest::RunTool;
 
 namespace {
 
-std::vector<uint8_t> ReadBytes(const std::string& file)
-{
+std::vector<uint8_t> ReadBytes(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Drops the lines that only say something about the container, not about the stream; a repeated line
 // is kept once with its count.
-std::string FilterLog(const std::string& log, const std::vector<std::string>& harmless)
-{
+std::string FilterLog(const std::string& log, const std::vector<std::string>& harmless) {
     std::istringstream in(log);
     std::string line, kept, previous;
     int repeats = 0;
     auto flush = [&] {
-        if (repeats > 1) kept += "  (" + std::to_string(repeats) + " times)\n";
+        if (repeats > 1)
+            kept += "  (" + std::to_string(repeats) + " times)\n";
         repeats = 0;
     };
     while (std::getline(in, line)) {
@@ -60,8 +59,7 @@ std::string FilterLog(const std::string& log, const std::vector<std::string>& ha
     return kept;
 }
 
-void AppendFrameBytes(const DTSEncConfig& cfg, int32_t frame, std::vector<uint8_t>& out)
-{
+void AppendFrameBytes(const DTSEncConfig& cfg, int32_t frame, std::vector<uint8_t>& out) {
     const int32_t* words = cfg.pBitStream + frame * cfg.nFrameWords;
     const int32_t bytesPerWord = cfg.nOutWordBits / 8;
     for (int32_t i = 0; i < cfg.nFrameBytes; ++i) {
@@ -74,8 +72,7 @@ void AppendFrameBytes(const DTSEncConfig& cfg, int32_t frame, std::vector<uint8_
 
 }  // namespace
 
-EncodedStream Encode(const StreamSpec& spec, const Rows& input)
-{
+EncodedStream Encode(const StreamSpec& spec, const Rows& input) {
     std::ostringstream msg;
     DTSEncConfig cfg{};
     enctest::FillMode2Record(cfg, &msg, spec.sampleRate, spec.bitRate, spec.amode, spec.lfe);
@@ -124,16 +121,14 @@ EncodedStream Encode(const StreamSpec& spec, const Rows& input)
     return s;
 }
 
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
-{
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 namespace {
 
-std::string ProbeValue(const std::string& probe, const std::string& key)
-{
+std::string ProbeValue(const std::string& probe, const std::string& key) {
     std::istringstream in(probe);
     std::string line;
     while (std::getline(in, line))
@@ -142,29 +137,28 @@ std::string ProbeValue(const std::string& probe, const std::string& key)
     return {};
 }
 
-Rows Deinterleave(const std::vector<float>& samples, int32_t channels, double scale)
-{
+Rows Deinterleave(const std::vector<float>& samples, int32_t channels, double scale) {
     Rows rows(std::max(channels, 0));
     if (channels <= 0)
         return rows;
     const size_t n = samples.size() / channels;
-    for (auto& r : rows) r.resize(n);
+    for (auto& r : rows)
+        r.resize(n);
     for (size_t i = 0; i < n; ++i)
         for (int32_t c = 0; c < channels; ++c)
             rows[c][i] = static_cast<float>(samples[i * channels + c] * scale);
     return rows;
 }
 
-uint32_t Le(const uint8_t* p, int bytes)
-{
+uint32_t Le(const uint8_t* p, int bytes) {
     uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
     return v;
 }
 
 // Parses a WAVE file of 16-bit integer or 32-bit float samples (plain or extensible format).
-void ParseWave(const std::vector<uint8_t>& wav, Decoded& d)
-{
+void ParseWave(const std::vector<uint8_t>& wav, Decoded& d) {
     if (wav.size() < 12 || std::memcmp(wav.data(), "RIFF", 4) != 0 || std::memcmp(wav.data() + 8, "WAVE", 4) != 0)
         throw std::runtime_error("dcadec wrote no WAVE file");
     size_t pos = 12;
@@ -205,12 +199,13 @@ void ParseWave(const std::vector<uint8_t>& wav, Decoded& d)
 
 }  // namespace
 
-Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
-{
+Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir) {
     Decoded d;
     const std::string probeOut = scratchDir + "/probe.txt", probeErr = scratchDir + "/probe.err";
-    RunTool("ffprobe -v warning -count_frames -show_entries "
-        "stream=sample_rate,channels,channel_layout,bit_rate,nb_read_frames -of default=nw=1 '" + file + "'",
+    RunTool(
+        "ffprobe -v warning -count_frames -show_entries "
+        "stream=sample_rate,channels,channel_layout,bit_rate,nb_read_frames -of default=nw=1 '" +
+            file + "'",
         probeOut, probeErr);
     const std::string probe = ReadText(probeOut);
     d.sampleRate = std::atoi(ProbeValue(probe, "sample_rate").c_str());
@@ -219,9 +214,9 @@ Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
     d.bitRate = std::atoll(ProbeValue(probe, "bit_rate").c_str());
     d.frames = std::atoi(ProbeValue(probe, "nb_read_frames").c_str());
     const std::string raw = scratchDir + "/ffmpeg.f32", err = scratchDir + "/ffmpeg.err";
-    const int rc = RunTool("ffmpeg -nostdin -hide_banner -v warning -i '" + file + "' -f f32le -c:a pcm_f32le -y '" +
-                           raw + "'",
-                       scratchDir + "/ffmpeg.out", err);
+    const int rc =
+        RunTool("ffmpeg -nostdin -hide_banner -v warning -i '" + file + "' -f f32le -c:a pcm_f32le -y '" + raw + "'",
+                scratchDir + "/ffmpeg.out", err);
     const std::vector<uint8_t> bytes = ReadBytes(raw);
     std::vector<float> samples(bytes.size() / 4);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 4);
@@ -232,8 +227,7 @@ Decoded DecodeWithFfmpeg(const std::string& file, const std::string& scratchDir)
     return d;
 }
 
-Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir, int channels)
-{
+Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir, int channels) {
     Decoded d;
     const std::string wav = scratchDir + "/dcadec.wav", err = scratchDir + "/dcadec.err";
     // Through a pipe: on a seekable output dcadec rewrites its header wrongly at the end. Its six-channel
@@ -251,15 +245,14 @@ Decoded DecodeWithDcadec(const std::string& file, const std::string& scratchDir,
     while (std::getline(lines, line))
         d.skips += line == "skip";
     d.log = FilterLog(log, {"libdca-", "based on the a52dec code", "frames decoded in", "skip",
-                           "Stream with high frequencies VQ coding"});
+                            "Stream with high frequencies VQ coding"});
     if (rc != 0)
         d.log += "dcadec exit status " + std::to_string(rc) + "\n";
     ParseWave(ReadBytes(wav), d);
     return d;
 }
 
-int64_t PaddingBytes(const EncodedStream& s, const StreamSpec& spec)
-{
+int64_t PaddingBytes(const EncodedStream& s, const StreamSpec& spec) {
     if (spec.sampleRate == 44100 || spec.sampleRate == 88200)
         return 0;
     int64_t padding = 0;
@@ -274,8 +267,7 @@ int64_t PaddingBytes(const EncodedStream& s, const StreamSpec& spec)
     return padding;
 }
 
-int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int minLag, int maxLag)
-{
+int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int minLag, int maxLag) {
     // A window from the middle of the signal, where both have content.
     const size_t n = std::min(ref.size(), test.size());
     const size_t len = std::min<size_t>(16384, n / 2);
@@ -300,8 +292,7 @@ int BestLag(const std::vector<float>& ref, const std::vector<float>& test, int m
     return best;
 }
 
-double SnrDb(const std::vector<float>& ref, const std::vector<float>& test, int lag, size_t begin, size_t end)
-{
+double SnrDb(const std::vector<float>& ref, const std::vector<float>& test, int lag, size_t begin, size_t end) {
     double sig = 0.0, err = 0.0;
     for (size_t i = begin; i < end && i < ref.size(); ++i) {
         const long j = static_cast<long>(i) + lag;
@@ -314,15 +305,14 @@ double SnrDb(const std::vector<float>& ref, const std::vector<float>& test, int 
     return 10.0 * std::log10(sig / err);
 }
 
-double Peak(const std::vector<float>& v, size_t begin, size_t end)
-{
+double Peak(const std::vector<float>& v, size_t begin, size_t end) {
     double p = 0.0;
-    for (size_t i = begin; i < end && i < v.size(); ++i) p = std::max(p, std::fabs(double(v[i])));
+    for (size_t i = begin; i < end && i < v.size(); ++i)
+        p = std::max(p, std::fabs(double(v[i])));
     return p;
 }
 
-double ToneEnergy(const std::vector<float>& x, double frequency, int rate)
-{
+double ToneEnergy(const std::vector<float>& x, double frequency, int rate) {
     double re = 0, im = 0;
     for (size_t i = 0; i < x.size(); ++i) {
         const double phase = 2 * std::numbers::pi * frequency * double(i) / rate;
@@ -332,8 +322,7 @@ double ToneEnergy(const std::vector<float>& x, double frequency, int rate)
     return re * re + im * im;
 }
 
-int LoudestChannel(const Rows& channels, double frequency, int rate)
-{
+int LoudestChannel(const Rows& channels, double frequency, int rate) {
     int best = -1;
     double bestEnergy = 0;
     for (size_t k = 0; k < channels.size(); ++k) {
@@ -346,8 +335,7 @@ int LoudestChannel(const Rows& channels, double frequency, int rate)
     return best;
 }
 
-std::vector<float> HalveRate(const std::vector<float>& in)
-{
+std::vector<float> HalveRate(const std::vector<float>& in) {
     std::vector<float> out(in.size() / 2);
     for (size_t k = 0; k < out.size(); ++k) {
         double s = 0.0;

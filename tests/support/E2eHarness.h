@@ -37,11 +37,11 @@ struct EncodedStream {
     Rows monitor;                // the library's monitor rows, block after block
     int32_t frames = 0;
     int32_t frameBytes = 0;
-    int32_t frameSize = 0;      // samples per frame at the coding rate
+    int32_t frameSize = 0;  // samples per frame at the coding rate
     int32_t prmCh = 0;
     int32_t rows = 0;
-    int32_t bitRate = 0;        // as corrected by the library
-    std::string messages;       // everything the library wrote to its message stream
+    int32_t bitRate = 0;   // as corrected by the library
+    std::string messages;  // everything the library wrote to its message stream
 };
 
 // One stream: DTSEncInit, blocks of nBlockSamples (the input, then zero blocks that flush the

@@ -19,11 +19,11 @@ struct SegmentShare {
     Segment kind;
     double share;
 };
-constexpr SegmentShare kShares[] = {{Segment::Silence, 0.06},  {Segment::MultiTone, 0.22}, {Segment::Noise, 0.22},
-                           {Segment::Sweep, 0.18},    {Segment::Bursts, 0.18},    {Segment::NearFullScale, 0.14}};
+constexpr SegmentShare kShares[] = {{Segment::Silence, 0.06}, {Segment::MultiTone, 0.22},
+                                    {Segment::Noise, 0.22},   {Segment::Sweep, 0.18},
+                                    {Segment::Bursts, 0.18},  {Segment::NearFullScale, 0.14}};
 
-double MultiTone(int row, double t)
-{
+double MultiTone(int row, double t) {
     static constexpr double kTones[] = {220.0, 1000.0, 3150.0, 7000.0, 12500.0};
     double v = 0.0;
     for (int k = 0; k < 5; ++k)
@@ -31,41 +31,40 @@ double MultiTone(int row, double t)
     return v;
 }
 
-double LowTones(double t)
-{
+double LowTones(double t) {
     return 0.25 * std::sin(kTwoPi * 35.0 * t) + 0.2 * std::sin(kTwoPi * 60.0 * t + 1.0);
 }
 
 // Logarithmic sweep from 30 Hz to `top` over `length` seconds.
-double Sweep(double t, double length, double top)
-{
+double Sweep(double t, double length, double top) {
     const double f0 = 30.0, k = std::log(top / f0) / length;
     return 0.5 * std::sin(kTwoPi * f0 * (std::exp(k * t) - 1.0) / k);
 }
 
 // Voiced bursts: 60 ms of a 20-harmonic tone that starts at full level within one sample and decays,
 // then 90 ms of silence.
-double Burst(int row, double t)
-{
+double Burst(int row, double t) {
     const double period = 0.150, on = 0.060;
     const double phase = std::fmod(t + 0.021 * row, period);
     if (phase >= on)
         return 0.0;
     const double f0 = 140.0 + 15.0 * row;
     double v = 0.0;
-    for (int h = 1; h <= 20 && h * f0 < 16000.0; ++h) v += std::sin(kTwoPi * h * f0 * t) / h;
+    for (int h = 1; h <= 20 && h * f0 < 16000.0; ++h)
+        v += std::sin(kTwoPi * h * f0 * t) / h;
     return 0.25 * v * std::exp(-phase / 0.025);
 }
 
 // In-place radix-2 FFT (inverse when `inverse`), unscaled; size a power of two.
-void Fft(std::vector<std::complex<double>>& a, bool inverse)
-{
+void Fft(std::vector<std::complex<double>>& a, bool inverse) {
     const size_t n = a.size();
     for (size_t i = 1, j = 0; i < n; ++i) {
         size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
         j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
+        if (i < j)
+            std::swap(a[i], a[j]);
     }
     for (size_t len = 2; len <= n; len <<= 1) {
         const std::complex<double> w = std::polar(1.0, (inverse ? kTwoPi : -kTwoPi) / double(len));
@@ -82,32 +81,34 @@ void Fft(std::vector<std::complex<double>>& a, bool inverse)
 
 // Pink noise (equal power per octave) from 20 Hz to `top`, nothing above: made in the frequency domain
 // with random phases, scaled to the RMS value `rms` (fraction of full scale).
-std::vector<double> PinkNoise(size_t length, int sampleRate, double top, double rms, unsigned seed)
-{
+std::vector<double> PinkNoise(size_t length, int sampleRate, double top, double rms, unsigned seed) {
     size_t n = 1;
-    while (n < length) n <<= 1;
+    while (n < length)
+        n <<= 1;
     std::vector<std::complex<double>> spectrum(n, 0.0);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> phase(0.0, kTwoPi);
     for (size_t k = 1; k < n / 2; ++k) {
         const double f = double(k) * sampleRate / double(n);
-        if (f < 20.0 || f > top) continue;
+        if (f < 20.0 || f > top)
+            continue;
         spectrum[k] = std::polar(1.0 / std::sqrt(f), phase(rng));
         spectrum[n - k] = std::conj(spectrum[k]);
     }
     Fft(spectrum, true);
     std::vector<double> v(length);
     double energy = 0.0;
-    for (size_t i = 0; i < length; ++i) energy += spectrum[i].real() * spectrum[i].real();
+    for (size_t i = 0; i < length; ++i)
+        energy += spectrum[i].real() * spectrum[i].real();
     const double scale = rms / std::sqrt(energy / double(length));
-    for (size_t i = 0; i < length; ++i) v[i] = spectrum[i].real() * scale;
+    for (size_t i = 0; i < length; ++i)
+        v[i] = spectrum[i].real() * scale;
     return v;
 }
 
 }  // namespace
 
-std::string Name(Segment s)
-{
+std::string Name(Segment s) {
     switch (s) {
     case Segment::Silence: return "silence";
     case Segment::MultiTone: return "multi-tone";
@@ -119,8 +120,7 @@ std::string Name(Segment s)
     return "?";
 }
 
-Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds)
-{
+Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds) {
     Programme p;
     const size_t total = static_cast<size_t>(seconds * sampleRate);
     size_t at = 0;
@@ -132,8 +132,8 @@ Programme MakeProgramme(int sampleRate, int rows, int lfeRow, double seconds)
     p.rows.assign(rows, std::vector<float>(at, 0.0f));
     const double top = std::min(20000.0, 0.45 * sampleRate);
     for (int r = 0; r < rows; ++r) {
-        const SegmentSpan& noiseSpan =
-            *std::find_if(p.spans.begin(), p.spans.end(), [](const SegmentSpan& x) { return x.kind == Segment::Noise; });
+        const SegmentSpan& noiseSpan = *std::find_if(p.spans.begin(), p.spans.end(),
+                                                     [](const SegmentSpan& x) { return x.kind == Segment::Noise; });
         const std::vector<double> noise =
             PinkNoise(noiseSpan.end - noiseSpan.begin, sampleRate, std::min(19000.0, 0.4 * sampleRate), 0.1, 1234 + r);
         for (const SegmentSpan& s : p.spans)

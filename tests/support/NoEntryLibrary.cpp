@@ -1,4 +1,4 @@
 // A library that loads but has neither effect entry.
 extern "C" __attribute__((visibility("default"))) int notAnEffect() {
-  return 0;
+    return 0;
 }

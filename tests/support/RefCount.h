@@ -4,8 +4,7 @@
 namespace enctest {
 
 template <typename T>
-auto countOf(T* object)
-{
+auto countOf(T* object) {
     object->addRef();
     return object->release();
 }

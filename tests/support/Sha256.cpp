@@ -17,17 +17,16 @@ constexpr uint32_t kK[64] = {
     0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
     0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
 
-uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+uint32_t Rotr(uint32_t x, int n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 }  // namespace
 
 Sha256::Sha256()
-    : h{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}, buf{}
-{
-}
+    : h{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19}, buf{} {}
 
-void Sha256::Block(const uint8_t* p)
-{
+void Sha256::Block(const uint8_t* p) {
     uint32_t w[64];
     for (int i = 0; i < 16; ++i)
         w[i] = uint32_t(p[4 * i]) << 24 | uint32_t(p[4 * i + 1]) << 16 | uint32_t(p[4 * i + 2]) << 8 | p[4 * i + 3];
@@ -40,15 +39,21 @@ void Sha256::Block(const uint8_t* p)
     for (int i = 0; i < 64; ++i) {
         const uint32_t t1 = k + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + kK[i] + w[i];
         const uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
-        k = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+        k = g;
+        g = f;
+        f = e;
+        e = d + t1;
+        d = c;
+        c = b;
+        b = a;
+        a = t1 + t2;
     }
     const uint32_t v[8] = {a, b, c, d, e, f, g, k};
     for (int i = 0; i < 8; ++i)
         h[i] += v[i];
 }
 
-void Sha256::Update(const void* data, size_t bytes)
-{
+void Sha256::Update(const void* data, size_t bytes) {
     const auto* p = static_cast<const uint8_t*>(data);
     total += bytes;
     while (bytes > 0) {
@@ -64,8 +69,7 @@ void Sha256::Update(const void* data, size_t bytes)
     }
 }
 
-std::string Sha256::HexDigest()
-{
+std::string Sha256::HexDigest() {
     const uint64_t bits = total * 8;
     const uint8_t pad = 0x80;
     Update(&pad, 1);

@@ -14,29 +14,25 @@
 
 namespace enctest {
 
-inline bool InCI()
-{
+inline bool InCI() {
     const char* ci = std::getenv("CI");
     return ci != nullptr && std::string(ci) == "true";
 }
 
 // True when the tool is on the search path.
-inline bool HaveTool(const std::string& name)
-{
+inline bool HaveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // A fresh directory for one test's files, removed with them; path is empty when none could be made.
 class ScratchDir {
 public:
-    ScratchDir()
-    {
+    ScratchDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "dtsenc-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr)
             path = pattern;
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ec;
         if (!path.empty())
             std::filesystem::remove_all(path, ec);
@@ -52,14 +48,12 @@ public:
 // report "DTSEncLib.log" there). Throws when no directory can be made.
 class WorkDir {
 public:
-    WorkDir() : previous(std::filesystem::current_path())
-    {
+    WorkDir() : previous(std::filesystem::current_path()) {
         if (scratch.path.empty())
             throw std::runtime_error("mkdtemp failed");
         std::filesystem::current_path(scratch.path);
     }
-    ~WorkDir()
-    {
+    ~WorkDir() {
         std::error_code ec;
         std::filesystem::current_path(previous, ec);
     }
@@ -74,10 +68,11 @@ private:
 
 }  // namespace enctest
 
-#define ENCTEST_REQUIRE_TOOL(tool)                                               \
-    do {                                                                         \
-        if (!::enctest::HaveTool(tool)) {                                        \
-            if (::enctest::InCI()) FAIL() << (tool) << " is missing (CI=true)"; \
-            GTEST_SKIP() << (tool) << " is not installed";                      \
-        }                                                                        \
+#define ENCTEST_REQUIRE_TOOL(tool)                           \
+    do {                                                     \
+        if (!::enctest::HaveTool(tool)) {                    \
+            if (::enctest::InCI())                           \
+                FAIL() << (tool) << " is missing (CI=true)"; \
+            GTEST_SKIP() << (tool) << " is not installed";   \
+        }                                                    \
     } while (0)

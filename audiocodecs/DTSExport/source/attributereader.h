@@ -9,7 +9,7 @@ namespace Corvane {
 class FUnknown;
 class IHostAttributes;
 class IHostStream;
-} // namespace Corvane
+}  // namespace Corvane
 
 // The value when the key holds one of that type.
 std::optional<Corvane::int64> readIntegerAttribute(Corvane::IHostAttributes* attributes, const char* key);

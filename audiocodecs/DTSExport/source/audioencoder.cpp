@@ -6,32 +6,32 @@
 using namespace Corvane;
 
 AudioEncoder::~AudioEncoder() {
-  if (extra != nullptr) {
-    extra->release();
-  }
+    if (extra != nullptr) {
+        extra->release();
+    }
 }
 
 tresult AudioEncoder::queryInterface(const uint8 iid[16], void** out) {
-  if (out != nullptr && isSameTUID(iid, kAudioEncoderIID)) {
-    return answerInterface(static_cast<IAudioEncoder*>(this), out);
-  }
-  return FObject::queryInterface(iid, out);
+    if (out != nullptr && isSameTUID(iid, kAudioEncoderIID)) {
+        return answerInterface(static_cast<IAudioEncoder*>(this), out);
+    }
+    return FObject::queryInterface(iid, out);
 }
 
 tresult AudioEncoder::open(IHostStream* output, IHostAttributes* /*settings*/) {
-  outputStream = output;
-  return kResultOk;
+    outputStream = output;
+    return kResultOk;
 }
 
 tresult AudioEncoder::reserved4(void* /*first*/, void* /*second*/) {
-  return kNotImplemented;
+    return kNotImplemented;
 }
 
 int32 AudioEncoder::write(const float* /*interleaved*/, int32 /*frames*/) {
-  return -1;
+    return -1;
 }
 
 tresult AudioEncoder::close() {
-  outputStream = nullptr;
-  return kResultOk;
+    outputStream = nullptr;
+    return kResultOk;
 }

@@ -7,55 +7,54 @@
 
 using namespace Corvane;
 
-AudioFileHandler::AudioFileHandler(const FileTypeRecord& type, int32 value)
-    : fileType(type), reserved9Value(value) {}
+AudioFileHandler::AudioFileHandler(const FileTypeRecord& type, int32 value) : fileType(type), reserved9Value(value) {}
 
 tresult AudioFileHandler::queryInterface(const uint8 iid[16], void** out) {
-  if (out != nullptr && (isSameTUID(iid, kAudioFileHandlerIID) || isSameTUID(iid, kPluginBaseIID))) {
-    return answerInterface(static_cast<IAudioFileHandler*>(this), out);
-  }
-  return FObject::queryInterface(iid, out);
+    if (out != nullptr && (isSameTUID(iid, kAudioFileHandlerIID) || isSameTUID(iid, kPluginBaseIID))) {
+        return answerInterface(static_cast<IAudioFileHandler*>(this), out);
+    }
+    return FObject::queryInterface(iid, out);
 }
 
 tresult AudioFileHandler::connectHost(FUnknown* context) {
-  if (context == nullptr) {
-    return kInvalidArgument;
-  }
-  void* hostContext = nullptr;
-  if (context->queryInterface(kHostContextIID.data(), &hostContext) != kResultOk) {
-    hostContext = nullptr;
-  }
-  gHostContext = static_cast<IHostContext*>(hostContext);
-  if (gHostContext == nullptr) {
-    return kInvalidArgument;
-  }
-  gHostContext->release();  // the host keeps its context alive while it is connected
-  return kResultOk;
+    if (context == nullptr) {
+        return kInvalidArgument;
+    }
+    void* hostContext = nullptr;
+    if (context->queryInterface(kHostContextIID.data(), &hostContext) != kResultOk) {
+        hostContext = nullptr;
+    }
+    gHostContext = static_cast<IHostContext*>(hostContext);
+    if (gHostContext == nullptr) {
+        return kInvalidArgument;
+    }
+    gHostContext->release();  // the host keeps its context alive while it is connected
+    return kResultOk;
 }
 
 tresult AudioFileHandler::disconnectHost() {
-  gHostContext = nullptr;
-  return kResultOk;
+    gHostContext = nullptr;
+    return kResultOk;
 }
 
 void AudioFileHandler::getFileType(FileTypeRecord* out) {
-  if (out != nullptr) {
-    *out = fileType;
-  }
+    if (out != nullptr) {
+        *out = fileType;
+    }
 }
 
 IAudioEncoder* AudioFileHandler::createEncoder() {
-  return nullptr;
+    return nullptr;
 }
 
 void* AudioFileHandler::reserved7() {
-  return nullptr;
+    return nullptr;
 }
 
 IAudioCodecSettings* AudioFileHandler::createSettings() {
-  return nullptr;
+    return nullptr;
 }
 
 int32 AudioFileHandler::reserved9() {
-  return reserved9Value;
+    return reserved9Value;
 }

@@ -6,10 +6,10 @@ namespace {
 constexpr int kProcessAttach = 1;
 
 bool DllMain(win::HMODULE module, int reason) {
-  if (reason == kProcessAttach) {
-    gModuleHandle = module;
-  }
-  return true;
+    if (reason == kProcessAttach) {
+        gModuleHandle = module;
+    }
+    return true;
 }
 
 // Any address inside the library names its module.
@@ -18,4 +18,4 @@ const char gModuleAnchor = 0;
 // The loader runs this with the library's other static initialisers.
 const bool gAttached = DllMain(win::moduleFromAddress(&gModuleAnchor), kProcessAttach);
 
-} // namespace
+}  // namespace

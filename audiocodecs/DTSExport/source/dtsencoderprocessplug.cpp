@@ -23,294 +23,294 @@ constexpr int32 kPadParameter = 2;
 constexpr int32 kMaskVersion = 2300;
 
 float onOff(bool on) {
-  return on ? 1.0f : 0.0f;
+    return on ? 1.0f : 0.0f;
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<SpeakerArrangement> makeSpeakerArrangement(bool bitMasks, int32_t channels) {
-  auto arrangement = std::make_unique<SpeakerArrangement>();
-  const int32_t n = std::clamp(channels, 0, MaxSpeakerEntries);
-  arrangement->arrangementType = n == 0 ? -1 : n == 1 ? 0 : n == 2 ? 1 : -2;
-  arrangement->channelCount = n;
-  for (int32_t i = 0; i < n; ++i) {
-    arrangement->entries[i].speakerType = bitMasks ? (1 << i) : i;
-  }
-  return arrangement;
+    auto arrangement = std::make_unique<SpeakerArrangement>();
+    const int32_t n = std::clamp(channels, 0, MaxSpeakerEntries);
+    arrangement->arrangementType = n == 0 ? -1 : n == 1 ? 0 : n == 2 ? 1 : -2;
+    arrangement->channelCount = n;
+    for (int32_t i = 0; i < n; ++i) {
+        arrangement->entries[i].speakerType = bitMasks ? (1 << i) : i;
+    }
+    return arrangement;
 }
 
 DTSEncoderProcessPlug* createEncoderProcess() {
-  EffectRecord* record = openEffectInstance();
-  if (record == nullptr) {
-    return nullptr;
-  }
-  auto* effect = new (std::nothrow) QpxEffect(record);
-  if (effect == nullptr) {
-    closeEffectInstance(record);
-    return nullptr;
-  }
-  auto* process = new (std::nothrow) DTSEncoderProcessPlug(effect);
-  if (process == nullptr) {
-    delete effect;
-  }
-  return process;
+    EffectRecord* record = openEffectInstance();
+    if (record == nullptr) {
+        return nullptr;
+    }
+    auto* effect = new (std::nothrow) QpxEffect(record);
+    if (effect == nullptr) {
+        closeEffectInstance(record);
+        return nullptr;
+    }
+    auto* process = new (std::nothrow) DTSEncoderProcessPlug(effect);
+    if (process == nullptr) {
+        delete effect;
+    }
+    return process;
 }
 
 DTSEncoderProcessPlug::DTSEncoderProcessPlug(QpxEffect* effect) : hostedEffect(effect) {
-  if (hostedEffect == nullptr) {
-    return;
-  }
-  gHostTimeRecord.sampleRate = kInitialRate;
-  hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, kInitialRate);
-  hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi);
+    if (hostedEffect == nullptr) {
+        return;
+    }
+    gHostTimeRecord.sampleRate = kInitialRate;
+    hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, kInitialRate);
+    hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi);
 }
 
 DTSEncoderProcessPlug::~DTSEncoderProcessPlug() {
-  delete hostedEffect;
+    delete hostedEffect;
 }
 
 QpxEditorView* DTSEncoderProcessPlug::createEditorView() {
-  return new (std::nothrow) QpxEditorView(hostedEffect);
+    return new (std::nothrow) QpxEditorView(hostedEffect);
 }
 
 void DTSEncoderProcessPlug::setSampleRate(float rate) {
-  gHostTimeRecord.sampleRate = rate;
-  if (hostedEffect != nullptr) {
-    hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
-  }
+    gHostTimeRecord.sampleRate = rate;
+    if (hostedEffect != nullptr) {
+        hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
+    }
 }
 
 void DTSEncoderProcessPlug::sendOrTi(double value) {
-  if (hostedEffect != nullptr) {
-    hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi, nullptr,
-                           static_cast<float>(value));
-  }
+    if (hostedEffect != nullptr) {
+        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi, nullptr,
+                               static_cast<float>(value));
+    }
 }
 
 // The bank form of the chunk, in one write.
 bool DTSEncoderProcessPlug::writeState(IHostStream* stream) {
-  if (hostedEffect == nullptr || stream == nullptr || (hostedEffect->flags() & EffectFlags::ChunkState) == 0) {
-    return false;
-  }
-  void* chunk = nullptr;
-  const intptr_t size = hostedEffect->dispatch(EffectOpcode::GetChunk, 0, 0, &chunk);
-  QpxPreset preset;
-  if (chunk == nullptr || size <= 0 || size > QpxPreset::kMaxSize ||
-      !preset.assign(static_cast<int32>(size), static_cast<const uint8*>(chunk))) {
-    return false;
-  }
-  int32 written = 0;
-  return stream->write(preset.data(), preset.size(), &written) == kResultOk && written == preset.size();
+    if (hostedEffect == nullptr || stream == nullptr || (hostedEffect->flags() & EffectFlags::ChunkState) == 0) {
+        return false;
+    }
+    void* chunk = nullptr;
+    const intptr_t size = hostedEffect->dispatch(EffectOpcode::GetChunk, 0, 0, &chunk);
+    QpxPreset preset;
+    if (chunk == nullptr || size <= 0 || size > QpxPreset::kMaxSize ||
+        !preset.assign(static_cast<int32>(size), static_cast<const uint8*>(chunk))) {
+        return false;
+    }
+    int32 written = 0;
+    return stream->write(preset.data(), preset.size(), &written) == kResultOk && written == preset.size();
 }
 
 // The whole stream as the bank chunk; a stream of no or too many bytes, or one that cannot be
 // read to its end, gives the effect nothing.
 bool DTSEncoderProcessPlug::readState(IHostStream* stream) {
-  if (hostedEffect == nullptr || stream == nullptr) {
-    return false;
-  }
-  int64 end = -1;
-  int64 start = -1;
-  if (stream->seek(0, kSeekEnd, &end) != kResultOk || stream->seek(0, kSeekSet, &start) != kResultOk || start != 0 ||
-      end < 1 || end > QpxPreset::kMaxSize) {
-    return false;
-  }
-  const auto size = static_cast<int32>(end);
-  std::vector<uint8> bytes(static_cast<std::size_t>(size));
-  int32 got = 0;
-  if (stream->read(bytes.data(), size, &got) != kResultOk || got != size ||
-      (hostedEffect->flags() & EffectFlags::ChunkState) == 0) {
-    return false;
-  }
-  hostedEffect->dispatch(EffectOpcode::SetChunk, 0, size, bytes.data());
-  return true;
+    if (hostedEffect == nullptr || stream == nullptr) {
+        return false;
+    }
+    int64 end = -1;
+    int64 start = -1;
+    if (stream->seek(0, kSeekEnd, &end) != kResultOk || stream->seek(0, kSeekSet, &start) != kResultOk || start != 0 ||
+        end < 1 || end > QpxPreset::kMaxSize) {
+        return false;
+    }
+    const auto size = static_cast<int32>(end);
+    std::vector<uint8> bytes(static_cast<std::size_t>(size));
+    int32 got = 0;
+    if (stream->read(bytes.data(), size, &got) != kResultOk || got != size ||
+        (hostedEffect->flags() & EffectFlags::ChunkState) == 0) {
+        return false;
+    }
+    hostedEffect->dispatch(EffectOpcode::SetChunk, 0, size, bytes.data());
+    return true;
 }
 
 int32 DTSEncoderProcessPlug::getCodingMode() {
-  if (hostedEffect == nullptr) {
-    return -1;
-  }
-  return static_cast<int32>(
-      hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSm));
+    if (hostedEffect == nullptr) {
+        return -1;
+    }
+    return static_cast<int32>(
+        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSm));
 }
 
 bool DTSEncoderProcessPlug::hasLfe() {
-  return hostedEffect != nullptr &&
-         hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSl) != 0;
+    return hostedEffect != nullptr &&
+           hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSl) != 0;
 }
 
 void DTSEncoderProcessPlug::setMonitor(bool on) {
-  if (hostedEffect != nullptr) {
-    hostedEffect->setParameter(kPreviewParameter, onOff(on));
-  }
-  monitor = on;
+    if (hostedEffect != nullptr) {
+        hostedEffect->setParameter(kPreviewParameter, onOff(on));
+    }
+    monitor = on;
 }
 
 void DTSEncoderProcessPlug::setPadWithZero(bool on) {
-  if (hostedEffect != nullptr) {
-    hostedEffect->setParameter(kPadParameter, onOff(on));
-  }
-  padWithZero = on;
+    if (hostedEffect != nullptr) {
+        hostedEffect->setParameter(kPadParameter, onOff(on));
+    }
+    padWithZero = on;
 }
 
 // Any fault of the effect during the set-up, its resume above all, fails it.
 bool DTSEncoderProcessPlug::setup(int32 blockFrames, float sampleRate, int32 channelCount) {
-  if (hostedEffect == nullptr || blockFrames < 1 || blockFrames > kMaxBlockFrames || channelCount < 0 ||
-      channelCount > kInputs) {
-    return false;
-  }
-  hostedEffect->clearFault();
-  hostedEffect->dispatch(EffectOpcode::SetBlockSize, 0, blockFrames);
-  gHostTimeRecord.sampleRate = sampleRate;
-  hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, sampleRate);
-  if (!sendArrangements(channelCount) || !sizeBuffers(blockFrames, channelCount)) {
-    return false;
-  }
-  hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 1);
-  return !hostedEffect->faulted();
+    if (hostedEffect == nullptr || blockFrames < 1 || blockFrames > kMaxBlockFrames || channelCount < 0 ||
+        channelCount > kInputs) {
+        return false;
+    }
+    hostedEffect->clearFault();
+    hostedEffect->dispatch(EffectOpcode::SetBlockSize, 0, blockFrames);
+    gHostTimeRecord.sampleRate = sampleRate;
+    hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, sampleRate);
+    if (!sendArrangements(channelCount) || !sizeBuffers(blockFrames, channelCount)) {
+        return false;
+    }
+    hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 1);
+    return !hostedEffect->faulted();
 }
 
 bool DTSEncoderProcessPlug::sendArrangements(int32_t channelCount) {
-  intptr_t version = hostedEffect->dispatch(EffectOpcode::GetInterfaceVersion);
-  version = version == 0 ? 1000 : version == 2 ? 2000 : version;
-  const bool bitMasks = version < kMaskVersion;
-  const auto in = makeSpeakerArrangement(bitMasks, channelCount);
-  const auto out = makeSpeakerArrangement(bitMasks, 1);
-  return hostedEffect->dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(in.get()),
-                                out.get()) != 0;
+    intptr_t version = hostedEffect->dispatch(EffectOpcode::GetInterfaceVersion);
+    version = version == 0 ? 1000 : version == 2 ? 2000 : version;
+    const bool bitMasks = version < kMaskVersion;
+    const auto in = makeSpeakerArrangement(bitMasks, channelCount);
+    const auto out = makeSpeakerArrangement(bitMasks, 1);
+    return hostedEffect->dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(in.get()),
+                                  out.get()) != 0;
 }
 
 bool DTSEncoderProcessPlug::sizeBuffers(int32_t blockFrames, int32_t channelCount) {
-  channels = channelCount;
-  runFrames = blockFrames;
-  inputPointers.fill(nullptr);
-  outputPointers.fill(nullptr);
-  const auto frames = static_cast<uint32>(blockFrames);
-  for (int32_t i = 0; i < channelCount; ++i) {
-    GrowableBuffer& buffer = inputs[static_cast<std::size_t>(i)];
-    if (!buffer.setSize(frames * 4) || buffer.getSize() < frames * 4) {
-      return false;
+    channels = channelCount;
+    runFrames = blockFrames;
+    inputPointers.fill(nullptr);
+    outputPointers.fill(nullptr);
+    const auto frames = static_cast<uint32>(blockFrames);
+    for (int32_t i = 0; i < channelCount; ++i) {
+        GrowableBuffer& buffer = inputs[static_cast<std::size_t>(i)];
+        if (!buffer.setSize(frames * 4) || buffer.getSize() < frames * 4) {
+            return false;
+        }
+        inputPointers[static_cast<std::size_t>(i)] = reinterpret_cast<float*>(buffer.bytes());
     }
-    inputPointers[static_cast<std::size_t>(i)] = reinterpret_cast<float*>(buffer.bytes());
-  }
-  const uint32 outputSize = std::max(frames * kOutputBytesPerFrame, kBlockBytes);
-  const int32_t outputCount = monitor ? kOutputs : 1;
-  for (int32_t i = 0; i < outputCount; ++i) {
-    GrowableBuffer& buffer = outputs[static_cast<std::size_t>(i)];
-    if (!buffer.setSizeFilled(outputSize, 0, true) || buffer.getSize() < outputSize) {
-      return false;
+    const uint32 outputSize = std::max(frames * kOutputBytesPerFrame, kBlockBytes);
+    const int32_t outputCount = monitor ? kOutputs : 1;
+    for (int32_t i = 0; i < outputCount; ++i) {
+        GrowableBuffer& buffer = outputs[static_cast<std::size_t>(i)];
+        if (!buffer.setSizeFilled(outputSize, 0, true) || buffer.getSize() < outputSize) {
+            return false;
+        }
+        outputPointers[static_cast<std::size_t>(i)] = reinterpret_cast<float*>(buffer.bytes());
     }
-    outputPointers[static_cast<std::size_t>(i)] = reinterpret_cast<float*>(buffer.bytes());
-  }
-  return true;
+    return true;
 }
 
 int32 DTSEncoderProcessPlug::process(const float* interleaved, int32 frames) {
-  if (hostedEffect == nullptr || frames < 0 || (frames > 0 && (interleaved == nullptr || runFrames == 0))) {
-    return -1;
-  }
-  const int32 step = std::min(runFrames, kMaxRequestFrames);
-  uint32 produced = 0;
-  int32 done = 0;
-  do {
-    const int32 n = std::min(step, frames - done);
-    if (!reserveOutput(produced)) {
-      return -1;
+    if (hostedEffect == nullptr || frames < 0 || (frames > 0 && (interleaved == nullptr || runFrames == 0))) {
+        return -1;
     }
-    const int32 bytes = piece(interleaved + static_cast<std::ptrdiff_t>(done) * channels, n, produced);
-    if (bytes < 0) {
-      return -1;
-    }
-    produced += static_cast<uint32>(bytes);
-    done += n;
-  } while (done < frames);
-  return static_cast<int32>(produced);
+    const int32 step = std::min(runFrames, kMaxRequestFrames);
+    uint32 produced = 0;
+    int32 done = 0;
+    do {
+        const int32 n = std::min(step, frames - done);
+        if (!reserveOutput(produced)) {
+            return -1;
+        }
+        const int32 bytes = piece(interleaved + static_cast<std::ptrdiff_t>(done) * channels, n, produced);
+        if (bytes < 0) {
+            return -1;
+        }
+        produced += static_cast<uint32>(bytes);
+        done += n;
+    } while (done < frames);
+    return static_cast<int32>(produced);
 }
 
 int32 DTSEncoderProcessPlug::flush() {
-  if (hostedEffect == nullptr) {
-    return -1;
-  }
-  return request(nullptr, 0, 0);
+    if (hostedEffect == nullptr) {
+        return -1;
+    }
+    return request(nullptr, 0, 0);
 }
 
 // Room for one more block after the bytes of earlier pieces.
 bool DTSEncoderProcessPlug::reserveOutput(uint32 offset) {
-  if (offset == 0) {
+    if (offset == 0) {
+        return true;
+    }
+    GrowableBuffer& stream = outputs[0];
+    if (!stream.growTo(offset + kBlockBytes) || stream.getSize() < offset + kBlockBytes) {
+        return false;
+    }
+    outputPointers[0] = reinterpret_cast<float*>(stream.bytes());
     return true;
-  }
-  GrowableBuffer& stream = outputs[0];
-  if (!stream.growTo(offset + kBlockBytes) || stream.getSize() < offset + kBlockBytes) {
-    return false;
-  }
-  outputPointers[0] = reinterpret_cast<float*>(stream.bytes());
-  return true;
 }
 
 int32 DTSEncoderProcessPlug::piece(const float* interleaved, int32_t frames, uint32 offset) {
-  if (frames > 0) {
-    deinterleave(interleaved, frames);
-  }
-  return request(inputPointers.data(), frames, offset);
+    if (frames > 0) {
+        deinterleave(interleaved, frames);
+    }
+    return request(inputPointers.data(), frames, offset);
 }
 
 void DTSEncoderProcessPlug::deinterleave(const float* interleaved, int32_t frames) {
-  for (int32_t c = 0; c < channels; ++c) {
-    float* target = inputPointers[static_cast<std::size_t>(c)];
-    for (int32_t i = 0; i < frames; ++i) {
-      target[i] = interleaved[static_cast<std::ptrdiff_t>(i) * channels + c];
+    for (int32_t c = 0; c < channels; ++c) {
+        float* target = inputPointers[static_cast<std::size_t>(c)];
+        for (int32_t i = 0; i < frames; ++i) {
+            target[i] = interleaved[static_cast<std::ptrdiff_t>(i) * channels + c];
+        }
     }
-  }
 }
 
 // One variable-I/O request writing its stream bytes at offset. A request the effect throws on or
 // refuses loses its samples, so it is a failure, as is an answer larger than the room given.
 int32 DTSEncoderProcessPlug::request(float** inputArray, int32_t frames, uint32 offset) {
-  std::array<float*, kOutputs> outs = outputPointers;
-  const uint32 size = outputs[0].getSize();
-  const uint32 room = size > offset ? size - offset : 0;
-  outs[0] = outputs[0].bytes() != nullptr ? reinterpret_cast<float*>(outputs[0].bytes() + offset) : nullptr;
-  int32 consumed = 0;
-  int32 produced = 0;
-  VariableIoRecord io{inputArray, outs.data(), frames, static_cast<int32>(room), &consumed, &produced};
-  hostedEffect->clearFault();
-  const intptr_t answer = hostedEffect->dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io);
-  if (hostedEffect->faulted() || answer <= 0 || produced < 0 || static_cast<uint32>(produced) > room) {
-    return -1;
-  }
-  return produced;
+    std::array<float*, kOutputs> outs = outputPointers;
+    const uint32 size = outputs[0].getSize();
+    const uint32 room = size > offset ? size - offset : 0;
+    outs[0] = outputs[0].bytes() != nullptr ? reinterpret_cast<float*>(outputs[0].bytes() + offset) : nullptr;
+    int32 consumed = 0;
+    int32 produced = 0;
+    VariableIoRecord io{inputArray, outs.data(), frames, static_cast<int32>(room), &consumed, &produced};
+    hostedEffect->clearFault();
+    const intptr_t answer = hostedEffect->dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io);
+    if (hostedEffect->faulted() || answer <= 0 || produced < 0 || static_cast<uint32>(produced) > room) {
+        return -1;
+    }
+    return produced;
 }
 
 // The effect's count is bounded by what the monitor buffers hold.
 int32 DTSEncoderProcessPlug::getMonitorLength() {
-  if (hostedEffect == nullptr) {
-    return 0;
-  }
-  const auto answer = static_cast<uint32>(
-      hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::MonS));
-  const uint32 capacity = outputs[1].getSize() / 4;
-  return static_cast<int32>(std::min(answer / 4, capacity));
+    if (hostedEffect == nullptr) {
+        return 0;
+    }
+    const auto answer = static_cast<uint32>(
+        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::MonS));
+    const uint32 capacity = outputs[1].getSize() / 4;
+    return static_cast<int32>(std::min(answer / 4, capacity));
 }
 
 float* DTSEncoderProcessPlug::getMonitorBuffer(int32 i) {
-  if (i < 0 || i >= kOutputs - 1) {
-    return nullptr;
-  }
-  return outputPointers[static_cast<std::size_t>(i) + 1];
+    if (i < 0 || i >= kOutputs - 1) {
+        return nullptr;
+    }
+    return outputPointers[static_cast<std::size_t>(i) + 1];
 }
 
 void DTSEncoderProcessPlug::stop() {
-  if (hostedEffect != nullptr) {
-    hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 0);
-  }
-  for (GrowableBuffer& buffer : inputs) {
-    buffer.setSize(0);
-  }
-  for (GrowableBuffer& buffer : outputs) {
-    buffer.setSize(0);
-  }
-  inputPointers.fill(nullptr);
-  outputPointers.fill(nullptr);
-  channels = 0;
-  runFrames = 0;
+    if (hostedEffect != nullptr) {
+        hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 0);
+    }
+    for (GrowableBuffer& buffer : inputs) {
+        buffer.setSize(0);
+    }
+    for (GrowableBuffer& buffer : outputs) {
+        buffer.setSize(0);
+    }
+    inputPointers.fill(nullptr);
+    outputPointers.fill(nullptr);
+    channels = 0;
+    runFrames = 0;
 }

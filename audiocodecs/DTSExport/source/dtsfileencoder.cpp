@@ -30,285 +30,285 @@ constexpr std::array<MonitorChannels, 10> kMonitorChannels = {{
 
 constexpr int32 kSampleSize = 32;
 constexpr int32 kMaxChannels = 8;
-constexpr int32 kWaveBlockAlign = 4;  // the stream travels as 16-bit stereo frames
+constexpr int32 kWaveBlockAlign = 4;      // the stream travels as 16-bit stereo frames
 constexpr double kMaxSampleRate = 1.0e7;  // far above any rate, well inside the header's field
 
 void setUpWave(WaveFile& file, int16 channelCount, float rate) {
-  file.format().channels = channelCount;
-  file.format().bitsPerSample = 16;
-  file.format().sampleRate = static_cast<int32>(rate);
-  updateWaveFormat(file.format());
+    file.format().channels = channelCount;
+    file.format().bitsPerSample = 16;
+    file.format().sampleRate = static_cast<int32>(rate);
+    updateWaveFormat(file.format());
 }
 
 // The host's context with a reference for the caller, or null while none is connected.
 IHostContext* takeHostContext() {
-  IHostContext* context = gHostContext;
-  if (context != nullptr) {
-    context->addRef();
-  }
-  return context;
+    IHostContext* context = gHostContext;
+    if (context != nullptr) {
+        context->addRef();
+    }
+    return context;
 }
 
-} // namespace
+}  // namespace
 
 const MonitorChannels* monitorChannelsOf(int32 codingMode) {
-  if (codingMode < 0 || codingMode >= static_cast<int32>(kMonitorChannels.size())) {
-    return nullptr;
-  }
-  return &kMonitorChannels[static_cast<std::size_t>(codingMode)];
+    if (codingMode < 0 || codingMode >= static_cast<int32>(kMonitorChannels.size())) {
+        return nullptr;
+    }
+    return &kMonitorChannels[static_cast<std::size_t>(codingMode)];
 }
 
 DTSFileEncoder::DTSFileEncoder(DTSEncoderProcess* encoderProcess) : process(encoderProcess) {}
 
 DTSFileEncoder::~DTSFileEncoder() {
-  closeMonitorFiles(false);
-  if (process != nullptr) {
-    process->release();
-  }
+    closeMonitorFiles(false);
+    if (process != nullptr) {
+        process->release();
+    }
 }
 
 tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
-  float rate = 0.0f;
-  IHostPath* path = nullptr;
-  if (opened || process == nullptr || output == nullptr) {
-    return opened ? kResultFailed : kInvalidArgument;
-  }
-  const tresult checked = readAttributes(settings, rate, &path);
-  if (checked != kResultOk) {
-    return checked;
-  }
-  addWaveHeader = readFlagAttribute(settings, "AddWaveHeader");
-  tresult answer = kResultOk;
-  if (addWaveHeader && !writeProvisionalHeader(output, settings, rate)) {
-    answer = kResultFailed;
-  }
-  if (answer == kResultOk) {
-    configureEffect(settings);
-    answer = process->setup(kRunFrames, rate, channels) ? kResultOk : kResultFailed;
-  }
-  if (answer == kResultOk && process->isMonitor()) {
-    answer = openMonitorFiles(path, rate);
-  }
-  path->release();
-  if (answer == kResultOk || answer == kResultFalse) {
-    outputStream = output;
-    opened = true;
-    failed = false;
-    unflushed = false;
-  } else {
-    closeMonitorFiles(false);
-    process->stop();
-  }
-  return answer;
+    float rate = 0.0f;
+    IHostPath* path = nullptr;
+    if (opened || process == nullptr || output == nullptr) {
+        return opened ? kResultFailed : kInvalidArgument;
+    }
+    const tresult checked = readAttributes(settings, rate, &path);
+    if (checked != kResultOk) {
+        return checked;
+    }
+    addWaveHeader = readFlagAttribute(settings, "AddWaveHeader");
+    tresult answer = kResultOk;
+    if (addWaveHeader && !writeProvisionalHeader(output, settings, rate)) {
+        answer = kResultFailed;
+    }
+    if (answer == kResultOk) {
+        configureEffect(settings);
+        answer = process->setup(kRunFrames, rate, channels) ? kResultOk : kResultFailed;
+    }
+    if (answer == kResultOk && process->isMonitor()) {
+        answer = openMonitorFiles(path, rate);
+    }
+    path->release();
+    if (answer == kResultOk || answer == kResultFalse) {
+        outputStream = output;
+        opened = true;
+        failed = false;
+        unflushed = false;
+    } else {
+        closeMonitorFiles(false);
+        process->stop();
+    }
+    return answer;
 }
 
 // Sample size, channels and path must be usable; the rate is the export's (0 when absent).
 tresult DTSFileEncoder::readAttributes(IHostAttributes* settings, float& rate, IHostPath** path) {
-  const auto sampleSize = readIntegerAttribute(settings, "AudioSampleSize");
-  const auto channelCount = readIntegerAttribute(settings, "AudioChannels");
-  if (!sampleSize || static_cast<int32>(*sampleSize) != kSampleSize || !channelCount || *channelCount < 1 ||
-      *channelCount > kMaxChannels) {
-    return kInvalidArgument;
-  }
-  const double hz = readFloatAttribute(settings, "AudioSampleRate").value_or(0.0);
-  if (!(hz >= 0.0 && hz <= kMaxSampleRate)) {
-    return kInvalidArgument;
-  }
-  *path = static_cast<IHostPath*>(queryAttributeObject(settings, "FilePath", kHostPathIID));
-  if (*path == nullptr) {
-    return kInvalidArgument;
-  }
-  rate = static_cast<float>(hz);
-  channels = static_cast<int32>(*channelCount);
-  return kResultOk;
+    const auto sampleSize = readIntegerAttribute(settings, "AudioSampleSize");
+    const auto channelCount = readIntegerAttribute(settings, "AudioChannels");
+    if (!sampleSize || static_cast<int32>(*sampleSize) != kSampleSize || !channelCount || *channelCount < 1 ||
+        *channelCount > kMaxChannels) {
+        return kInvalidArgument;
+    }
+    const double hz = readFloatAttribute(settings, "AudioSampleRate").value_or(0.0);
+    if (!(hz >= 0.0 && hz <= kMaxSampleRate)) {
+        return kInvalidArgument;
+    }
+    *path = static_cast<IHostPath*>(queryAttributeObject(settings, "FilePath", kHostPathIID));
+    if (*path == nullptr) {
+        return kInvalidArgument;
+    }
+    rate = static_cast<float>(hz);
+    channels = static_cast<int32>(*channelCount);
+    return kResultOk;
 }
 
 bool DTSFileEncoder::writeProvisionalHeader(IHostStream* output, IHostAttributes* settings, float rate) {
-  headerRate = readFlagAttribute(settings, "Use441SampleRate") ? 44100.0f : rate;
-  WaveFile header(output);
-  setUpWave(header, 2, headerRate);
-  const bool written = header.writeHeader();
-  headerPosition = header.headerPosition();
-  return written;
+    headerRate = readFlagAttribute(settings, "Use441SampleRate") ? 44100.0f : rate;
+    WaveFile header(output);
+    setUpWave(header, 2, headerRate);
+    const bool written = header.writeHeader();
+    headerPosition = header.headerPosition();
+    return written;
 }
 
 // The stored bank first, then the two parameters the export sets over it.
 void DTSFileEncoder::configureEffect(IHostAttributes* settings) {
-  if (auto* preset = static_cast<IHostStream*>(queryAttributeObject(settings, "DTSEncoderPreset", kHostStreamIID))) {
-    process->readState(preset);
-    preset->release();
-  }
-  process->setMonitor(readFlagAttribute(settings, "Monitor"));
-  process->setPadWithZero(!readFlagAttribute(settings, "AddCptExtension"));
+    if (auto* preset = static_cast<IHostStream*>(queryAttributeObject(settings, "DTSEncoderPreset", kHostStreamIID))) {
+        process->readState(preset);
+        preset->release();
+    }
+    process->setMonitor(readFlagAttribute(settings, "Monitor"));
+    process->setPadWithZero(!readFlagAttribute(settings, "AddCptExtension"));
 }
 
 int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
-  if (!opened || failed || count < 0 || (count > 0 && interleaved == nullptr)) {
-    failed = failed || opened;
-    return -1;
-  }
-  bool ok = true;
-  if (count == 0) {
-    // While it previews, the effect flushes one block a request: one more when the monitor files
-    // would end before the input did.
-    ok = flushEffect() && (!monitorsEndEarly() || flushEffect());
-  } else {
-    ok = writeRun(interleaved, count);
-  }
-  if (!ok) {
-    failed = true;
-    return -1;
-  }
-  unflushed = count > 0;
-  frames += count;
-  return count;
+    if (!opened || failed || count < 0 || (count > 0 && interleaved == nullptr)) {
+        failed = failed || opened;
+        return -1;
+    }
+    bool ok = true;
+    if (count == 0) {
+        // While it previews, the effect flushes one block a request: one more when the monitor files
+        // would end before the input did.
+        ok = flushEffect() && (!monitorsEndEarly() || flushEffect());
+    } else {
+        ok = writeRun(interleaved, count);
+    }
+    if (!ok) {
+        failed = true;
+        return -1;
+    }
+    unflushed = count > 0;
+    frames += count;
+    return count;
 }
 
 bool DTSFileEncoder::flushEffect() {
-  const int32 n = process->flush();
-  return n >= 0 && (n == 0 || writeOutput(n));
+    const int32 n = process->flush();
+    return n >= 0 && (n == 0 || writeOutput(n));
 }
 
 // Above 48 kHz the preview is silent and runs at half the rate: it is never extended.
 bool DTSFileEncoder::monitorsEndEarly() const {
-  for (const auto& file : monitors) {
-    if (file != nullptr) {
-      return file->format().sampleRate <= 48000 && file->framesWritten() < frames;
+    for (const auto& file : monitors) {
+        if (file != nullptr) {
+            return file->format().sampleRate <= 48000 && file->framesWritten() < frames;
+        }
     }
-  }
-  return false;
+    return false;
 }
 
 bool DTSFileEncoder::writeRun(const float* interleaved, int32 count) {
-  for (int32 done = 0; done < count;) {
-    const int32 run = std::min(kRunFrames, count - done);
-    const int32 n = process->process(interleaved + static_cast<std::ptrdiff_t>(done) * channels, run);
-    if (n < 0 || (n > 0 && !writeOutput(n))) {
-      return false;
+    for (int32 done = 0; done < count;) {
+        const int32 run = std::min(kRunFrames, count - done);
+        const int32 n = process->process(interleaved + static_cast<std::ptrdiff_t>(done) * channels, run);
+        if (n < 0 || (n > 0 && !writeOutput(n))) {
+            return false;
+        }
+        done += run;
     }
-    done += run;
-  }
-  return true;
+    return true;
 }
 
 bool DTSFileEncoder::writeOutput(int32 n) {
-  int32 written = 0;
-  if (outputStream->write(process->getOutput(), n, &written) != kResultOk || written != n) {
-    return false;
-  }
-  bytesWritten += n;
-  if (!process->isMonitor()) {
-    return true;
-  }
-  const int32 length = process->getMonitorLength();
-  for (int32 i = 0; i < kMonitorSlots; ++i) {
-    float* buffer = process->getMonitorBuffer(i);
-    WaveFile* file = monitors[static_cast<std::size_t>(i)].get();
-    if (buffer != nullptr && file != nullptr && file->writeSamples16(buffer, length) != length) {
-      return false;
+    int32 written = 0;
+    if (outputStream->write(process->getOutput(), n, &written) != kResultOk || written != n) {
+        return false;
     }
-  }
-  return true;
+    bytesWritten += n;
+    if (!process->isMonitor()) {
+        return true;
+    }
+    const int32 length = process->getMonitorLength();
+    for (int32 i = 0; i < kMonitorSlots; ++i) {
+        float* buffer = process->getMonitorBuffer(i);
+        WaveFile* file = monitors[static_cast<std::size_t>(i)].get();
+        if (buffer != nullptr && file != nullptr && file->writeSamples16(buffer, length) != length) {
+            return false;
+        }
+    }
+    return true;
 }
 
 tresult DTSFileEncoder::close() {
-  if (!opened) {
-    return kResultOk;
-  }
-  // A host that closes without the last 0-frame write would lose the effect's held frames.
-  if (unflushed && !failed) {
-    write(nullptr, 0);
-  }
-  process->stop();
-  const bool complete = !failed;
-  bool ok = complete;
-  if (complete && addWaveHeader) {
-    ok = finishWaveHeader();
-  }
-  ok = closeMonitorFiles(complete) && ok;
-  outputStream = nullptr;
-  opened = false;
-  return ok ? kResultOk : kResultFailed;
+    if (!opened) {
+        return kResultOk;
+    }
+    // A host that closes without the last 0-frame write would lose the effect's held frames.
+    if (unflushed && !failed) {
+        write(nullptr, 0);
+    }
+    process->stop();
+    const bool complete = !failed;
+    bool ok = complete;
+    if (complete && addWaveHeader) {
+        ok = finishWaveHeader();
+    }
+    ok = closeMonitorFiles(complete) && ok;
+    outputStream = nullptr;
+    opened = false;
+    return ok ? kResultOk : kResultFailed;
 }
 
 // The header counts the stream bytes written (the flushed last block included); an odd tail is
 // padded to whole 16-bit stereo frames with zeros, which decoders skip.
 bool DTSFileEncoder::finishWaveHeader() {
-  const int64 tail = bytesWritten % kWaveBlockAlign;
-  if (tail != 0) {
-    const uint8 zeros[kWaveBlockAlign] = {};
-    const auto pad = static_cast<int32>(kWaveBlockAlign - tail);
-    int32 written = 0;
-    if (outputStream->write(zeros, pad, &written) != kResultOk || written != pad) {
-      return false;
+    const int64 tail = bytesWritten % kWaveBlockAlign;
+    if (tail != 0) {
+        const uint8 zeros[kWaveBlockAlign] = {};
+        const auto pad = static_cast<int32>(kWaveBlockAlign - tail);
+        int32 written = 0;
+        if (outputStream->write(zeros, pad, &written) != kResultOk || written != pad) {
+            return false;
+        }
+        bytesWritten += pad;
     }
-    bytesWritten += pad;
-  }
-  WaveFile header(outputStream);
-  setUpWave(header, 2, headerRate);
-  header.setFramesWritten(bytesWritten / kWaveBlockAlign);
-  header.setHeaderPosition(headerPosition);
-  return header.rewriteHeader();
+    WaveFile header(outputStream);
+    setUpWave(header, 2, headerRate);
+    header.setFramesWritten(bytesWritten / kWaveBlockAlign);
+    header.setHeaderPosition(headerPosition);
+    return header.rewriteHeader();
 }
 
 tresult DTSFileEncoder::openMonitorFiles(IHostPath* path, float rate) {
-  IHostContext* context = takeHostContext();
-  void* opener = nullptr;
-  if (context == nullptr || context->createHostObject(kHostFileOpenerIID.data(), &opener) != kResultOk ||
-      opener == nullptr) {
-    if (context != nullptr) {
-      context->release();
+    IHostContext* context = takeHostContext();
+    void* opener = nullptr;
+    if (context == nullptr || context->createHostObject(kHostFileOpenerIID.data(), &opener) != kResultOk ||
+        opener == nullptr) {
+        if (context != nullptr) {
+            context->release();
+        }
+        return kResultFailed;
     }
-    return kResultFailed;
-  }
-  context->release();
-  auto* fileOpener = static_cast<IHostFileOpener*>(opener);
-  const MonitorChannels* table = monitorChannelsOf(process->getCodingMode());
-  // A text that does not fit the buffer is cut, and would name files somewhere else: no files.
-  char text[kHostPathTextSize] = {};
-  const bool named = path->getText(text) == kResultOk;
-  text[kHostPathTextSize - 1] = '\0';
-  if (table != nullptr && named) {
-    const bool lfe = process->hasLfe();
-    const int32 count = table->count + (lfe ? 1 : 0);
-    for (int32 i = 0; i < count; ++i) {
-      const char* channel = i < table->count ? table->names[static_cast<std::size_t>(i)] : "LFE";
-      openMonitorFile(fileOpener, i, path, std::string(text) + "Mon" + channel + ".wav", rate);
+    context->release();
+    auto* fileOpener = static_cast<IHostFileOpener*>(opener);
+    const MonitorChannels* table = monitorChannelsOf(process->getCodingMode());
+    // A text that does not fit the buffer is cut, and would name files somewhere else: no files.
+    char text[kHostPathTextSize] = {};
+    const bool named = path->getText(text) == kResultOk;
+    text[kHostPathTextSize - 1] = '\0';
+    if (table != nullptr && named) {
+        const bool lfe = process->hasLfe();
+        const int32 count = table->count + (lfe ? 1 : 0);
+        for (int32 i = 0; i < count; ++i) {
+            const char* channel = i < table->count ? table->names[static_cast<std::size_t>(i)] : "LFE";
+            openMonitorFile(fileOpener, i, path, std::string(text) + "Mon" + channel + ".wav", rate);
+        }
     }
-  }
-  fileOpener->release();
-  return table != nullptr ? kResultOk : kResultFalse;
+    fileOpener->release();
+    return table != nullptr ? kResultOk : kResultFalse;
 }
 
 // A file that cannot be opened leaves its slot empty; the export goes on without it.
 void DTSFileEncoder::openMonitorFile(IHostFileOpener* opener, int32 slot, IHostPath* path, const std::string& name,
                                      float rate) {
-  IHostPath* clone = nullptr;
-  if (path->clone(&clone) != kResultOk || clone == nullptr) {
-    return;
-  }
-  IHostStream* stream = nullptr;
-  if (clone->setText(name.c_str()) == kResultOk && opener->openFile(clone, kOpenWrite, &stream) == kResultOk &&
-      stream != nullptr) {
-    auto file = std::unique_ptr<WaveFile>(new (std::nothrow) WaveFile(stream));
-    if (file != nullptr) {
-      setUpWave(*file, 1, rate);
-      file->writeHeader();
-      monitors[static_cast<std::size_t>(slot)] = std::move(file);
+    IHostPath* clone = nullptr;
+    if (path->clone(&clone) != kResultOk || clone == nullptr) {
+        return;
     }
-    stream->release();  // the WaveFile holds its own reference
-  }
-  clone->release();
+    IHostStream* stream = nullptr;
+    if (clone->setText(name.c_str()) == kResultOk && opener->openFile(clone, kOpenWrite, &stream) == kResultOk &&
+        stream != nullptr) {
+        auto file = std::unique_ptr<WaveFile>(new (std::nothrow) WaveFile(stream));
+        if (file != nullptr) {
+            setUpWave(*file, 1, rate);
+            file->writeHeader();
+            monitors[static_cast<std::size_t>(slot)] = std::move(file);
+        }
+        stream->release();  // the WaveFile holds its own reference
+    }
+    clone->release();
 }
 
 // Headers get their final sizes only when the export is complete.
 bool DTSFileEncoder::closeMonitorFiles(bool complete) {
-  bool ok = true;
-  for (auto& file : monitors) {
-    if (file != nullptr && complete && file->framesWritten() > 0) {
-      ok = file->rewriteHeader() && ok;
+    bool ok = true;
+    for (auto& file : monitors) {
+        if (file != nullptr && complete && file->framesWritten() > 0) {
+            ok = file->rewriteHeader() && ok;
+        }
+        file.reset();
     }
-    file.reset();
-  }
-  return ok;
+    return ok;
 }

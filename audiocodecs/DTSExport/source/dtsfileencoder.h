@@ -14,68 +14,68 @@ class WaveFile;
 namespace Corvane {
 class IHostFileOpener;
 class IHostPath;
-} // namespace Corvane
+}  // namespace Corvane
 
 // Coded channels by AMODE 0-9, in the order of the effect's preview outputs.
 struct MonitorChannels {
-  Corvane::int32 count;
-  std::array<const char*, 5> names;
+    Corvane::int32 count;
+    std::array<const char*, 5> names;
 };
 // Null for a coding mode outside 0-9.
 const MonitorChannels* monitorChannelsOf(Corvane::int32 codingMode);
 
 class DTSFileEncoder : public AudioEncoder {
 public:
-  static constexpr Corvane::int32 kRunFrames = 1024;
-  static constexpr Corvane::int32 kMonitorSlots = 6;
+    static constexpr Corvane::int32 kRunFrames = 1024;
+    static constexpr Corvane::int32 kMonitorSlots = 6;
 
-  // Takes over the caller's reference to the process.
-  explicit DTSFileEncoder(DTSEncoderProcess* process);
+    // Takes over the caller's reference to the process.
+    explicit DTSFileEncoder(DTSEncoderProcess* process);
 
-  // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
-  // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
-  // sample rate that is no number of Hz among them);
-  // kResultFailed when the header cannot be written, the effect refuses the set-up or the
-  // monitor files cannot be opened.
-  Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
-  // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
-  // for every write after a failure.
-  Corvane::int32 write(const float* interleaved, Corvane::int32 frames) override;
-  // Flushes frames that no 0-frame write has taken, stops the effect; after a complete export it
-  // rewrites the headers with the sizes written.
-  // kResultFailed when a write failed (the headers are left saying the file is incomplete) or a
-  // header cannot be rewritten.
-  Corvane::tresult close() override;
+    // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
+    // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
+    // sample rate that is no number of Hz among them);
+    // kResultFailed when the header cannot be written, the effect refuses the set-up or the
+    // monitor files cannot be opened.
+    Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
+    // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
+    // for every write after a failure.
+    Corvane::int32 write(const float* interleaved, Corvane::int32 frames) override;
+    // Flushes frames that no 0-frame write has taken, stops the effect; after a complete export it
+    // rewrites the headers with the sizes written.
+    // kResultFailed when a write failed (the headers are left saying the file is incomplete) or a
+    // header cannot be rewritten.
+    Corvane::tresult close() override;
 
-  Corvane::int64 inputFrames() const { return frames; }
-  WaveFile* monitorFile(Corvane::int32 i) const { return monitors[static_cast<std::size_t>(i)].get(); }
+    Corvane::int64 inputFrames() const { return frames; }
+    WaveFile* monitorFile(Corvane::int32 i) const { return monitors[static_cast<std::size_t>(i)].get(); }
 
 protected:
-  ~DTSFileEncoder() override;
+    ~DTSFileEncoder() override;
 
 private:
-  Corvane::tresult readAttributes(Corvane::IHostAttributes* settings, float& rate, Corvane::IHostPath** path);
-  bool writeProvisionalHeader(Corvane::IHostStream* output, Corvane::IHostAttributes* settings, float rate);
-  void configureEffect(Corvane::IHostAttributes* settings);
-  Corvane::tresult openMonitorFiles(Corvane::IHostPath* path, float rate);
-  void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,
-                       const std::string& name, float rate);
-  bool closeMonitorFiles(bool complete);
-  bool flushEffect();
-  bool monitorsEndEarly() const;
-  bool writeRun(const float* interleaved, Corvane::int32 count);
-  bool writeOutput(Corvane::int32 n);
-  bool finishWaveHeader();
+    Corvane::tresult readAttributes(Corvane::IHostAttributes* settings, float& rate, Corvane::IHostPath** path);
+    bool writeProvisionalHeader(Corvane::IHostStream* output, Corvane::IHostAttributes* settings, float rate);
+    void configureEffect(Corvane::IHostAttributes* settings);
+    Corvane::tresult openMonitorFiles(Corvane::IHostPath* path, float rate);
+    void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,
+                         const std::string& name, float rate);
+    bool closeMonitorFiles(bool complete);
+    bool flushEffect();
+    bool monitorsEndEarly() const;
+    bool writeRun(const float* interleaved, Corvane::int32 count);
+    bool writeOutput(Corvane::int32 n);
+    bool finishWaveHeader();
 
-  DTSEncoderProcess* process;
-  float headerRate = 44100.0f;
-  Corvane::int64 headerPosition = 0;  // where the output stream stood when the header went in
-  Corvane::int32 channels = 0;
-  Corvane::int64 frames = 0;
-  Corvane::int64 bytesWritten = 0;
-  std::array<std::unique_ptr<WaveFile>, kMonitorSlots> monitors;
-  bool addWaveHeader = true;
-  bool opened = false;
-  bool failed = false;
-  bool unflushed = false;  // frames went to the effect since the last flush
+    DTSEncoderProcess* process;
+    float headerRate = 44100.0f;
+    Corvane::int64 headerPosition = 0;  // where the output stream stood when the header went in
+    Corvane::int32 channels = 0;
+    Corvane::int64 frames = 0;
+    Corvane::int64 bytesWritten = 0;
+    std::array<std::unique_ptr<WaveFile>, kMonitorSlots> monitors;
+    bool addWaveHeader = true;
+    bool opened = false;
+    bool failed = false;
+    bool unflushed = false;  // frames went to the effect since the last flush
 };

@@ -9,19 +9,19 @@ inline constexpr Corvane::TUID kDTSFileHandlerClassId =
 
 class DTSFileHandler : public AudioFileHandler {
 public:
-  DTSFileHandler(const Corvane::FileTypeRecord& type, Corvane::int32 reserved9Answer);
+    DTSFileHandler(const Corvane::FileTypeRecord& type, Corvane::int32 reserved9Answer);
 
-  // Marks the handler connected, then connects as AudioFileHandler does.
-  Corvane::tresult connectHost(Corvane::FUnknown* context) override;
-  // A DTSFileEncoder on a new effect instance, with one reference; null when not connected or
-  // when TaveloDTSEncoder cannot be loaded or started.
-  Corvane::IAudioEncoder* createEncoder() override;
-  // A DTSExportSettings on a new effect instance, with one reference; null without a host
-  // context or an effect.
-  Corvane::IAudioCodecSettings* createSettings() override;
+    // Marks the handler connected, then connects as AudioFileHandler does.
+    Corvane::tresult connectHost(Corvane::FUnknown* context) override;
+    // A DTSFileEncoder on a new effect instance, with one reference; null when not connected or
+    // when TaveloDTSEncoder cannot be loaded or started.
+    Corvane::IAudioEncoder* createEncoder() override;
+    // A DTSExportSettings on a new effect instance, with one reference; null without a host
+    // context or an effect.
+    Corvane::IAudioCodecSettings* createSettings() override;
 
-  bool isConnected() const { return connected; }
+    bool isConnected() const { return connected; }
 
 private:
-  bool connected = false;
+    bool connected = false;
 };

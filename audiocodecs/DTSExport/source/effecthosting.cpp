@@ -16,102 +16,101 @@ constexpr uint32_t kLongestName = 1u << 20;
 
 // The handler's own file name, however long.
 std::string ownModuleFileName() {
-  for (uint32_t size = kFirstNameBuffer; size <= kLongestName; size *= 2) {
-    std::string buffer(size, '\0');
-    const uint32_t length = win::GetModuleFileNameA(gModuleHandle, buffer.data(), size);
-    if (length == 0) {
-      return {};
+    for (uint32_t size = kFirstNameBuffer; size <= kLongestName; size *= 2) {
+        std::string buffer(size, '\0');
+        const uint32_t length = win::GetModuleFileNameA(gModuleHandle, buffer.data(), size);
+        if (length == 0) {
+            return {};
+        }
+        if (length < size) {
+            buffer.resize(length);
+            return buffer;
+        }
     }
-    if (length < size) {
-      buffer.resize(length);
-      return buffer;
-    }
-  }
-  return {};
+    return {};
 }
 
 // Unloads the effect library when the handler itself goes.
 struct LibraryUnloader {
-  ~LibraryUnloader() { unloadEffectLibrary(); }
+    ~LibraryUnloader() { unloadEffectLibrary(); }
 } gLibraryUnloader;
 
 void freeEffectLibrary() {
-  win::FreeLibrary(gEffectModule.handle);
-  gEffectModule.handle = nullptr;
+    win::FreeLibrary(gEffectModule.handle);
+    gEffectModule.handle = nullptr;
 }
 
 EffectEntryFn findEntry() {
-  win::FARPROC entry = win::GetProcAddress(gEffectModule.handle, "QPXPluginMain");
-  if (entry == nullptr) {
-    entry = win::GetProcAddress(gEffectModule.handle, "main");
-  }
-  return reinterpret_cast<EffectEntryFn>(entry);
+    win::FARPROC entry = win::GetProcAddress(gEffectModule.handle, "QPXPluginMain");
+    if (entry == nullptr) {
+        entry = win::GetProcAddress(gEffectModule.handle, "main");
+    }
+    return reinterpret_cast<EffectEntryFn>(entry);
 }
 
-} // namespace
+}  // namespace
 
 bool loadEffectLibrary() {
-  if (gEffectModule.handle != nullptr) {
-    return false;
-  }
-  const std::string own = ownModuleFileName();
-  const std::size_t slash = own.find_last_of('/');
-  if (own.empty() || own.front() != '/' || slash == std::string::npos) {
-    return false;
-  }
-  const std::string path = own.substr(0, slash + 1) + gEffectModule.name;
-  gEffectModule.handle = win::LoadLibraryA(path.c_str());
-  return gEffectModule.handle != nullptr;
+    if (gEffectModule.handle != nullptr) {
+        return false;
+    }
+    const std::string own = ownModuleFileName();
+    const std::size_t slash = own.find_last_of('/');
+    if (own.empty() || own.front() != '/' || slash == std::string::npos) {
+        return false;
+    }
+    const std::string path = own.substr(0, slash + 1) + gEffectModule.name;
+    gEffectModule.handle = win::LoadLibraryA(path.c_str());
+    return gEffectModule.handle != nullptr;
 }
 
 EffectRecord* openEffectInstance() {
-  if (gEffectModule.openInstances == 0 && gEffectModule.handle == nullptr && !loadEffectLibrary()) {
+    if (gEffectModule.openInstances == 0 && gEffectModule.handle == nullptr && !loadEffectLibrary()) {
+        return nullptr;
+    }
+    const EffectEntryFn entry = findEntry();
+    EffectRecord* record = entry != nullptr ? entry(handleHostRequest) : nullptr;
+    if (record != nullptr && record->dispatcher != nullptr) {
+        record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Open), 0, 0, nullptr, 0.0f);
+        ++gEffectModule.openInstances;
+        return record;
+    }
+    if (gEffectModule.openInstances == 0) {
+        freeEffectLibrary();
+    }
     return nullptr;
-  }
-  const EffectEntryFn entry = findEntry();
-  EffectRecord* record = entry != nullptr ? entry(handleHostRequest) : nullptr;
-  if (record != nullptr && record->dispatcher != nullptr) {
-    record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Open), 0, 0, nullptr, 0.0f);
-    ++gEffectModule.openInstances;
-    return record;
-  }
-  if (gEffectModule.openInstances == 0) {
-    freeEffectLibrary();
-  }
-  return nullptr;
 }
 
 void closeEffectInstance(EffectRecord* record) {
-  record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
-  if (--gEffectModule.openInstances <= 0) {
-    gEffectModule.openInstances = 0;
-    unloadEffectLibrary();
-  }
+    record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
+    if (--gEffectModule.openInstances <= 0) {
+        gEffectModule.openInstances = 0;
+        unloadEffectLibrary();
+    }
 }
 
 void unloadEffectLibrary() {
-  if (gEffectModule.handle != nullptr) {
-    freeEffectLibrary();
-  }
+    if (gEffectModule.handle != nullptr) {
+        freeEffectLibrary();
+    }
 }
 
 void resetHostTimeRecord() {
-  gHostTimeRecord = HostTimeRecord{};
-  gHostTimeRecord.sampleRate = 44100.0;
-  gHostTimeRecord.timeKind = 3;
-  gHostTimeRecord.flags = 0x4000;
+    gHostTimeRecord = HostTimeRecord{};
+    gHostTimeRecord.sampleRate = 44100.0;
+    gHostTimeRecord.timeKind = 3;
+    gHostTimeRecord.flags = 0x4000;
 }
 
-intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                           float opt) {
-  if (opcode == static_cast<int32_t>(HostOpcode::GetHostVersion)) {
-    return HostVersionAnswer;
-  }
-  if (opcode == static_cast<int32_t>(HostOpcode::GetTimeInfo)) {
-    return reinterpret_cast<intptr_t>(&gHostTimeRecord);
-  }
-  if (record == nullptr || record->hostData == nullptr) {
-    return 0;
-  }
-  return static_cast<EffectRequestHandler*>(record->hostData)->onHostRequest(opcode, index, value, ptr, opt);
+intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    if (opcode == static_cast<int32_t>(HostOpcode::GetHostVersion)) {
+        return HostVersionAnswer;
+    }
+    if (opcode == static_cast<int32_t>(HostOpcode::GetTimeInfo)) {
+        return reinterpret_cast<intptr_t>(&gHostTimeRecord);
+    }
+    if (record == nullptr || record->hostData == nullptr) {
+        return 0;
+    }
+    return static_cast<EffectRequestHandler*>(record->hostData)->onHostRequest(opcode, index, value, ptr, opt);
 }

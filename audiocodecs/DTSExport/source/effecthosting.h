@@ -7,9 +7,9 @@
 #include "win_library.h"
 
 struct EffectModuleRecord {
-  char name[1024];               // the effect library's file name, without extension
-  win::HINSTANCE handle;         // null while not loaded
-  int32_t openInstances;
+    char name[1024];        // the effect library's file name, without extension
+    win::HINSTANCE handle;  // null while not loaded
+    int32_t openInstances;
 };
 
 extern EffectModuleRecord gEffectModule;
@@ -33,12 +33,11 @@ void resetHostTimeRecord();
 // points to.
 class EffectRequestHandler {
 public:
-  virtual intptr_t onHostRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
+    virtual intptr_t onHostRequest(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) = 0;
 
 protected:
-  ~EffectRequestHandler() = default;
+    ~EffectRequestHandler() = default;
 };
 
 // The HostRequestFn given to every effect.
-intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
-                           float opt);
+intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);

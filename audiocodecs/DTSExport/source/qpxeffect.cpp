@@ -4,45 +4,45 @@
 #include <exception>
 
 QpxEffect::QpxEffect(EffectRecord* record) : effectRecord(record) {
-  effectRecord->hostData = static_cast<EffectRequestHandler*>(this);  // handleHostRequest casts back to it
-  resetHostTimeRecord();
+    effectRecord->hostData = static_cast<EffectRequestHandler*>(this);  // handleHostRequest casts back to it
+    resetHostTimeRecord();
 }
 
 QpxEffect::~QpxEffect() {
-  closeEffectInstance(effectRecord);
+    closeEffectInstance(effectRecord);
 }
 
 intptr_t QpxEffect::onHostRequest(int32_t /*opcode*/, int32_t /*index*/, intptr_t /*value*/, void* /*ptr*/,
                                   float /*opt*/) {
-  return 0;
+    return 0;
 }
 
 // The encoder library throws its tags as texts; anything else is kept by its kind.
 intptr_t QpxEffect::dispatch(EffectOpcode opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-  try {
-    return effectRecord->dispatcher(effectRecord, static_cast<int32_t>(opcode), index, value, ptr, opt);
-  } catch (const char* text) {
-    recordFault(text);
-  } catch (const std::exception& error) {
-    recordFault(error.what());
-  } catch (...) {
-    recordFault("unknown fault");
-  }
-  return 0;
+    try {
+        return effectRecord->dispatcher(effectRecord, static_cast<int32_t>(opcode), index, value, ptr, opt);
+    } catch (const char* text) {
+        recordFault(text);
+    } catch (const std::exception& error) {
+        recordFault(error.what());
+    } catch (...) {
+        recordFault("unknown fault");
+    }
+    return 0;
 }
 
 void QpxEffect::setParameter(int32_t index, float value) {
-  if (effectRecord->setParameter != nullptr) {
-    effectRecord->setParameter(effectRecord, index, value);
-  }
+    if (effectRecord->setParameter != nullptr) {
+        effectRecord->setParameter(effectRecord, index, value);
+    }
 }
 
 void QpxEffect::clearFault() {
-  hasFault = false;
-  fault.clear();
+    hasFault = false;
+    fault.clear();
 }
 
 void QpxEffect::recordFault(const char* text) {
-  hasFault = true;
-  fault = text != nullptr ? text : "";
+    hasFault = true;
+    fault = text != nullptr ? text : "";
 }

@@ -13,39 +13,37 @@
 
 class FakeEffectTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    gFakeEffectControl = FakeEffectControl{};
-    useLibrary("FakeDtsEffect");
-  }
-  void TearDown() override {
-    EXPECT_EQ(gFakeEffectControl.live, 0);
-    EXPECT_EQ(gEffectModule.openInstances, 0);
-    EXPECT_EQ(gEffectModule.handle, nullptr);
-    useLibrary("TaveloDTSEncoder");
-  }
-  static void useLibrary(const char* name) {
-    std::strncpy(gEffectModule.name, name, sizeof gEffectModule.name - 1);
-  }
-  static FakeEffectControl& fake() { return gFakeEffectControl; }
-  // The opcodes the fake received, in order.
-  static std::vector<int32_t> opcodes() {
-    std::vector<int32_t> list;
-    for (const FakeRequest& request : gFakeEffectControl.log) {
-      list.push_back(request.opcode);
+    void SetUp() override {
+        gFakeEffectControl = FakeEffectControl{};
+        useLibrary("FakeDtsEffect");
     }
-    return list;
-  }
-  static std::vector<const FakeRequest*> requestsOf(EffectOpcode opcode) {
-    std::vector<const FakeRequest*> list;
-    for (const FakeRequest& request : gFakeEffectControl.log) {
-      if (request.opcode == static_cast<int32_t>(opcode)) {
-        list.push_back(&request);
-      }
+    void TearDown() override {
+        EXPECT_EQ(gFakeEffectControl.live, 0);
+        EXPECT_EQ(gEffectModule.openInstances, 0);
+        EXPECT_EQ(gEffectModule.handle, nullptr);
+        useLibrary("TaveloDTSEncoder");
     }
-    return list;
-  }
+    static void useLibrary(const char* name) { std::strncpy(gEffectModule.name, name, sizeof gEffectModule.name - 1); }
+    static FakeEffectControl& fake() { return gFakeEffectControl; }
+    // The opcodes the fake received, in order.
+    static std::vector<int32_t> opcodes() {
+        std::vector<int32_t> list;
+        for (const FakeRequest& request : gFakeEffectControl.log) {
+            list.push_back(request.opcode);
+        }
+        return list;
+    }
+    static std::vector<const FakeRequest*> requestsOf(EffectOpcode opcode) {
+        std::vector<const FakeRequest*> list;
+        for (const FakeRequest& request : gFakeEffectControl.log) {
+            if (request.opcode == static_cast<int32_t>(opcode)) {
+                list.push_back(&request);
+            }
+        }
+        return list;
+    }
 };
 
 inline constexpr int32_t op(EffectOpcode opcode) {
-  return static_cast<int32_t>(opcode);
+    return static_cast<int32_t>(opcode);
 }

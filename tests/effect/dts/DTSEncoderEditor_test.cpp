@@ -25,7 +25,8 @@ namespace {
 std::vector<int32_t> gHostChanges;  // parameters the host was told of
 
 intptr_t testHost(EffectRecord*, int32_t opcode, int32_t index, intptr_t, void*, float) {
-    if (opcode == static_cast<int32_t>(HostOpcode::ParameterChanged)) gHostChanges.push_back(index);
+    if (opcode == static_cast<int32_t>(HostOpcode::ParameterChanged))
+        gHostChanges.push_back(index);
     return opcode == static_cast<int32_t>(HostOpcode::GetHostVersion) ? HostVersionAnswer : 0;
 }
 
@@ -95,10 +96,10 @@ std::string structure(GuiFrame* frame) {
     for (int32_t i = 0; i < frame->childCount(); ++i) {
         auto* c = dynamic_cast<GuiControl*>(frame->childAt(i));
         const GuiRect& r = c->rect();
-        const char* kind = dynamic_cast<AboutBox*>(c)      ? "about"
-                           : dynamic_cast<ToggleButton*>(c) ? "switch"
-                           : dynamic_cast<OptionMenu*>(c)   ? "menu"
-                                                            : "display";
+        const char* kind = dynamic_cast<AboutBox*>(c)     ? "about"
+                         : dynamic_cast<ToggleButton*>(c) ? "switch"
+                         : dynamic_cast<OptionMenu*>(c)   ? "menu"
+                                                          : "display";
         out << kind << " tag " << c->tag() << " " << r.left << "," << r.top << "," << r.right << "," << r.bottom
             << " value " << c->value() << (c->acceptsMouse() ? "" : " no-mouse");
         if (auto* m = dynamic_cast<OptionMenu*>(c)) {
@@ -161,7 +162,7 @@ TEST_F(Editor, TheRateDisplayShowsKilohertz) {
     struct Case {
         float rate;
         const char* text;
-    } cases[] = {{44100, "44.1 kHz"}, {48000, "48 kHz"}, {88200, "88.2 kHz"}, {96000, "96 kHz"},
+    } cases[] = {{44100, "44.1 kHz"}, {48000, "48 kHz"},   {88200, "88.2 kHz"},      {96000, "96 kHz"},
                  {22050, "22 kHz"},   {44000, "44.0 kHz"}, {1e30f, "2147483647 kHz"}};
     for (const Case& c : cases) {
         setRate(c.rate);
@@ -170,7 +171,8 @@ TEST_F(Editor, TheRateDisplayShowsKilohertz) {
     ws::stage::reset();
     editor->frame()->drawViewNow(nullptr);
     bool drawn = false;
-    for (const auto& t : ws::stage::textLog()) drawn |= t.text == "2147483647 kHz" && t.rect.left == 162;
+    for (const auto& t : ws::stage::textLog())
+        drawn |= t.text == "2147483647 kHz" && t.rect.left == 162;
     EXPECT_TRUE(drawn) << "the display draws the editor's text";
     char text[kDisplayTextSize] = "kept";
     editor->valueToText(1, text, DTSEditorTag::CodingMode);
@@ -290,7 +292,8 @@ TEST_F(Editor, At96kHzEveryChangeBringsBackStereoAndTheLowRate) {
 TEST_F(Editor, ClicksOnTheAboutBoxAndTheDisplayChangeNoParameter) {
     open();
     std::vector<float> before;
-    for (int i = 0; i < 7; ++i) before.push_back(value(i));
+    for (int i = 0; i < 7; ++i)
+        before.push_back(value(i));
     clickAt(250, 240);
     AboutBox* box = editor->aboutBox();
     ASSERT_NE(box, nullptr);
@@ -300,7 +303,8 @@ TEST_F(Editor, ClicksOnTheAboutBoxAndTheDisplayChangeNoParameter) {
     clickAt(20, 20);
     EXPECT_FALSE(box->isOpen());
     clickAt(200, 50);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(value(i), before[size_t(i)]) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(value(i), before[size_t(i)]) << i;
     EXPECT_TRUE(gHostChanges.empty());
 }
 
@@ -336,7 +340,8 @@ TEST_F(Editor, ThePictureMatchesTheReference) {
     ws::stage::reset();
     editor->frame()->drawViewNow(nullptr);
     std::vector<ws::Rect> textAreas;
-    for (const auto& t : ws::stage::textLog()) textAreas.push_back(t.rect);
+    for (const auto& t : ws::stage::textLog())
+        textAreas.push_back(t.rect);
     ASSERT_FALSE(textAreas.empty());
     int32_t w = 0, h = 0;
     std::vector<uint32_t> shown = ws::stage::pixels(window, &w, &h);
@@ -346,11 +351,14 @@ TEST_F(Editor, ThePictureMatchesTheReference) {
     ASSERT_EQ(cairo_image_surface_get_height(png), h);
     int differing = 0;
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
+        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
+                                                      y * cairo_image_surface_get_stride(png));
         for (int x = 0; x < w; ++x) {
             bool inText = false;
-            for (const ws::Rect& r : textAreas) inText |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
-            if (!inText && (row[x] & 0xFFFFFF) != shown[size_t(y * w + x)]) ++differing;
+            for (const ws::Rect& r : textAreas)
+                inText |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            if (!inText && (row[x] & 0xFFFFFF) != shown[size_t(y * w + x)])
+                ++differing;
         }
     }
     cairo_surface_destroy(png);

@@ -33,8 +33,10 @@ protected:
         effect = std::make_unique<CountingEffect>();
         ASSERT_EQ(effect->initialize(), 1);
         record = effect->getRecord();
-        for (auto& o : out) o.assign(4096, Sentinel);
-        for (int r = 0; r < 7; ++r) outPointers[r] = out[r].data();
+        for (auto& o : out)
+            o.assign(4096, Sentinel);
+        for (int r = 0; r < 7; ++r)
+            outPointers[r] = out[r].data();
         for (int c = 0; c < 6; ++c) {
             in[c].assign(4096, 0.25f);
             inPointers[c] = in[c].data();
@@ -93,7 +95,8 @@ TEST_F(EffectTest, TheRecordDescribesTheDTSEffect) {
     EXPECT_EQ(dispatch(EffectOpcode::GetKindCode), 7);
     EXPECT_EQ(effect->rebuilds, 0);
     EXPECT_FALSE(effect->isReady());
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(effect->parameterModel()->getValue(i), 0.0f) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(effect->parameterModel()->getValue(i), 0.0f) << i;
 }
 
 TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
@@ -240,8 +243,10 @@ TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
 
 TEST_F(EffectTest, ThePlainProcessEntriesLeaveTheOutputsAsTheyWere) {
     setUpLikeTheExport();
-    for (auto entry : {record->processAccumulate, record->processOverwrite}) entry(record, inPointers, outPointers, 1024);
-    for (const auto& o : out) EXPECT_EQ(std::count(o.begin(), o.end(), Sentinel), 4096);
+    for (auto entry : {record->processAccumulate, record->processOverwrite})
+        entry(record, inPointers, outPointers, 1024);
+    for (const auto& o : out)
+        EXPECT_EQ(std::count(o.begin(), o.end(), Sentinel), 4096);
 }
 
 TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
@@ -251,7 +256,8 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
     setUpLikeTheExport();
     int32_t done;
     for (int c = 0; c < 6; ++c)
-        for (int i = 0; i < 4096; ++i) in[c][i] = (c + 1) / 8.0f + i / 65536.0f;
+        for (int i = 0; i < 4096; ++i)
+            in[c][i] = (c + 1) / 8.0f + i / 65536.0f;
     VariableIoRecord io{inPointers, outPointers, 4096, 4096 * 4, nullptr, &done};
     ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
     for (int r = 0; r < 6; ++r) {
@@ -261,7 +267,8 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
     }
     EXPECT_EQ(vendor(VendorSelector::MonS), 14460);
     ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
-    for (int r = 0; r < 6; ++r) EXPECT_FLOAT_EQ(out[1 + r][0], in[r][0]) << "output " << 1 + r;
+    for (int r = 0; r < 6; ++r)
+        EXPECT_FLOAT_EQ(out[1 + r][0], in[r][0]) << "output " << 1 + r;
     EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
 }
 

@@ -26,15 +26,18 @@ struct Io {
 
     Io() {
         out[0].assign(12288, Sentinel);
-        for (int r = 1; r < 7; ++r) out[r].assign(4096, Sentinel);
-        for (int r = 0; r < 7; ++r) outPointers[r] = out[r].data();
+        for (int r = 1; r < 7; ++r)
+            out[r].assign(4096, Sentinel);
+        for (int r = 0; r < 7; ++r)
+            outPointers[r] = out[r].data();
     }
     // frames samples per input, input c holding value(c, i) at sample i.
     template <typename F>
     void fill(int frames, F value) {
         for (int c = 0; c < 6; ++c) {
             in[c].resize(frames);
-            for (int i = 0; i < frames; ++i) in[c][i] = value(c, i);
+            for (int i = 0; i < frames; ++i)
+                in[c][i] = value(c, i);
             inPointers[c] = in[c].data();
         }
     }
@@ -62,7 +65,9 @@ protected:
         encoder->prepare();
         return *encoder;
     }
-    int32_t run(int frames) { return encoder->process(io.inPointers.data(), io.outPointers.data(), frames, io.outputBytes()); }
+    int32_t run(int frames) {
+        return encoder->process(io.inPointers.data(), io.outPointers.data(), frames, io.outputBytes());
+    }
     int32_t flush() { return encoder->process(nullptr, io.outPointers.data(), 0, io.outputBytes()); }
 
     DTSEncoderParameters model;
@@ -84,13 +89,20 @@ TEST(DTSStreamEncoderSettings, EachParameterConvertsAsTheEncoderNeedsIt) {
     auto lfe = [](const S& s) { return s.lfe; };
     auto order = [](const S& s) { return static_cast<int32_t>(s.byteOrder); };
     const Case cases[] = {
-        {DTSParameter::CodingMode, 0, amode, 0},      {DTSParameter::CodingMode, 2, amode, 2},
-        {DTSParameter::CodingMode, 3, amode, 4},      {DTSParameter::CodingMode, 8.9f, amode, 9},
-        {DTSParameter::DataRate, 0, rate, 754500},     {DTSParameter::DataRate, 1, rate, 1234800},
-        {DTSParameter::DataRate, 1.6f, rate, 1509750}, {DTSParameter::DataRate, 3, rate, 754500},
-        {DTSParameter::PadWithZero, 1, pad, 0},        {DTSParameter::PadWithZero, 0.5f, pad, 1},
-        {DTSParameter::Lfe, 1, lfe, 2},                {DTSParameter::Lfe, 2, lfe, 0},
-        {DTSParameter::ByteMode, 1, order, 'm'},       {DTSParameter::ByteMode, 0.4f, order, 'i'},
+        {DTSParameter::CodingMode, 0, amode, 0},
+        {DTSParameter::CodingMode, 2, amode, 2},
+        {DTSParameter::CodingMode, 3, amode, 4},
+        {DTSParameter::CodingMode, 8.9f, amode, 9},
+        {DTSParameter::DataRate, 0, rate, 754500},
+        {DTSParameter::DataRate, 1, rate, 1234800},
+        {DTSParameter::DataRate, 1.6f, rate, 1509750},
+        {DTSParameter::DataRate, 3, rate, 754500},
+        {DTSParameter::PadWithZero, 1, pad, 0},
+        {DTSParameter::PadWithZero, 0.5f, pad, 1},
+        {DTSParameter::Lfe, 1, lfe, 2},
+        {DTSParameter::Lfe, 2, lfe, 0},
+        {DTSParameter::ByteMode, 1, order, 'm'},
+        {DTSParameter::ByteMode, 0.4f, order, 'i'},
         {DTSParameter::ByteMode, 2, order, 'i'},
         {DTSParameter::SurroundAttenuation, 1, [](const S& s) { return s.rearAttenuation; }, 1},
         {DTSParameter::Preview, 1, [](const S& s) { return s.preview; }, 1},
@@ -204,7 +216,8 @@ TEST_F(StreamEncoderTest, AFlushPadsTheHeldSamplesWithSilence) {
     EXPECT_EQ(row[99], 0.5f * G);
     EXPECT_EQ(std::count(row.begin() + 100, row.end(), 0.0f), 3996);
     EXPECT_EQ(flush(), 16384);
-    for (const auto& r : fakelib::state().blockRows) EXPECT_EQ(std::count(r.begin(), r.end(), 0.0f), 4096);
+    for (const auto& r : fakelib::state().blockRows)
+        EXPECT_EQ(std::count(r.begin(), r.end(), 0.0f), 4096);
     EXPECT_EQ(encoder->heldSamples(), 0);
 }
 
@@ -228,7 +241,8 @@ TEST_F(StreamEncoderTest, AFlushAddsASilentBlockWhenTheDelayDoesNotFit) {
         io.out[0].assign(static_cast<size_t>(c.room) / sizeof(float), Sentinel);
         io.outPointers[0] = io.out[0].data();
         io.fill(c.held, [](int, int) { return 0.5f; });
-        for (int32_t done = 0; done < c.held; done += 4096) ASSERT_EQ(run(std::min(4096, c.held - done)), 0);
+        for (int32_t done = 0; done < c.held; done += 4096)
+            ASSERT_EQ(run(std::min(4096, c.held - done)), 0);
         EXPECT_EQ(encoder->process(nullptr, io.outPointers.data(), 0, c.room), c.bytes) << c.rate << " Hz, " << c.held;
         EXPECT_EQ(fakelib::state().blocks, c.bytes / block) << c.rate << " Hz, " << c.held;
         const auto& last = fakelib::state().blockRows[0];
@@ -253,7 +267,8 @@ TEST_F(StreamEncoderTest, ANullInputIsSilentForThatCallOnly) {
     EXPECT_EQ(std::count(r[2].begin() + 1000, r[2].end(), 0.0f), 3096);
     EXPECT_EQ(r[1][1000], 0.25f * G);
     ASSERT_EQ(encoder->process(nullptr, io.outPointers.data(), 4096, io.outputBytes()), 16384);
-    for (const auto& row : fakelib::state().blockRows) EXPECT_EQ(std::count(row.begin(), row.end(), 0.0f), 4096);
+    for (const auto& row : fakelib::state().blockRows)
+        EXPECT_EQ(std::count(row.begin(), row.end(), 0.0f), 4096);
 }
 
 TEST_F(StreamEncoderTest, ChannelsAreChosenByTheCodingMode) {
@@ -262,9 +277,10 @@ TEST_F(StreamEncoderTest, ChannelsAreChosenByTheCodingMode) {
         float lfe;
         std::vector<int> inputs;  // input of each library row
     };
-    const Case cases[] = {{0, 0, {0}},          {2, 0, {1, 2}},       {4, 0, {0, 1, 2}},         {5, 0, {1, 2, 3}},
-                          {6, 0, {0, 1, 2, 3}}, {7, 0, {1, 2, 3, 4}}, {8, 0, {0, 1, 2, 3, 4}}, {8, 1, {0, 1, 2, 3, 4, 5}},
-                          {2, 1, {1, 2, 5}}};
+    const Case cases[] = {
+        {0, 0, {0}},          {2, 0, {1, 2}},       {4, 0, {0, 1, 2}},       {5, 0, {1, 2, 3}},
+        {6, 0, {0, 1, 2, 3}}, {7, 0, {1, 2, 3, 4}}, {8, 0, {0, 1, 2, 3, 4}}, {8, 1, {0, 1, 2, 3, 4, 5}},
+        {2, 1, {1, 2, 5}}};
     for (const Case& c : cases) {
         encoder.reset();
         model.resetChanged();
@@ -281,10 +297,18 @@ TEST_F(StreamEncoderTest, ChannelsAreChosenByTheCodingMode) {
 TEST_F(StreamEncoderTest, SamplesAreScaledToTheEncoders24BitRange) {
     prepared(48000, 0, 0);
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<float, float>> cases = {
-        {0.5f, 4194304.0f},  {-0.25f, -2097152.0f}, {1.0f, 8388607.0f}, {-1.0f, -8388608.0f}, {3.0e38f, 8388607.0f},
-        {-2.0f, -8388608.0f}, {std::nanf(""), 0.0f}, {inf, 8388607.0f},  {-inf, -8388608.0f},
-        {-0.0f, -0.0f},       {1e-45f, 1e-45f * 8388608.0f}, {-3.0e38f, -8388608.0f}};
+    const std::vector<std::pair<float, float>> cases = {{0.5f, 4194304.0f},
+                                                        {-0.25f, -2097152.0f},
+                                                        {1.0f, 8388607.0f},
+                                                        {-1.0f, -8388608.0f},
+                                                        {3.0e38f, 8388607.0f},
+                                                        {-2.0f, -8388608.0f},
+                                                        {std::nanf(""), 0.0f},
+                                                        {inf, 8388607.0f},
+                                                        {-inf, -8388608.0f},
+                                                        {-0.0f, -0.0f},
+                                                        {1e-45f, 1e-45f * 8388608.0f},
+                                                        {-3.0e38f, -8388608.0f}};
     io.fill(4096, [&](int, int i) { return i < static_cast<int>(cases.size()) ? cases[i].first : 0.0f; });
     ASSERT_EQ(run(4096), 16384);
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -326,7 +350,8 @@ TEST_F(StreamEncoderTest, Above48kHzBlocksHold8192Samples) {
         encoder.reset();
         prepared(rate, 8, 1, 1);
         io.fill(1024, [](int, int i) { return i / 8388608.0f; });
-        for (int call = 0; call < 7; ++call) ASSERT_EQ(run(1024), 0) << rate;
+        for (int call = 0; call < 7; ++call)
+            ASSERT_EQ(run(1024), 0) << rate;
         int32_t frames = rate == 96000 ? 8 : 4;
         EXPECT_EQ(run(1024), frames * encoder->config().nFrameBytes) << rate;
         const auto& row = fakelib::state().blockRows[0];
@@ -342,8 +367,10 @@ TEST_F(StreamEncoderTest, PreviewFillsOneOutputPerCodedChannel) {
     io.outPointers[4] = nullptr;  // a missing preview output is left out
     ASSERT_EQ(run(4096), 16384);
     for (int r = 0; r < 6; ++r) {
-        if (r == 3) continue;
-        for (int i : {0, 1234, 4095}) EXPECT_FLOAT_EQ(io.out[1 + r][i], io.in[r][i]) << "output " << 1 + r;
+        if (r == 3)
+            continue;
+        for (int i : {0, 1234, 4095})
+            EXPECT_FLOAT_EQ(io.out[1 + r][i], io.in[r][i]) << "output " << 1 + r;
     }
     EXPECT_EQ(io.out[4][0], Sentinel);
     EXPECT_EQ(encoder->previewOutputs(), 6);
@@ -353,7 +380,8 @@ TEST_F(StreamEncoderTest, WithoutPreviewTheOtherOutputsStayAsTheyWere) {
     prepared(48000, 8, 1, 0);
     io.fill(4096, [](int, int) { return 0.5f; });
     ASSERT_EQ(run(4096), 16384);
-    for (int r = 1; r < 7; ++r) EXPECT_EQ(std::count(io.out[r].begin(), io.out[r].end(), Sentinel), 4096);
+    for (int r = 1; r < 7; ++r)
+        EXPECT_EQ(std::count(io.out[r].begin(), io.out[r].end(), Sentinel), 4096);
     EXPECT_EQ(encoder->previewOutputs(), 0);
 }
 

@@ -12,7 +12,9 @@ constexpr int32_t PrimaryChannels[10] = {1, 2, 2, 2, 2, 3, 3, 4, 4, 5};
 std::vector<float> gInput, gMonitor;
 std::vector<int32_t> gStream;
 
-int rowsOf(const DTSEncConfig& c) { return c.nPrmCh + c.nExtraCh + (c.nLFE > 0 ? 1 : 0); }
+int rowsOf(const DTSEncConfig& c) {
+    return c.nPrmCh + c.nExtraCh + (c.nLFE > 0 ? 1 : 0);
+}
 
 // The layout the real library derives for coding mode 2.
 void layOut(DTSEncConfig& c) {
@@ -33,7 +35,7 @@ void layOut(DTSEncConfig& c) {
 void init(DTSEncConfig* c) {
     if (state().open) {
         ++state().refusals;
-        throw (char*)"EncoderConfigError";
+        throw(char*) "EncoderConfigError";
     }
     state().lastInit = *c;
     ++state().inits;
@@ -48,10 +50,11 @@ void init(DTSEncConfig* c) {
 }
 
 void encodeBlock(DTSEncConfig* c) {
-    if (!state().open) return;
+    if (!state().open)
+        return;
     if (state().failNextBlock) {
         state().failNextBlock = false;
-        throw (char*)"RunTimeError";
+        throw(char*) "RunTimeError";
     }
     auto& rows = state().blockRows;
     rows.assign(static_cast<size_t>(rowsOf(*c)), {});
@@ -59,11 +62,14 @@ void encodeBlock(DTSEncConfig* c) {
         const float* row = c->pInBuf + r * c->nInStride;
         rows[r].assign(row, row + c->nBlockSamples);
         float* monitor = gMonitor.data() + r * c->nBlockSamples;
-        if (c->nSampFreq <= 48000) std::copy(row, row + c->nBlockSamples, monitor);
-        else std::fill(monitor, monitor + c->nBlockSamples, 0.0f);
+        if (c->nSampFreq <= 48000)
+            std::copy(row, row + c->nBlockSamples, monitor);
+        else
+            std::fill(monitor, monitor + c->nBlockSamples, 0.0f);
     }
     for (int f = 0; f < c->nFramesPerBlock; ++f)
-        for (int w = 0; w < c->nFrameWords; ++w) gStream[f * c->nFrameWords + w] = word(state().blocks, f, w);
+        for (int w = 0; w < c->nFrameWords; ++w)
+            gStream[f * c->nFrameWords + w] = word(state().blocks, f, w);
     ++state().blocks;
 }
 

@@ -15,10 +15,10 @@ struct State {
     int refusals = 0;
     int blocks = 0;
     int closes = 0;
-    int frameBytes = 0;                 // overrides the frame size when above 0
-    bool failNextBlock = false;         // the next encodeBlock throws "RunTimeError"
-    DTSEncConfig lastInit{};            // the record as the caller handed it to init
-    DTSEncConfig lastClose{};           // the record at the last close
+    int frameBytes = 0;                         // overrides the frame size when above 0
+    bool failNextBlock = false;                 // the next encodeBlock throws "RunTimeError"
+    DTSEncConfig lastInit{};                    // the record as the caller handed it to init
+    DTSEncConfig lastClose{};                   // the record at the last close
     std::vector<std::vector<float>> blockRows;  // input rows of the last block as the caller wrote them
 };
 

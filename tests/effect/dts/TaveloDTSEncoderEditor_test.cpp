@@ -39,8 +39,10 @@ std::vector<uint32_t> committed(int id, int* width, int* height) {
     *height = cairo_image_surface_get_height(png);
     std::vector<uint32_t> out;
     for (int y = 0; y < *height; ++y) {
-        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
-        for (int x = 0; x < *width; ++x) out.push_back(row[x] & 0xFFFFFF);
+        auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
+                                                      y * cairo_image_surface_get_stride(png));
+        for (int x = 0; x < *width; ++x)
+            out.push_back(row[x] & 0xFFFFFF);
     }
     cairo_surface_destroy(png);
     return out;
@@ -53,7 +55,8 @@ int mismatches(ws::Window window, int id, int left, int top, int sy, int rows, i
     std::vector<uint32_t> shown = ws::stage::pixels(window, &ww, &wh);
     int bad = 0;
     for (int y = 0; y < rows; ++y)
-        for (int x = x0; x < x1; ++x) bad += art[size_t((sy + y) * w + x)] != shown[size_t((top + y) * ww + left + x)];
+        for (int x = x0; x < x1; ++x)
+            bad += art[size_t((sy + y) * w + x)] != shown[size_t((top + y) * ww + left + x)];
     return bad;
 }
 
@@ -66,10 +69,11 @@ TEST_F(PluginEditor, TheEditorDrawsTheModulesBitmapsInTheirSizes) {
     ws::processMessages();
     struct Case {
         int id, left, top, sy, rows, x0, x1;  // columns x0 to x1 hold no text
-    } cases[] = {{1001, 0, 0, 0, 30, 0, 311},   {1003, 18, 45, 0, 14, 0, 3},   {1003, 18, 45, 0, 14, 118, 134},
-                 {1005, 18, 89, 0, 14, 118, 134}, {1004, 48, 193, 0, 14, 0, 3}, {1004, 48, 193, 0, 14, 98, 101},
-                 {1006, 18, 193, 0, 14, 0, 22},  {1009, 18, 140, 0, 14, 0, 22}, {1007, 160, 140, 14, 14, 0, 22}};
-    for (const Case& c : cases) EXPECT_EQ(mismatches(window, c.id, c.left, c.top, c.sy, c.rows, c.x0, c.x1), 0) << c.id;
+    } cases[] = {{1001, 0, 0, 0, 30, 0, 311},     {1003, 18, 45, 0, 14, 0, 3},   {1003, 18, 45, 0, 14, 118, 134},
+                 {1005, 18, 89, 0, 14, 118, 134}, {1004, 48, 193, 0, 14, 0, 3},  {1004, 48, 193, 0, 14, 98, 101},
+                 {1006, 18, 193, 0, 14, 0, 22},   {1009, 18, 140, 0, 14, 0, 22}, {1007, 160, 140, 14, 14, 0, 22}};
+    for (const Case& c : cases)
+        EXPECT_EQ(mismatches(window, c.id, c.left, c.top, c.sy, c.rows, c.x0, c.x1), 0) << c.id;
     ws::stage::click({400 + 250, 300 + 240}, ws::stage::kLeft, false);  // the about box
     ws::stage::setInput({400 + 250, 300 + 240}, 0);
     EXPECT_EQ(mismatches(window, 1002, 0, 0, 0, 250, 0, 311), 0) << "the about picture over the whole editor";
@@ -95,7 +99,8 @@ TEST_F(PluginEditor, OpensClosesAndReopensThroughTheEffectInterface) {
         EXPECT_EQ(ws::parentOf(frame), window);
         EXPECT_EQ(ws::screenRect(frame).width(), 311);
         bool rateShown = false;
-        for (const auto& t : ws::stage::textLog()) rateShown |= t.text == "48 kHz";
+        for (const auto& t : ws::stage::textLog())
+            rateShown |= t.text == "48 kHz";
         EXPECT_TRUE(rateShown) << round;
         effect->setParameter(1, 1.0f);  // reaches the open editor
         EXPECT_EQ(effect->editorIdle(), 0);

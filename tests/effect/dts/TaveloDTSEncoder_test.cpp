@@ -76,7 +76,8 @@ Rows tones(int32_t rate, size_t frames) {
 
 void storeProgram(std::vector<uint8_t>& bank, const Program& p) {
     const float values[7] = {p.preview, p.lfe, p.pad, 0, p.codingIndex, p.dataRate, p.motorola};
-    for (int i = 0; i < 7; ++i) EffectChunk::storeFloat(bank.data() + 4 * i, values[i]);
+    for (int i = 0; i < 7; ++i)
+        EffectChunk::storeFloat(bank.data() + 4 * i, values[i]);
 }
 
 // Open, 44100, OrTi, SetChunk, Preview and Pad, block size, rate, interface version, arrangement, resume.
@@ -107,7 +108,8 @@ Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input) {
     auto deliver = [&](int32_t done) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(outputs[0].data());
         result.bytes.insert(result.bytes.end(), bytes, bytes + done);
-        if (done <= 0 || p.preview == 0) return;
+        if (done <= 0 || p.preview == 0)
+            return;
         intptr_t length = effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::MonS) / 4;
         result.previewLengths.push_back(length);
         for (int r = 0; r < 6; ++r)
@@ -117,7 +119,8 @@ Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input) {
     for (size_t at = 0; at < frames; at += RunFrames) {
         size_t n = std::min<size_t>(RunFrames, frames - at);
         Rows run(6);
-        for (int c = 0; c < 6; ++c) run[c].assign(input[c].begin() + at, input[c].begin() + at + n);
+        for (int c = 0; c < 6; ++c)
+            run[c].assign(input[c].begin() + at, input[c].begin() + at + n);
         int32_t done = 0;
         EXPECT_EQ(effect->processVariableIo(run, outputs, &done), 1);
         deliver(done);
@@ -188,8 +191,8 @@ const Layout& layoutFor(const Case& c) {
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
-    return std::to_string(c.rate) + "Hz_" + std::to_string(BitRates[c.dataRate]) + (c.motorola ? "_Motorola" : "_Intel") +
-           (c.pad ? "_padded" : "_unpadded");
+    return std::to_string(c.rate) + "Hz_" + std::to_string(BitRates[c.dataRate]) +
+           (c.motorola ? "_Motorola" : "_Intel") + (c.pad ? "_padded" : "_unpadded");
 }
 
 std::vector<Case> everyCase() {
@@ -197,7 +200,8 @@ std::vector<Case> everyCase() {
     for (int32_t rate : {44100, 48000, 88200, 96000})
         for (int dataRate = 0; dataRate < 3; ++dataRate)
             for (bool motorola : {false, true})
-                for (bool pad : {false, true}) cases.push_back({rate, dataRate, motorola, pad});
+                for (bool pad : {false, true})
+                    cases.push_back({rate, dataRate, motorola, pad});
     return cases;
 }
 
@@ -260,9 +264,11 @@ TEST(FlushTail, TheLastSamplesOfEveryLengthReachTheStream) {
             e2e::TempDir dir;
             Rows input(6, std::vector<float>(frames, 0.0f));
             for (size_t i = frames - BurstFrames; i < frames; ++i)
-                input[1][i] = input[2][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * Burst * double(i) / rate));
+                input[1][i] = input[2][i] =
+                    0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * Burst * double(i) / rate));
             const Export exported = exportThroughEffect(p, rate, input);
-            EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Stereo, rate, input)) << rate << " Hz, " << frames << " frames";
+            EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Stereo, rate, input))
+                << rate << " Hz, " << frames << " frames";
             e2e::WriteFile(dir.File("tail.dts"), exported.bytes);
             const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("tail.dts"), dir.File(""));
             ASSERT_EQ(d.pcm.size(), 2u) << rate << " Hz, " << frames << " frames: " << d.log;
@@ -285,14 +291,17 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
     EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Surround51, 48000, input));
     ASSERT_EQ(exported.previewLengths.size(), 4u);
     EXPECT_EQ(exported.previewLengths[0], 4096 - 481);
-    for (size_t b = 1; b < 4; ++b) EXPECT_EQ(exported.previewLengths[b], 4096);
-    for (int c = 0; c < 6; ++c) EXPECT_EQ(e2e::LoudestChannel(exported.preview, Tones[c], 48000), c) << "output " << c + 1;
+    for (size_t b = 1; b < 4; ++b)
+        EXPECT_EQ(exported.previewLengths[b], 4096);
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(e2e::LoudestChannel(exported.preview, Tones[c], 48000), c) << "output " << c + 1;
     EXPECT_GT(e2e::ToneEnergy(exported.preview[1], Tones[1], 48000), 1e3) << "the preview is audible";
 
     Export high = exportThroughEffect(p, 96000, tones(96000, 2 * 8192));
     EXPECT_FALSE(high.bytes.empty());
-    for (const auto& output : high.preview) EXPECT_EQ(std::count(output.begin(), output.end(), 0.0f), long(output.size()))
-        << "the library gives no preview above 48 kHz";
+    for (const auto& output : high.preview)
+        EXPECT_EQ(std::count(output.begin(), output.end(), 0.0f), long(output.size()))
+            << "the library gives no preview above 48 kHz";
 }
 
 TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
@@ -355,7 +364,9 @@ TEST_F(PluginTest, SelectorsAnswerThroughTheHost) {
     EXPECT_EQ(effect->record()->flags & EffectFlags::HasEditor, EffectFlags::HasEditor);
 }
 
-intptr_t hostWithoutVersion(EffectRecord*, int32_t, int32_t, intptr_t, void*, float) { return 0; }
+intptr_t hostWithoutVersion(EffectRecord*, int32_t, int32_t, intptr_t, void*, float) {
+    return 0;
+}
 
 TEST_F(PluginTest, MainGivesUpWhenTheHostAnswersVersionZero) {
     auto library = plugin();

@@ -28,7 +28,8 @@ intptr_t request(EffectRecord* record, int32_t opcode, int32_t index, intptr_t v
 std::vector<Request> sent(HostOpcode opcode) {
     std::vector<Request> matching;
     for (const Request& r : requests())
-        if (r.opcode == opcode) matching.push_back(r);
+        if (r.opcode == opcode)
+            matching.push_back(r);
     return matching;
 }
 

@@ -3,7 +3,9 @@
 
 #include "EffectBase.h"
 
-RecordingEditor::RecordingEditor(EffectBase* effect) : EditorBase(effect) { effect->setEditor(this); }
+RecordingEditor::RecordingEditor(EffectBase* effect) : EditorBase(effect) {
+    effect->setEditor(this);
+}
 
 intptr_t RecordingEditor::editorRect(EditorRect** out) {
     *out = &rect;

@@ -5,8 +5,7 @@
 #include "RecordingEditor.h"
 
 TestEffect::TestEffect(HostRequestFn host, Options options)
-    : PluginEffect(host, 2, 2, fourCharCode("QTst"), HostParameters, StoredParameters, Programs),
-      options_(options) {}
+    : PluginEffect(host, 2, 2, fourCharCode("QTst"), HostParameters, StoredParameters, Programs), options_(options) {}
 
 // Tells the host it is going, so that a test can see Close delete it.
 TestEffect::~TestEffect() {
@@ -23,7 +22,8 @@ int32_t TestEffect::initialize() {
     model->defineParameter(4, 0.0f, 0.0f, 1.0f, 0.0f, "", "Curve", 2, 1, CurveSize);
     model->defineParameter(5, 0.5f, 0.0f, 1.0f, 0.0f, "", "Hidden", 2, 0, 4);
     parameterModel_ = model;
-    if (options_.withEditor) new RecordingEditor(this);
+    if (options_.withEditor)
+        new RecordingEditor(this);
     buildPrograms();
     return 1;
 }
@@ -39,19 +39,22 @@ void TestEffect::rebuildProcessor() {
 }
 
 void TestEffect::resume() {
-    if (configurationChanged()) rebuildProcessor();
+    if (configurationChanged())
+        rebuildProcessor();
     prepared_ = processor_->prepare() == 0;
 }
 
 void TestEffect::suspend() {
-    if (processor_) processor_->release();
+    if (processor_)
+        processor_->release();
     prepared_ = false;
 }
 
 void TestEffect::processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) {
     float gain = parameterModel_->getValue(1);
     for (int32_t c = 0; c < record_.outputCount; ++c) {
-        if (!inputs[c] || !outputs[c]) continue;
+        if (!inputs[c] || !outputs[c])
+            continue;
         for (int32_t i = 0; i < frames; ++i) {
             float sample = inputs[c][i] * gain;
             outputs[c][i] = accumulate ? outputs[c][i] + sample : sample;

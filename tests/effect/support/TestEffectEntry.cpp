@@ -2,4 +2,6 @@
 #include "EffectEntry.h"
 #include "TestEffect.h"
 
-PluginEffect* createEffectInstance(HostRequestFn host) { return new TestEffect(host, TestEffect::Options{}); }
+PluginEffect* createEffectInstance(HostRequestFn host) {
+    return new TestEffect(host, TestEffect::Options{});
+}

@@ -9,14 +9,12 @@
 
 namespace {
 
-uint32_t StoredOffset(const void* p)
-{
+uint32_t StoredOffset(const void* p) {
     const auto* b = static_cast<const unsigned char*>(p) - 4;
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-TEST(AlignedAlloc, AlignsAndRecordsTheOffsetBeforeTheBlock)
-{
+TEST(AlignedAlloc, AlignsAndRecordsTheOffsetBeforeTheBlock) {
     for (std::size_t align : {4u, 16u, 128u, 4096u}) {
         for (std::size_t bytes : {0u, 1u, 100u, 4096u}) {
             void* p = AlignedAlloc(bytes, align);
@@ -32,15 +30,13 @@ TEST(AlignedAlloc, AlignsAndRecordsTheOffsetBeforeTheBlock)
     AlignedFree(nullptr);
 }
 
-TEST(AlignedAlloc, RefusesAnAlignmentThatIsNoPowerOfTwo)
-{
+TEST(AlignedAlloc, RefusesAnAlignmentThatIsNoPowerOfTwo) {
     EXPECT_EQ(AlignedAlloc(16, 24), nullptr);
     EXPECT_EQ(AlignedAlloc(16, 0), nullptr);
     EXPECT_EQ(AlignedAlloc(SIZE_MAX - 8, 128), nullptr);
 }
 
-TEST(CMyMemory, CountsZeroedAlignedBlocks)
-{
+TEST(CMyMemory, CountsZeroedAlignedBlocks) {
     CMyMemory mem;
     EXPECT_EQ(mem.nLiveBlocks, 0);
     float* empty = mem.AssignMem(0);
@@ -60,8 +56,7 @@ TEST(CMyMemory, CountsZeroedAlignedBlocks)
     EXPECT_EQ(mem.nLiveBlocks, 0);
 }
 
-TEST(CMyMemory, RefusalThrowsTheTagAndCountsNothing)
-{
+TEST(CMyMemory, RefusalThrowsTheTagAndCountsNothing) {
     CMyMemory mem;
     try {
         mem.AssignMem(-1);

@@ -30,8 +30,7 @@ const Config kConfigs[] = {
 
 class DecoderAgreement : public ::testing::TestWithParam<Config> {};
 
-TEST_P(DecoderAgreement, DecodersAcceptTheStreamAndAgreeWithMonitorAndSource)
-{
+TEST_P(DecoderAgreement, DecodersAcceptTheStreamAndAgreeWithMonitorAndSource) {
     E2E_REQUIRE_TOOL("ffmpeg");
     E2E_REQUIRE_TOOL("ffprobe");
     E2E_REQUIRE_TOOL("dcadec");
@@ -43,7 +42,8 @@ TEST_P(DecoderAgreement, DecodersAcceptTheStreamAndAgreeWithMonitorAndSource)
     ExpectSilenceStaysSilent(run);
     ExpectDcadecMatchesFfmpeg(run, spec);
     ExpectSourceQuality(run, spec, Segment::MultiTone, SourceTargetDb(spec));
-    ExpectSourceQuality(run, spec, Segment::Noise, run.rows <= 2 ? SourceTargetDb(spec) : GetParam().multichannelNoiseDb);
+    ExpectSourceQuality(run, spec, Segment::Noise,
+                        run.rows <= 2 ? SourceTargetDb(spec) : GetParam().multichannelNoiseDb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, DecoderAgreement, ::testing::ValuesIn(kConfigs),

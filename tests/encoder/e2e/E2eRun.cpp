@@ -15,15 +15,20 @@ namespace {
 
 constexpr size_t kGuard = 2048;  // samples left out at the edges of every segment
 
-int Primaries(int amode) { return amode == 0 ? 1 : amode == 9 ? 5 : 2; }
+int Primaries(int amode) {
+    return amode == 0 ? 1 : amode == 9 ? 5 : 2;
+}
 
-bool FourteenBit(int rate) { return rate == 44100 || rate == 88200; }
+bool FourteenBit(int rate) {
+    return rate == 44100 || rate == 88200;
+}
 
-bool HighRate(const StreamSpec& spec) { return spec.sampleRate > 48000; }
+bool HighRate(const StreamSpec& spec) {
+    return spec.sampleRate > 48000;
+}
 
 // Decoder channel of each of our rows (C, L, R, SL, SR, LFE for 5.1; L, R for stereo).
-std::vector<int> DecoderChannels(int amode, int lfe)
-{
+std::vector<int> DecoderChannels(int amode, int lfe) {
     if (amode == 9)
         return lfe ? std::vector<int>{2, 0, 1, 4, 5, 3} : std::vector<int>{2, 0, 1, 3, 4};
     if (amode == 0)
@@ -31,22 +36,19 @@ std::vector<int> DecoderChannels(int amode, int lfe)
     return {0, 1};
 }
 
-std::string ExpectedLayout(int amode, int lfe)
-{
+std::string ExpectedLayout(int amode, int lfe) {
     if (amode == 9)
         return lfe ? "5.1(side)" : "5.0(side)";
     return amode == 0 ? "mono" : "stereo";
 }
 
 // The rate that the header's RATE code names.
-int64_t NominalRate(int32_t bitRate)
-{
+int64_t NominalRate(int32_t bitRate) {
     return bitRate == 754500 ? 768000 : bitRate == 1234800 ? 1411200 : bitRate == 1509750 ? 1536000 : bitRate;
 }
 
 // Every frame starts with the sync word in the stream's word form and byte order.
-void ExpectSyncWords(const EncodedStream& s, const StreamSpec& spec)
-{
+void ExpectSyncWords(const EncodedStream& s, const StreamSpec& spec) {
     std::array<uint8_t, 4> sync = FourteenBit(spec.sampleRate) ? std::array<uint8_t, 4>{0x1F, 0xFF, 0xE8, 0x00}
                                                                : std::array<uint8_t, 4>{0x7F, 0xFE, 0x80, 0x01};
     if (spec.byteOrder == 'i') {
@@ -55,21 +57,18 @@ void ExpectSyncWords(const EncodedStream& s, const StreamSpec& spec)
     }
     ASSERT_EQ(s.bytes.size(), size_t(s.frames) * s.frameBytes);
     for (int32_t f = 0; f < s.frames; ++f)
-        ASSERT_TRUE(std::equal(sync.begin(), sync.end(), s.bytes.begin() + size_t(f) * s.frameBytes))
-            << "frame " << f;
+        ASSERT_TRUE(std::equal(sync.begin(), sync.end(), s.bytes.begin() + size_t(f) * s.frameBytes)) << "frame " << f;
 }
 
 // Every line of an ffmpeg log above 48 kHz says only that the (empty by design) extension region
 // holds no X96 stream.
-bool OnlyEmptyExtensionWarnings(const std::string& log)
-{
+bool OnlyEmptyExtensionWarnings(const std::string& log) {
     return enctest::WithoutX96Notes(log).empty();
 }
 
 }  // namespace
 
-StreamRun RunStream(const Config& c, const TempDir& dir)
-{
+StreamRun RunStream(const Config& c, const TempDir& dir) {
     const StreamSpec& spec = c.spec;
     StreamRun run;
     run.rows = Primaries(spec.amode) + (spec.lfe ? 1 : 0);
@@ -85,20 +84,23 @@ StreamRun RunStream(const Config& c, const TempDir& dir)
     run.ref = run.prog.rows;
     run.refSpans = run.prog.spans;
     if (HighRate(spec)) {
-        for (auto& row : run.ref) row = HalveRate(row);
-        for (auto& span : run.refSpans) span.begin /= 2, span.end /= 2;
+        for (auto& row : run.ref)
+            row = HalveRate(row);
+        for (auto& span : run.refSpans)
+            span.begin /= 2, span.end /= 2;
     }
     if (int(run.ff.pcm.size()) == run.rows)
         run.sourceLag = BestLag(run.ref[0], run.ff.pcm[run.chan[0]], 0, 2048);
     return run;
 }
 
-void ExpectDecodersAccept(const StreamRun& run, const StreamSpec& spec)
-{
+void ExpectDecodersAccept(const StreamRun& run, const StreamSpec& spec) {
     const Decoded& ff = run.ff;
     const Decoded& dc = run.dc;
     if (!ff.log.empty() || !dc.log.empty())
-        std::cout << "[" << spec.name << "] ffmpeg said:\n" << ff.log << "[" << spec.name << "] dcadec said:\n" << dc.log;
+        std::cout << "[" << spec.name << "] ffmpeg said:\n"
+                  << ff.log << "[" << spec.name << "] dcadec said:\n"
+                  << dc.log;
     if (HighRate(spec)) {
         EXPECT_TRUE(OnlyEmptyExtensionWarnings(ff.log)) << ff.log;
     } else {
@@ -124,11 +126,11 @@ void ExpectDecodersAccept(const StreamRun& run, const StreamSpec& spec)
     }
 }
 
-void ExpectMonitorMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
-{
+void ExpectMonitorMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec) {
     ASSERT_EQ(int(run.ff.pcm.size()), run.rows);
     if (HighRate(spec)) {
-        for (int r = 0; r < run.rows; ++r) EXPECT_EQ(Peak(run.enc.monitor[r], 0, run.enc.monitor[r].size()), 0.0) << r;
+        for (int r = 0; r < run.rows; ++r)
+            EXPECT_EQ(Peak(run.enc.monitor[r], 0, run.enc.monitor[r].size()), 0.0) << r;
         return;
     }
     const int lag = BestLag(run.enc.monitor[0], run.ff.pcm[run.chan[0]], -1024, 1024);
@@ -141,7 +143,8 @@ void ExpectMonitorMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
         for (const SegmentSpan& span : run.prog.spans) {
             if (span.kind == Segment::Silence)
                 continue;
-            const double snr = SnrDb(run.enc.monitor[r], run.ff.pcm[run.chan[r]], rowLag, span.begin + kGuard, span.end - kGuard);
+            const double snr =
+                SnrDb(run.enc.monitor[r], run.ff.pcm[run.chan[r]], rowLag, span.begin + kGuard, span.end - kGuard);
             std::cout << " " << Name(span.kind) << " " << snr;
             EXPECT_GE(snr, lfe ? 15.0 : 60.0) << "monitor vs ffmpeg, row " << r << ", " << Name(span.kind);
         }
@@ -149,16 +152,15 @@ void ExpectMonitorMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
     }
 }
 
-void ExpectSilenceStaysSilent(const StreamRun& run)
-{
+void ExpectSilenceStaysSilent(const StreamRun& run) {
     ASSERT_EQ(int(run.ff.pcm.size()), run.rows);
     const SegmentSpan& first = run.refSpans.front();
     ASSERT_EQ(first.kind, Segment::Silence);
-    for (int r = 0; r < run.rows; ++r) EXPECT_LE(Peak(run.ff.pcm[run.chan[r]], 0, first.end - kGuard), 1.0) << "row " << r;
+    for (int r = 0; r < run.rows; ++r)
+        EXPECT_LE(Peak(run.ff.pcm[run.chan[r]], 0, first.end - kGuard), 1.0) << "row " << r;
 }
 
-void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
-{
+void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec) {
     ASSERT_EQ(int(run.ff.pcm.size()), run.rows);
     ASSERT_EQ(int(run.dc.pcm.size()), run.rows);
     for (int r = 0; r < run.rows; ++r) {
@@ -170,7 +172,8 @@ void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
         // dcadec's mono output carries a constant offset (its float conversion bias), and its level
         // differs slightly: both are matched before the comparison.
         double offset = 0.0;
-        for (size_t i = 0; i < n; ++i) offset += double(b[i]) - a[i];
+        for (size_t i = 0; i < n; ++i)
+            offset += double(b[i]) - a[i];
         offset = n ? offset / double(n) : 0.0;
         double ab = 0.0, bb = 0.0;
         for (size_t i = 0; i < n; ++i) {
@@ -179,8 +182,10 @@ void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
         }
         const double gain = bb > 0.0 ? ab / bb : 1.0;
         std::vector<float> matched(n);
-        for (size_t i = 0; i < n; ++i) matched[i] = float((b[i] - offset) * gain);
-        std::cout << "[" << spec.name << "] row " << r << " dcadec vs ffmpeg (offset " << offset << ", gain " << gain << "):";
+        for (size_t i = 0; i < n; ++i)
+            matched[i] = float((b[i] - offset) * gain);
+        std::cout << "[" << spec.name << "] row " << r << " dcadec vs ffmpeg (offset " << offset << ", gain " << gain
+                  << "):";
         for (const SegmentSpan& span : run.refSpans) {
             if (span.kind == Segment::Silence)
                 continue;
@@ -194,13 +199,11 @@ void ExpectDcadecMatchesFfmpeg(const StreamRun& run, const StreamSpec& spec)
     }
 }
 
-double SourceTargetDb(const StreamSpec& spec)
-{
+double SourceTargetDb(const StreamSpec& spec) {
     return spec.bitRate >= 1234800 ? 40.0 : 25.0;
 }
 
-void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind, double targetDb)
-{
+void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment kind, double targetDb) {
     ASSERT_EQ(int(run.ff.pcm.size()), run.rows);
     for (int r = 0; r < run.rows; ++r) {
         if (r == run.lfeRow)
@@ -208,8 +211,10 @@ void ExpectSourceQuality(const StreamRun& run, const StreamSpec& spec, Segment k
         for (const SegmentSpan& span : run.refSpans) {
             if (span.kind != kind)
                 continue;
-            const double snr = SnrDb(run.ref[r], run.ff.pcm[run.chan[r]], run.sourceLag, span.begin + kGuard, span.end - kGuard);
-            std::cout << "[" << spec.name << "] row " << r << " " << Name(kind) << ": source vs ffmpeg " << snr << " dB\n";
+            const double snr =
+                SnrDb(run.ref[r], run.ff.pcm[run.chan[r]], run.sourceLag, span.begin + kGuard, span.end - kGuard);
+            std::cout << "[" << spec.name << "] row " << r << " " << Name(kind) << ": source vs ffmpeg " << snr
+                      << " dB\n";
             EXPECT_GE(snr, targetDb) << "source vs ffmpeg, row " << r << ", " << Name(kind);
         }
     }

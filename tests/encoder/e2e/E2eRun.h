@@ -21,10 +21,10 @@ struct StreamRun {
     Decoded dc;
     int rows = 0;
     int lfeRow = -1;
-    std::vector<int> chan;               // decoder channel of each of our rows
-    Rows ref;                            // the source at the coding rate (rate-halved above 48 kHz)
-    std::vector<SegmentSpan> refSpans;   // the programme's segments at the coding rate
-    int sourceLag = 0;                   // ffmpeg's output lags the source by this many samples
+    std::vector<int> chan;              // decoder channel of each of our rows
+    Rows ref;                           // the source at the coding rate (rate-halved above 48 kHz)
+    std::vector<SegmentSpan> refSpans;  // the programme's segments at the coding rate
+    int sourceLag = 0;                  // ffmpeg's output lags the source by this many samples
 };
 
 // Encodes the programme of `c`, writes the stream into `dir` and decodes it with both decoders.

@@ -26,24 +26,19 @@ struct GoldenSetup {
 
 // 44.1/88.2 kHz streams take the 14-bit word form, the others 16-bit words.
 const GoldenSetup kSetups[] = {
-    {"Dvd51Full", 48000, 1509750, 9, 2, 0, 'i', 0, 0},
-    {"Dvd51FullRearAtten", 48000, 1509750, 9, 2, 0, 'm', 1, 1},
-    {"Dvd51Half", 48000, 754500, 9, 2, 0, 'm', 1, 0},
-    {"Dvd51FullXch", 48000, 1509750, 9, 2, 1, 'i', 1, 0},
-    {"Dvd51HalfXch", 48000, 754500, 9, 2, 1, 'm', 0, 0},
-    {"Dvd31Full", 48000, 1509750, 7, 0, 0, 'i', 0, 0},
-    {"DvdStereoFull", 48000, 1509750, 2, 0, 0, 'i', 1, 0},
-    {"DvdStereoHalf", 48000, 754500, 2, 0, 0, 'm', 0, 0},
-    {"DvdMonoHalf", 48000, 754500, 0, 0, 0, 'm', 0, 0},
-    {"Cd51", 44100, 1234800, 9, 2, 0, 'm', 0, 0},
-    {"CdStereo", 44100, 1234800, 2, 0, 0, 'i', 0, 0},
-    {"Cd88Stereo", 88200, 1234800, 2, 0, 0, 'i', 0, 0},
-    {"Dvd96StereoHalf", 96000, 754500, 2, 0, 0, 'm', 1, 0},
-    {"Dvd96Surround", 96000, 1509750, 9, 2, 0, 'i', 0, 0},
+    {"Dvd51Full", 48000, 1509750, 9, 2, 0, 'i', 0, 0},      {"Dvd51FullRearAtten", 48000, 1509750, 9, 2, 0, 'm', 1, 1},
+    {"Dvd51Half", 48000, 754500, 9, 2, 0, 'm', 1, 0},       {"Dvd51FullXch", 48000, 1509750, 9, 2, 1, 'i', 1, 0},
+    {"Dvd51HalfXch", 48000, 754500, 9, 2, 1, 'm', 0, 0},    {"Dvd31Full", 48000, 1509750, 7, 0, 0, 'i', 0, 0},
+    {"DvdStereoFull", 48000, 1509750, 2, 0, 0, 'i', 1, 0},  {"DvdStereoHalf", 48000, 754500, 2, 0, 0, 'm', 0, 0},
+    {"DvdMonoHalf", 48000, 754500, 0, 0, 0, 'm', 0, 0},     {"Cd51", 44100, 1234800, 9, 2, 0, 'm', 0, 0},
+    {"CdStereo", 44100, 1234800, 2, 0, 0, 'i', 0, 0},       {"Cd88Stereo", 88200, 1234800, 2, 0, 0, 'i', 0, 0},
+    {"Dvd96StereoHalf", 96000, 754500, 2, 0, 0, 'm', 1, 0}, {"Dvd96Surround", 96000, 1509750, 9, 2, 0, 'i', 0, 0},
 };
 
 enum class Signal { Music, Transients, Sparse };
-const char* Name(Signal s) { return s == Signal::Music ? "Music" : s == Signal::Transients ? "Transients" : "Sparse"; }
+const char* Name(Signal s) {
+    return s == Signal::Music ? "Music" : s == Signal::Transients ? "Transients" : "Sparse";
+}
 
 struct Golden {
     const char* setup;
@@ -151,8 +146,7 @@ public:
                 osc[r].push_back({1.0, 0.0, 1.0 - w * w / 2, w - w * w * w / 6});
             }
     }
-    float Next(int row, int64_t n)
-    {
+    float Next(int row, int64_t n) {
         double tones = 0.0;
         for (Osc& o : osc[row]) {
             const double re = o.re * o.c - o.im * o.s;
@@ -162,8 +156,7 @@ public:
         }
         const double noise = (double(Lcg() >> 8) / double(1 << 24) - 0.5);
         switch (sig) {
-        case Signal::Music:
-            return float((0.15 * tones + (row == lfe ? 0.0 : 0.05 * noise)) * 8388608.0);
+        case Signal::Music: return float((0.15 * tones + (row == lfe ? 0.0 : 0.05 * noise)) * 8388608.0);
         case Signal::Transients: {
             const bool burst = (n / 1500) % 3 == 2;
             return float((burst ? 0.8 : 0.002) * noise * 8388608.0);
@@ -174,7 +167,9 @@ public:
     }
 
 private:
-    struct Osc { double re, im, c, s; };
+    struct Osc {
+        double re, im, c, s;
+    };
     uint32_t Lcg() { return state = state * 1664525u + 1013904223u; }
     Signal sig;
     int lfe;
@@ -186,14 +181,12 @@ struct Digests {
     std::string stream, monitor;
 };
 
-void PutLe(enctest::Sha256& h, uint32_t v)
-{
+void PutLe(enctest::Sha256& h, uint32_t v) {
     const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     h.Update(b, 4);
 }
 
-Digests Encode(const GoldenSetup& s, Signal sig, int32_t monitor = 1)
-{
+Digests Encode(const GoldenSetup& s, Signal sig, int32_t monitor = 1) {
     enctest::WorkDir dir;  // the library's report goes here
     std::ostringstream msg;
     DTSEncConfig cfg{};
@@ -226,8 +219,7 @@ Digests Encode(const GoldenSetup& s, Signal sig, int32_t monitor = 1)
     return {stream.HexDigest(), mon.HexDigest()};
 }
 
-const GoldenSetup& SetupNamed(const std::string& name)
-{
+const GoldenSetup& SetupNamed(const std::string& name) {
     for (const GoldenSetup& s : kSetups)
         if (name == s.name)
             return s;
@@ -236,8 +228,7 @@ const GoldenSetup& SetupNamed(const std::string& name)
 
 class GoldenOutput : public testing::TestWithParam<GoldenSetup> {};
 
-TEST_P(GoldenOutput, StreamAndMonitorKeepTheirDigests)
-{
+TEST_P(GoldenOutput, StreamAndMonitorKeepTheirDigests) {
     const GoldenSetup& s = GetParam();
     for (Signal sig : {Signal::Music, Signal::Transients, Signal::Sparse}) {
         SCOPED_TRACE(Name(sig));
@@ -261,8 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Streams, GoldenOutput, testing::ValuesIn(kSetups),
                          [](const testing::TestParamInfo<GoldenSetup>& i) { return std::string(i.param.name); });
 
 // The monitor is a by-product: switching it off leaves the stream as it is.
-TEST(GoldenOutputMonitorOff, StreamIsTheSameWithoutMonitor)
-{
+TEST(GoldenOutputMonitorOff, StreamIsTheSameWithoutMonitor) {
     for (const char* name : {"Dvd51Full", "CdStereo"}) {
         SCOPED_TRACE(name);
         const GoldenSetup& s = SetupNamed(name);
@@ -270,9 +260,11 @@ TEST(GoldenOutputMonitorOff, StreamIsTheSameWithoutMonitor)
     }
 }
 
-TEST(GoldenOutputDigest, Sha256OfKnownMessages)
-{
-    const struct { std::string text; const char* digest; } cases[] = {
+TEST(GoldenOutputDigest, Sha256OfKnownMessages) {
+    const struct {
+        std::string text;
+        const char* digest;
+    } cases[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",

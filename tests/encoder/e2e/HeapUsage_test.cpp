@@ -22,16 +22,14 @@ std::atomic<bool> g_armed{false};
 std::atomic<long> g_allocations{0};
 std::atomic<long> g_netBytes{0};
 
-void OnAllocate(size_t bytes)
-{
+void OnAllocate(size_t bytes) {
     if (g_armed.load(std::memory_order_relaxed)) {
         ++g_allocations;
         g_netBytes += static_cast<long>(bytes);
     }
 }
 
-void OnRelease(size_t bytes)
-{
+void OnRelease(size_t bytes) {
     if (g_armed.load(std::memory_order_relaxed))
         g_netBytes -= static_cast<long>(bytes);
 }
@@ -41,16 +39,15 @@ void OnRelease(size_t bytes)
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (declared here: its headers are not always installed).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*));
+                                                         void (*)(const volatile void*));
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void*);
 
 namespace {
-void MallocHook(const volatile void* p, size_t bytes)
-{
-    if (p != nullptr) OnAllocate(bytes);
+void MallocHook(const volatile void* p, size_t bytes) {
+    if (p != nullptr)
+        OnAllocate(bytes);
 }
-void FreeHook(const volatile void* p)
-{
+void FreeHook(const volatile void* p) {
     if (p != nullptr && g_armed.load(std::memory_order_relaxed))
         OnRelease(__sanitizer_get_allocated_size(p));
 }
@@ -65,42 +62,45 @@ void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 
-void* malloc(size_t n)
-{
+void* malloc(size_t n) {
     void* p = __libc_malloc(n);
-    if (p != nullptr) OnAllocate(malloc_usable_size(p));
+    if (p != nullptr)
+        OnAllocate(malloc_usable_size(p));
     return p;
 }
-void free(void* p)
-{
-    if (p != nullptr) OnRelease(malloc_usable_size(p));
+void free(void* p) {
+    if (p != nullptr)
+        OnRelease(malloc_usable_size(p));
     __libc_free(p);
 }
-void* calloc(size_t n, size_t size)
-{
+void* calloc(size_t n, size_t size) {
     void* p = __libc_calloc(n, size);
-    if (p != nullptr) OnAllocate(malloc_usable_size(p));
+    if (p != nullptr)
+        OnAllocate(malloc_usable_size(p));
     return p;
 }
-void* realloc(void* old, size_t n)
-{
+void* realloc(void* old, size_t n) {
     const size_t oldSize = old != nullptr ? malloc_usable_size(old) : 0;
     void* p = __libc_realloc(old, n);
-    if (p != nullptr || n == 0) OnRelease(oldSize);
-    if (p != nullptr) OnAllocate(malloc_usable_size(p));
+    if (p != nullptr || n == 0)
+        OnRelease(oldSize);
+    if (p != nullptr)
+        OnAllocate(malloc_usable_size(p));
     return p;
 }
-void* memalign(size_t alignment, size_t n)
-{
+void* memalign(size_t alignment, size_t n) {
     void* p = __libc_memalign(alignment, n);
-    if (p != nullptr) OnAllocate(malloc_usable_size(p));
+    if (p != nullptr)
+        OnAllocate(malloc_usable_size(p));
     return p;
 }
-void* aligned_alloc(size_t alignment, size_t n) { return memalign(alignment, n); }
-int posix_memalign(void** out, size_t alignment, size_t n)
-{
+void* aligned_alloc(size_t alignment, size_t n) {
+    return memalign(alignment, n);
+}
+int posix_memalign(void** out, size_t alignment, size_t n) {
     void* p = memalign(alignment, n);
-    if (p == nullptr) return ENOMEM;
+    if (p == nullptr)
+        return ENOMEM;
     *out = p;
     return 0;
 }
@@ -127,24 +127,22 @@ const Config kConfigs[] = {
     {"96 kHz 5.1", 96000, 9, 2, 1509750},
 };
 
-DTSEncConfig MakeRecord(const Config& c, std::ostream* msg)
-{
+DTSEncConfig MakeRecord(const Config& c, std::ostream* msg) {
     DTSEncConfig cfg{};
     enctest::FillMode2Record(cfg, msg, c.rate, c.bitRate, c.amode, c.lfe);
     cfg.nMonitor = 1;
     return cfg;
 }
 
-void FillNoise(DTSEncConfig& cfg, std::mt19937& rng)
-{
+void FillNoise(DTSEncConfig& cfg, std::mt19937& rng) {
     std::normal_distribution<float> noise(0.0f, 1.0e6f);
     for (int r = 0; r < cfg.nInputCh; ++r)
-        for (int i = 0; i < cfg.nBlockSamples; ++i) cfg.pInBuf[r * cfg.nInStride + i] = noise(rng);
+        for (int i = 0; i < cfg.nBlockSamples; ++i)
+            cfg.pInBuf[r * cfg.nInStride + i] = noise(rng);
 }
 
 // The counter sees the process's heap calls at all (else the tests below would pass for nothing).
-TEST(HeapUsage, CounterSeesAllocations)
-{
+TEST(HeapUsage, CounterSeesAllocations) {
     g_allocations = 0;
     g_armed = true;
     void* volatile p = std::malloc(100);
@@ -153,8 +151,7 @@ TEST(HeapUsage, CounterSeesAllocations)
     EXPECT_EQ(g_allocations.load(), 1);
 }
 
-TEST(HeapUsage, NoAllocationWhileBlocksAreEncoded)
-{
+TEST(HeapUsage, NoAllocationWhileBlocksAreEncoded) {
     e2e::TempDir dir;
     DiscardBuf buf;
     std::ostream msg(&buf);
@@ -177,8 +174,7 @@ TEST(HeapUsage, NoAllocationWhileBlocksAreEncoded)
     }
 }
 
-TEST(HeapUsage, OpenStreamHoldsLessThanFourMebibytes)
-{
+TEST(HeapUsage, OpenStreamHoldsLessThanFourMebibytes) {
     e2e::TempDir dir;
     DiscardBuf buf;
     std::ostream msg(&buf);

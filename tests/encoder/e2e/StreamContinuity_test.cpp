@@ -14,8 +14,7 @@ extern int32_t g_nFrameNo;
 namespace e2e {
 namespace {
 
-Rows Tones(int rows, int rate, double seconds)
-{
+Rows Tones(int rows, int rate, double seconds) {
     Rows r(rows, std::vector<float>(static_cast<size_t>(seconds * rate)));
     for (int c = 0; c < rows; ++c)
         for (size_t i = 0; i < r[c].size(); ++i)
@@ -24,8 +23,7 @@ Rows Tones(int rows, int rate, double seconds)
 }
 
 // The second stream's first frame is numbered one more than the first stream's last frame.
-TEST(StreamContinuity, FrameNumbersContinueIntoTheNextStream)
-{
+TEST(StreamContinuity, FrameNumbersContinueIntoTheNextStream) {
     TempDir dir;
     const int32_t start = g_nFrameNo;
     const EncodedStream first = Encode({"first", 48000, 2, 0, 1509750, 1, 'i'}, Tones(2, 48000, 0.2));
@@ -42,8 +40,7 @@ TEST(StreamContinuity, FrameNumbersContinueIntoTheNextStream)
 }
 
 // Intel and Motorola streams of the same input are byte swaps of each other, in both word forms.
-TEST(StreamContinuity, ByteOrdersSwapTheBytesOfEveryWord)
-{
+TEST(StreamContinuity, ByteOrdersSwapTheBytesOfEveryWord) {
     TempDir dir;
     for (const int rate : {48000, 44100}) {
         const int32_t bitRate = rate == 48000 ? 1509750 : 1234800;

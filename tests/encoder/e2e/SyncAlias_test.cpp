@@ -9,8 +9,7 @@ namespace {
 // The 14-bit form in Motorola byte order: frame 64 of this programme packed the bytes 1F FF E8 00 07 F8
 // from an odd byte on (across two words), and ffmpeg's parser cut the frame there and lost five frames.
 // Without an alias scan over every byte in both byte orders the frame would go out so.
-TEST(FourteenBitMotorola, FfmpegTakesEveryFrame)
-{
+TEST(FourteenBitMotorola, FfmpegTakesEveryFrame) {
     E2E_REQUIRE_TOOL("ffmpeg");
     E2E_REQUIRE_TOOL("ffprobe");
     E2E_REQUIRE_TOOL("dcadec");

@@ -25,8 +25,7 @@ struct StreamSetup {
 struct Record {
     std::ostringstream msg;
     DTSEncConfig cfg{};
-    explicit Record(const StreamSetup& s, int32_t monitor = 1, int32_t dialNorm = 31)
-    {
+    explicit Record(const StreamSetup& s, int32_t monitor = 1, int32_t dialNorm = 31) {
         enctest::FillMode2Record(cfg, &msg, s.rate, s.bitRate, s.amode, s.lfe);
         cfg.nProcSIMDSupport = 1;
         cfg.nDialNorm = dialNorm;
@@ -38,8 +37,7 @@ struct Record {
 const StreamSetup kDvd51{48000, 9, 2, 1509750};
 const StreamSetup kDvd96Stereo{96000, 2, 0, 1509750};
 
-void FillTone(CDTSEncTimeDProc& p, const DTSEncConfig& c, int rows, double freq, int block)
-{
+void FillTone(CDTSEncTimeDProc& p, const DTSEncConfig& c, int rows, double freq, int block) {
     for (int r = 0; r < rows; ++r)
         for (int i = 0; i < c.nBlockSamples; ++i) {
             const double t = double(block * c.nBlockSamples + i) / c.nSampFreq;
@@ -48,8 +46,7 @@ void FillTone(CDTSEncTimeDProc& p, const DTSEncConfig& c, int rows, double freq,
         }
 }
 
-TEST(CDTSEncTimeDProc, BlockLayoutPerSamplingRate)
-{
+TEST(CDTSEncTimeDProc, BlockLayoutPerSamplingRate) {
     struct Case {
         StreamSetup setup;
         int32_t framesPerBlock, blockSamples, inStride, firDelay;
@@ -87,8 +84,7 @@ TEST(CDTSEncTimeDProc, BlockLayoutPerSamplingRate)
     }
 }
 
-TEST(CDTSEncTimeDProc, NoMonitorBufferWithoutMonitor)
-{
+TEST(CDTSEncTimeDProc, NoMonitorBufferWithoutMonitor) {
     Record rec(kDvd51, 0);
     CDTSEncTimeDProc p(&rec.cfg);
     EXPECT_EQ(p.GetMonBuf(), nullptr);
@@ -97,8 +93,7 @@ TEST(CDTSEncTimeDProc, NoMonitorBufferWithoutMonitor)
     EXPECT_EQ(rec.msg.str(), "");
 }
 
-TEST(CDTSEncTimeDProc, FramePointersAndRunningFrameNumber)
-{
+TEST(CDTSEncTimeDProc, FramePointersAndRunningFrameNumber) {
     Record rec(kDvd51);
     CDTSEncTimeDProc p(&rec.cfg);
     const DTSEncConfig& c = rec.cfg;
@@ -118,8 +113,7 @@ TEST(CDTSEncTimeDProc, FramePointersAndRunningFrameNumber)
 }
 
 // Above 48 kHz the rows keep the last 255 input samples in front of the next block.
-TEST(CDTSEncTimeDProc, HighRateRowsCarryHistoryAndMonitorStaysSilent)
-{
+TEST(CDTSEncTimeDProc, HighRateRowsCarryHistoryAndMonitorStaysSilent) {
     Record rec(kDvd96Stereo);
     CDTSEncTimeDProc p(&rec.cfg);
     const DTSEncConfig& c = rec.cfg;
@@ -141,8 +135,7 @@ TEST(CDTSEncTimeDProc, HighRateRowsCarryHistoryAndMonitorStaysSilent)
 
 // With the phase shift (ES) the rows hold 2048 delayed samples in front of the block, and frames are
 // read that far behind the newest input.
-TEST(CDTSEncTimeDProc, PhaseShiftDelaysTheFramesByHalfABlock)
-{
+TEST(CDTSEncTimeDProc, PhaseShiftDelaysTheFramesByHalfABlock) {
     Record rec(kDvd51);
     rec.cfg.nES = 1;
     rec.cfg.nPhaseShift = 1;
@@ -153,24 +146,26 @@ TEST(CDTSEncTimeDProc, PhaseShiftDelaysTheFramesByHalfABlock)
     EXPECT_EQ(c.nInStride, 4096 + 2048);
     const int rows = 7;
     for (int r = 0; r < rows; ++r)
-        for (int i = 0; i < c.nBlockSamples; ++i) p.GetInBuf()[r * c.nInStride + i] = float(1000 * r + i);
+        for (int i = 0; i < c.nBlockSamples; ++i)
+            p.GetInBuf()[r * c.nInStride + i] = float(1000 * r + i);
     p.DTSEncodeBlock(&rec.cfg);
     for (int r = 0; r < rows; ++r) {
         EXPECT_EQ(c.pChIn[r], p.GetInBuf() - 2048 + r * c.nInStride + 7 * 512) << r;
         const float* row = p.GetInBuf() - 2048 + r * c.nInStride;
-        for (int i = 0; i < 2048; i += 101) ASSERT_EQ(row[i], float(1000 * r + 2048 + i)) << r << " " << i;
+        for (int i = 0; i < 2048; i += 101)
+            ASSERT_EQ(row[i], float(1000 * r + 2048 + i)) << r << " " << i;
     }
 }
 
 // The 256-tap low-pass keeps a pass-band sine (delayed by 127.5 input samples) and removes one above 0.25.
-TEST(CDTSEncTimeDProc, Decimate96kPassesLowAndRejectsHighFrequencies)
-{
+TEST(CDTSEncTimeDProc, Decimate96kPassesLowAndRejectsHighFrequencies) {
     Record rec(kDvd96Stereo);
     CDTSEncTimeDProc p(&rec.cfg);
     const int n = 1024;
     for (double f : {0.05, 0.2, 0.26, 0.4}) {
         std::vector<float> in(2 * n + 254), out(n);
-        for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * f * i));
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * f * i));
         p.Decimate96k(in.data(), out.data(), n);
         double err = 0.0, peak = 0.0;
         for (int k = 0; k < n; ++k) {
@@ -186,8 +181,7 @@ TEST(CDTSEncTimeDProc, Decimate96kPassesLowAndRejectsHighFrequencies)
     }
 }
 
-TEST(CDTSEncTimeDProc, MonitorGainFollowsCallersDialogueNormalisation)
-{
+TEST(CDTSEncTimeDProc, MonitorGainFollowsCallersDialogueNormalisation) {
     std::vector<float> mon[2];
     const int32_t dialNorms[2] = {31, 21};
     for (int k = 0; k < 2; ++k) {
@@ -208,8 +202,7 @@ TEST(CDTSEncTimeDProc, MonitorGainFollowsCallersDialogueNormalisation)
     EXPECT_GT(energy, 0.0);
 }
 
-TEST(CDTSEncTimeDProc, RearPairAttenuatedOnlyFromAmode8)
-{
+TEST(CDTSEncTimeDProc, RearPairAttenuatedOnlyFromAmode8) {
     for (int32_t amode : {7, 9}) {
         Record rec({48000, amode, 0, 1509750});
         rec.cfg.nRearAtten = 1;
@@ -228,15 +221,15 @@ TEST(CDTSEncTimeDProc, RearPairAttenuatedOnlyFromAmode8)
     }
 }
 
-TEST(CDTSEncTimeDProc, InvalidSIMDFlagFailsConstructionWithMessages)
-{
+TEST(CDTSEncTimeDProc, InvalidSIMDFlagFailsConstructionWithMessages) {
     struct Case {
         StreamSetup setup;
         const char* messages;
     };
     const Case cases[] = {
-        {kDvd96Stereo, "\t\tCDTSEncTimeDProc::CDTSEncTimeDProc: Invalid nProcSIMDSupport flag! \n"
-                       "\t\tDTSEncTimeProcess: CDTSEncTimeDProc Constuctor failed !\n"},
+        {kDvd96Stereo,
+         "\t\tCDTSEncTimeDProc::CDTSEncTimeDProc: Invalid nProcSIMDSupport flag! \n"
+         "\t\tDTSEncTimeProcess: CDTSEncTimeDProc Constuctor failed !\n"},
     };
     for (const Case& k : cases) {
         Record rec(k.setup);
@@ -252,8 +245,7 @@ TEST(CDTSEncTimeDProc, InvalidSIMDFlagFailsConstructionWithMessages)
 }
 
 // A configuration the subband encoder refuses ends in the processor's own failure line, with nothing leaked.
-TEST(CDTSEncTimeDProc, EncoderRefusalEndsWithProcessorFailureLine)
-{
+TEST(CDTSEncTimeDProc, EncoderRefusalEndsWithProcessorFailureLine) {
     Record rec({48000, 9, 1, 1509750});  // LFE interpolation by 128 is refused
     EXPECT_THROW(CDTSEncTimeDProc{&rec.cfg}, char*);
     const std::string m = rec.msg.str();
@@ -263,8 +255,7 @@ TEST(CDTSEncTimeDProc, EncoderRefusalEndsWithProcessorFailureLine)
     EXPECT_EQ(m.find("Not all memory"), std::string::npos);
 }
 
-TEST(CDTSEncTimeDProc, SIMDFlagChangedAfterSetUpFailsTheBlock)
-{
+TEST(CDTSEncTimeDProc, SIMDFlagChangedAfterSetUpFailsTheBlock) {
     Record rec(kDvd51);
     CDTSEncTimeDProc p(&rec.cfg);
     rec.cfg.nProcSIMDSupport = 7;

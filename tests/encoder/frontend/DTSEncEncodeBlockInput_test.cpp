@@ -20,8 +20,7 @@ struct Layout {
 
 // The caller owes samples on the 24-bit scale; values far beyond it must still not break a frame
 // (no undefined conversion, no index out of range), and the stream goes on afterwards.
-TEST(DTSEncEncodeBlockInput, ValuesBeyondTheScaleStillGiveWholeFrames)
-{
+TEST(DTSEncEncodeBlockInput, ValuesBeyondTheScaleStillGiveWholeFrames) {
     const float kInf = std::numeric_limits<float>::infinity();
     const float kNaN = std::numeric_limits<float>::quiet_NaN();
     const float kValues[] = {3.0e38f, -3.0e38f, kInf, -kInf, kNaN};

@@ -19,8 +19,7 @@ std::atomic<bool> g_armed{false};
 std::atomic<long> g_untilFailure{0};
 std::atomic<long> g_live{0};
 
-void* Allocate(std::size_t n)
-{
+void* Allocate(std::size_t n) {
     if (g_armed.load(std::memory_order_relaxed)) {
         if (--g_untilFailure == 0)
             return nullptr;
@@ -29,8 +28,7 @@ void* Allocate(std::size_t n)
     return std::malloc(n == 0 ? 1 : n);
 }
 
-void Release(void* p)
-{
+void Release(void* p) {
     if (p != nullptr && g_armed.load(std::memory_order_relaxed))
         --g_live;
     std::free(p);
@@ -38,21 +36,38 @@ void Release(void* p)
 
 }  // namespace
 
-void* operator new(std::size_t n)
-{
+void* operator new(std::size_t n) {
     if (void* p = Allocate(n))
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, std::size_t) noexcept { Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept {
+    Release(p);
+}
+void operator delete[](void* p) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
 
 namespace {
 
@@ -69,8 +84,7 @@ struct Layout {
 };
 
 // Fails the 1st, 2nd, ... allocation of one DTSEncInit until an open needs no more than were allowed.
-TEST(DTSEncInitOutOfMemory, EveryFailedAllocationOpensNoStreamAndLeaksNothing)
-{
+TEST(DTSEncInitOutOfMemory, EveryFailedAllocationOpensNoStreamAndLeaksNothing) {
     enctest::WorkDir dir;
     DiscardBuf buf;
     std::ostream msg(&buf);

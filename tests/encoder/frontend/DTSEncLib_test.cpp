@@ -27,14 +27,12 @@ namespace fs = std::filesystem;
 // Every test runs in a temporary directory of its own, since the report goes to the current one.
 class DTSEncLib : public testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         DTSEncClose(cfg.get());  // never leave a stream open for the next test
     }
 
     // The effect's usual configuration: 48 kHz, 5.1, full rate, left uncleared like a caller's.
-    void Fill(int fsHz = 48000, int rate = 1509750, int amode = 9, int lfe = 2, int inputs = 6)
-    {
+    void Fill(int fsHz = 48000, int rate = 1509750, int amode = 9, int lfe = 2, int inputs = 6) {
         std::memset(static_cast<void*>(cfg.get()), 0x5a, sizeof(DTSEncConfig));
         enctest::FillMode2Record(*cfg, &msg, fsHz, rate, amode, lfe);
         cfg->nProcSIMDSupport = 77;
@@ -42,8 +40,7 @@ protected:
         cfg->nInputCh = inputs;
     }
 
-    std::string Init()
-    {
+    std::string Init() {
         try {
             DTSEncInit(cfg.get());
         } catch (char* tag) {
@@ -52,8 +49,7 @@ protected:
         return "";
     }
 
-    static std::vector<std::string> ReportLines()
-    {
+    static std::vector<std::string> ReportLines() {
         std::ifstream in("DTSEncLib.log");
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
@@ -68,8 +64,7 @@ protected:
 
 const char* const kRule = "##########################################################";
 
-void ExpectBanner(const std::vector<std::string>& lines)
-{
+void ExpectBanner(const std::vector<std::string>& lines) {
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[0], kRule);
     EXPECT_EQ(lines[1], "########   DTS Encoder Configuration File\t\t\t####");
@@ -81,33 +76,26 @@ void ExpectBanner(const std::vector<std::string>& lines)
     EXPECT_EQ(lines[5], "");
 }
 
-TEST_F(DTSEncLib, ReportOfTheUsualConfiguration)
-{
+TEST_F(DTSEncLib, ReportOfTheUsualConfiguration) {
     Fill();
     ASSERT_EQ(Init(), "") << msg.str();
     EXPECT_NE(cfg->pInBuf, nullptr);
     EXPECT_NE(cfg->pBitStream, nullptr);
-    EXPECT_EQ(cfg->pMonBuf, nullptr);  // no monitor asked
+    EXPECT_EQ(cfg->pMonBuf, nullptr);                                      // no monitor asked
     { std::ofstream("DTSEncLib.log") << std::string(5000, 'x') << "\n"; }  // truncated at close
     DTSEncClose(cfg.get());
     const std::vector<std::string> lines = ReportLines();
     ExpectBanner(lines);
     const std::vector<std::string> body(lines.begin() + 6, lines.end());
-    EXPECT_EQ(body, (std::vector<std::string>{
-                        "DTS DVD Mode: ",
-                        "Input PCM Sampling Frequency = 48000 Hz",
-                        "nPCMR                    = 6",
-                        "Total Bit Rate           = 1506750 bps",
-                        "Frame Size               = 512 samples",
-                        "Pad zeros at end of frame= Yes ",
-                        "Output Format            = Intel",
-                        "Channel Layout           = 3/2/.1",
-                        "Rear channel attenuation = 0 dB",
-                        "ES                       = No"}));
+    EXPECT_EQ(body,
+              (std::vector<std::string>{"DTS DVD Mode: ", "Input PCM Sampling Frequency = 48000 Hz",
+                                        "nPCMR                    = 6", "Total Bit Rate           = 1506750 bps",
+                                        "Frame Size               = 512 samples", "Pad zeros at end of frame= Yes ",
+                                        "Output Format            = Intel", "Channel Layout           = 3/2/.1",
+                                        "Rear channel attenuation = 0 dB", "ES                       = No"}));
 }
 
-TEST_F(DTSEncLib, ProbeOverwritesTheCallersSIMDFlag)
-{
+TEST_F(DTSEncLib, ProbeOverwritesTheCallersSIMDFlag) {
     Fill();
     ASSERT_EQ(Init(), "") << msg.str();
 #if defined(__x86_64__)
@@ -117,14 +105,14 @@ TEST_F(DTSEncLib, ProbeOverwritesTheCallersSIMDFlag)
 #endif
 }
 
-TEST_F(DTSEncLib, InvalidLayoutFailsAndIsReported)
-{
+TEST_F(DTSEncLib, InvalidLayoutFailsAndIsReported) {
     Fill(48000, 1509750, 12, 2, 6);
     float* const before = cfg->pInBuf;
     EXPECT_EQ(Init(), "EncoderConfigError");
-    EXPECT_EQ(msg.str(), "CEncoder::CEncoder()\n\tChannel layout AMODE=12 is not supported: it must be between 0-9 !\n"
-                         "\t\tDTSSubBandEnc: CEncoder Constuctor failed !\n"
-                         "\t\tDTSEncTimeProcess: CDTSEncTimeDProc Constuctor failed !\n");
+    EXPECT_EQ(msg.str(),
+              "CEncoder::CEncoder()\n\tChannel layout AMODE=12 is not supported: it must be between 0-9 !\n"
+              "\t\tDTSSubBandEnc: CEncoder Constuctor failed !\n"
+              "\t\tDTSEncTimeProcess: CDTSEncTimeDProc Constuctor failed !\n");
     EXPECT_EQ(cfg->pInBuf, before);  // no stream was opened
     const int32_t frameNo = g_nFrameNo;
     DTSEncEncodeBlock(cfg.get());  // nothing without a stream
@@ -138,8 +126,7 @@ TEST_F(DTSEncLib, InvalidLayoutFailsAndIsReported)
     EXPECT_EQ(lines[16], "ES                       = No");
 }
 
-TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone)
-{
+TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone) {
     Fill();
     ASSERT_EQ(Init(), "") << msg.str();
     float* const in = cfg->pInBuf;
@@ -156,8 +143,9 @@ TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone)
     } catch (char* tag) {
         EXPECT_EQ(std::string(tag), "EncoderConfigError");
     }
-    EXPECT_EQ(otherMsg.str(), "\t\tDTSEncInit: An encoder stream is already open; close it with DTSEncClose "
-                              "before opening another !\n");
+    EXPECT_EQ(otherMsg.str(),
+              "\t\tDTSEncInit: An encoder stream is already open; close it with DTSEncClose "
+              "before opening another !\n");
     EXPECT_EQ(other->pInBuf, nullptr);
 
     // The same record again: untouched as well.
@@ -169,8 +157,7 @@ TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone)
     EXPECT_EQ(g_nFrameNo, frameNo + cfg->nFramesPerBlock);
 }
 
-TEST_F(DTSEncLib, FrameNumbersContinueAcrossStreams)
-{
+TEST_F(DTSEncLib, FrameNumbersContinueAcrossStreams) {
     Fill();
     ASSERT_EQ(Init(), "") << msg.str();
     const int32_t start = g_nFrameNo;
@@ -185,8 +172,7 @@ TEST_F(DTSEncLib, FrameNumbersContinueAcrossStreams)
     EXPECT_EQ(g_nFrameNo, start + 16 + 4);
 }
 
-TEST_F(DTSEncLib, FrameNumbersWrapAsThirtyTwoBitValues)
-{
+TEST_F(DTSEncLib, FrameNumbersWrapAsThirtyTwoBitValues) {
     Fill();
     ASSERT_EQ(Init(), "") << msg.str();
     const int32_t saved = g_nFrameNo;
@@ -196,8 +182,7 @@ TEST_F(DTSEncLib, FrameNumbersWrapAsThirtyTwoBitValues)
     g_nFrameNo = saved;
 }
 
-TEST_F(DTSEncLib, CloseWithoutAStreamOnlyReports)
-{
+TEST_F(DTSEncLib, CloseWithoutAStreamOnlyReports) {
     Fill();
     DTSEncClose(cfg.get());
     const std::vector<std::string> lines = ReportLines();
@@ -206,8 +191,7 @@ TEST_F(DTSEncLib, CloseWithoutAStreamOnlyReports)
     EXPECT_EQ(lines[11], "Pad zeros at end of frame= Yes ");
 }
 
-TEST_F(DTSEncLib, ReportLinesFollowTheRecord)
-{
+TEST_F(DTSEncLib, ReportLinesFollowTheRecord) {
     Fill(44100, 1234800, 9, 0, 5);
     cfg->cByteOrder = 'm';
     cfg->nRearAtten = 1;
@@ -239,7 +223,10 @@ TEST_F(DTSEncLib, ReportLinesFollowTheRecord)
     EXPECT_EQ(lines[11], "Pad zeros at end of frame= No ");
     EXPECT_EQ(lines[16], "# of extended channels   = 1");
 
-    struct Mode { int mode; const char* name; };
+    struct Mode {
+        int mode;
+        const char* name;
+    };
     for (const Mode& m : {Mode{1, "DTS autopilot"}, Mode{3, "DTS BC"}, Mode{4, "DTS EMD"}, Mode{5, "DTS CSS"},
                           Mode{7, "DTS special configuration:"}}) {
         Fill();
@@ -249,8 +236,7 @@ TEST_F(DTSEncLib, ReportLinesFollowTheRecord)
     }
 }
 
-TEST_F(DTSEncLib, UnwritableReportIsNoError)
-{
+TEST_F(DTSEncLib, UnwritableReportIsNoError) {
     Fill();
     fs::create_directory("DTSEncLib.log");  // the name is taken by a directory
     EXPECT_NO_THROW(DTSEncClose(cfg.get()));
@@ -260,8 +246,7 @@ TEST_F(DTSEncLib, UnwritableReportIsNoError)
 
 // The report takes the name whole: a link of that name is replaced, never followed, and nothing
 // else is left in the directory.
-TEST_F(DTSEncLib, TheReportReplacesALinkOfItsNameInsteadOfWritingThroughIt)
-{
+TEST_F(DTSEncLib, TheReportReplacesALinkOfItsNameInsteadOfWritingThroughIt) {
     { std::ofstream("victim.txt") << "keep"; }
     fs::create_symlink("victim.txt", "DTSEncLib.log");
     Fill();
@@ -273,8 +258,7 @@ TEST_F(DTSEncLib, TheReportReplacesALinkOfItsNameInsteadOfWritingThroughIt)
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
 }
 
-TEST_F(DTSEncLib, MissingMessageStreamIsRefused)
-{
+TEST_F(DTSEncLib, MissingMessageStreamIsRefused) {
     Fill();
     cfg->pMsgStream = nullptr;
     EXPECT_EQ(Init(), "EncoderConfigError");

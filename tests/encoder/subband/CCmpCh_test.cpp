@@ -18,8 +18,7 @@ namespace {
 class SlotReader {
 public:
     SlotReader(const std::vector<int32_t>& w, int wordBits) : words(w), bits(wordBits) {}
-    uint32_t Read(int n)
-    {
+    uint32_t Read(int n) {
         uint32_t v = 0;
         for (int i = 0; i < n; ++i) {
             const int word = pos / bits;
@@ -37,16 +36,14 @@ private:
 };
 
 struct Packer {
-    explicit Packer(int wordBits, int slotWords = 64) : words(slotWords, 0x5555), cmp(wordBits, &cfg)
-    {
+    explicit Packer(int wordBits, int slotWords = 64) : words(slotWords, 0x5555), cmp(wordBits, &cfg) {
         std::memset(&cfg, 0, sizeof cfg);
         cfg.pMsgStream = &msg;
         cmp.nBufWords = slotWords;
         cmp.pWords = words.data();
         cmp.Reset();
     }
-    std::string Thrown(void (*f)(CCmpCh&))
-    {
+    std::string Thrown(void (*f)(CCmpCh&)) {
         try {
             f(cmp);
         } catch (char* tag) {
@@ -60,15 +57,13 @@ struct Packer {
     CCmpCh cmp;
 };
 
-bool SignExtendedFrom(int32_t slot, int wordBits)
-{
+bool SignExtendedFrom(int32_t slot, int wordBits) {
     const int32_t top = (slot >> (wordBits - 1)) & 1;
     const uint32_t upper = static_cast<uint32_t>(slot) >> wordBits;
     return upper == (top ? (0xFFFFFFFFu >> wordBits) : 0u);
 }
 
-TEST(CCmpCh, CoreSyncIn16BitWordsAnd14BitForm)
-{
+TEST(CCmpCh, CoreSyncIn16BitWordsAnd14BitForm) {
     Packer p16(16);
     p16.cmp.Pack1Word(16, 0x7FFE);
     p16.cmp.Pack1Word(16, 0x8001);
@@ -87,19 +82,17 @@ TEST(CCmpCh, CoreSyncIn16BitWordsAnd14BitForm)
     EXPECT_EQ(p14.cmp.BitsUsed(), 32);
 }
 
-TEST(CCmpCh, FieldStraddlesWordBoundary)
-{
+TEST(CCmpCh, FieldStraddlesWordBoundary) {
     Packer p(16);
-    p.cmp.Pack1Word(13, 0);       // 3 bits left in word 0
-    p.cmp.Pack1Word(5, 0x1B);     // 110 | 11
+    p.cmp.Pack1Word(13, 0);    // 3 bits left in word 0
+    p.cmp.Pack1Word(5, 0x1B);  // 110 | 11
     p.cmp.StoreWord();
     EXPECT_EQ(p.words[0], 0x6);
     EXPECT_EQ(static_cast<uint32_t>(p.words[1]), 0xFFFFC000u);
     EXPECT_EQ(p.cmp.BitsUsed(), 18);
 }
 
-TEST(CCmpCh, FullWordIsWrittenOnlyWhenTheNextFieldStarts)
-{
+TEST(CCmpCh, FullWordIsWrittenOnlyWhenTheNextFieldStarts) {
     Packer p(16);
     p.cmp.Pack1Word(16, 0x1234);
     EXPECT_EQ(p.words[0], 0x5555);
@@ -110,8 +103,7 @@ TEST(CCmpCh, FullWordIsWrittenOnlyWhenTheNextFieldStarts)
     EXPECT_EQ(p.cmp.BitsUsed(), 17);
 }
 
-TEST(CCmpCh, BitsUsedAfterResetIsZero)
-{
+TEST(CCmpCh, BitsUsedAfterResetIsZero) {
     for (int bits : {14, 16, 24}) {
         Packer p(bits);
         EXPECT_EQ(p.cmp.BitsUsed(), 0) << bits;
@@ -120,8 +112,7 @@ TEST(CCmpCh, BitsUsedAfterResetIsZero)
 
 // Random fields of 1 to 32 bits read back through a plain bit reader, for every word form;
 // every slot stays sign-extended from its word's top bit.
-TEST(CCmpCh, RandomFieldsReadBack)
-{
+TEST(CCmpCh, RandomFieldsReadBack) {
     for (int bits : {14, 16, 24}) {
         Packer p(bits, 4096);
         std::mt19937 rng(bits);
@@ -144,8 +135,7 @@ TEST(CCmpCh, RandomFieldsReadBack)
     }
 }
 
-TEST(CCmpCh, PackFixedAndPackCodes)
-{
+TEST(CCmpCh, PackFixedAndPackCodes) {
     Packer p(16);
     const int32_t values[] = {1, 2, 3, -1};
     p.cmp.PackFixed(4, 4, values);
@@ -159,8 +149,7 @@ TEST(CCmpCh, PackFixedAndPackCodes)
     EXPECT_EQ(r.Read(12), 0xABCu);
 }
 
-TEST(CCmpCh, CloseStreamPadsToTheNextUnitStrictlyAbove)
-{
+TEST(CCmpCh, CloseStreamPadsToTheNextUnitStrictlyAbove) {
     Packer p(16);
     for (int i = 0; i < 4; ++i)
         p.cmp.Pack1Word(16, 0x7001 + i);
@@ -186,23 +175,20 @@ TEST(CCmpCh, CloseStreamPadsToTheNextUnitStrictlyAbove)
     EXPECT_EQ(q.cmp.nWordIdx, 16);
 }
 
-TEST(CCmpCh, CloseStreamRefusesAUnitThatIsNoWholeNumberOfWords)
-{
+TEST(CCmpCh, CloseStreamRefusesAUnitThatIsNoWholeNumberOfWords) {
     Packer p(14);
     p.cmp.nCloseUnit = 32;
     EXPECT_EQ(p.Thrown([](CCmpCh& c) { c.CloseStream(); }), "RunTimeError");
 }
 
-TEST(CCmpCh, ZeroTailClearsBehindTheLastWord)
-{
+TEST(CCmpCh, ZeroTailClearsBehindTheLastWord) {
     Packer p(16, 8);
     p.cmp.nLastWord = 2;
     p.cmp.ZeroTail();
     EXPECT_EQ(p.words, (std::vector<int32_t>{0x5555, 0x5555, 0x5555, 0, 0, 0, 0, 0}));
 }
 
-TEST(CCmpCh, BufferOverflowIsReportedExactCapacityIsNot)
-{
+TEST(CCmpCh, BufferOverflowIsReportedExactCapacityIsNot) {
     Packer p(16, 4);
     p.cmp.PackFixed(4, 16, std::vector<int32_t>(4, 0x1111).data());
     EXPECT_EQ(p.cmp.BitsUsed(), 64);
@@ -215,16 +201,14 @@ TEST(CCmpCh, BufferOverflowIsReportedExactCapacityIsNot)
               "        Buffer size = 64 bits.\n");
 }
 
-TEST(CCmpCh, Pack1WordChecksItsState)
-{
+TEST(CCmpCh, Pack1WordChecksItsState) {
     Packer p(16);
     p.cmp.nBitsEmpty = 17;
     EXPECT_EQ(p.Thrown([](CCmpCh& c) { c.Pack1Word(1, 0); }), "RunTimeError");
     EXPECT_EQ(p.msg.str(), "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
 }
 
-TEST(CCmpCh, SaveAndRestorePosition)
-{
+TEST(CCmpCh, SaveAndRestorePosition) {
     Packer p(16);
     p.cmp.Pack1Word(20, 0xABCDE);
     const CCmpCh::Position at = p.cmp.SavePosition();
@@ -239,8 +223,8 @@ TEST(CCmpCh, SaveAndRestorePosition)
 
 // Packs `lead` zero bits, the given sync word and `nextBits` bits of `next`, then zeros up to
 // `words` words.
-std::vector<int32_t> SlotWithSync(int wordBits, int lead, uint32_t sync, int words, uint32_t next = 0, int nextBits = 0)
-{
+std::vector<int32_t> SlotWithSync(int wordBits, int lead, uint32_t sync, int words, uint32_t next = 0,
+                                  int nextBits = 0) {
     Packer p(wordBits, words);
     for (int i = 0; i < lead; ++i)
         p.cmp.Pack1Word(1, 0);
@@ -253,15 +237,13 @@ std::vector<int32_t> SlotWithSync(int wordBits, int lead, uint32_t sync, int wor
     return p.words;
 }
 
-int Scan(int wordBits, std::vector<int32_t>& words, int start, int end, int type)
-{
+int Scan(int wordBits, std::vector<int32_t>& words, int start, int end, int type) {
     Packer p(wordBits, static_cast<int>(words.size()));
     p.cmp.pWords = words.data();
     return p.cmp.DetectAliasSync(start, end, type);
 }
 
-TEST(CCmpCh, AliasScanFindsEachSyncInItsStreamTypes)
-{
+TEST(CCmpCh, AliasScanFindsEachSyncInItsStreamTypes) {
     struct Case {
         uint32_t sync;
         int results[3];  // by nStrmType 0, 1, 2
@@ -279,8 +261,7 @@ TEST(CCmpCh, AliasScanFindsEachSyncInItsStreamTypes)
 
 // The word-aligned patterns skip the stream's first two words and do not start in the last two; the
 // core sync is also looked for in the bytes, which reach the word being filled at end.
-TEST(CCmpCh, AliasScanRangeOfAlignedPatternsAndOfTheCoreSync)
-{
+TEST(CCmpCh, AliasScanRangeOfAlignedPatternsAndOfTheCoreSync) {
     for (int bits : {14, 16}) {
         std::vector<int32_t> own = SlotWithSync(bits, 0, 0x7FFE8001u, 20);
         EXPECT_EQ(Scan(bits, own, 0, 20, 0), 0) << bits;
@@ -302,8 +283,7 @@ TEST(CCmpCh, AliasScanRangeOfAlignedPatternsAndOfTheCoreSync)
 
 // Words whose delivered bytes, in `order` ('m' high byte first, 'i' low byte first), are a filler
 // except for `pattern` at byte `at`.
-std::vector<int32_t> DeliveredAs(char order, const std::vector<uint8_t>& pattern, int at, int words)
-{
+std::vector<int32_t> DeliveredAs(char order, const std::vector<uint8_t>& pattern, int at, int words) {
     std::vector<uint8_t> bytes(2 * words, 0x33);
     std::copy(pattern.begin(), pattern.end(), bytes.begin() + at);
     std::vector<int32_t> w(words);
@@ -330,8 +310,7 @@ const ByteForm kCoreSyncForms[] = {
 
 // The stream bytes are written in either order, so every form counts in both, at odd and even
 // bytes, from the byte after the stream's start to the last byte of the range.
-TEST(CCmpCh, AliasScanFindsTheCoreSyncAtAnyByteInEitherOrder)
-{
+TEST(CCmpCh, AliasScanFindsTheCoreSyncAtAnyByteInEitherOrder) {
     constexpr int kWords = 20;
     for (const ByteForm& f : kCoreSyncForms) {
         const int n = static_cast<int>(f.bytes.size());
@@ -349,8 +328,7 @@ TEST(CCmpCh, AliasScanFindsTheCoreSyncAtAnyByteInEitherOrder)
 
 // Every start the scans can see, so that every place a word takes in a group of words scanned at
 // once is covered: the core sync at each byte, and a word-aligned pattern at each word.
-TEST(CCmpCh, AliasScanFindsSyncsAtEveryPosition)
-{
+TEST(CCmpCh, AliasScanFindsSyncsAtEveryPosition) {
     constexpr int kWords = 23;
     for (const ByteForm& f : kCoreSyncForms) {
         const int n = static_cast<int>(f.bytes.size());
@@ -369,8 +347,7 @@ TEST(CCmpCh, AliasScanFindsSyncsAtEveryPosition)
 
 // Bytes 3941 to 3946 of a frame of a stereo 44.1 kHz stream, in Motorola order, which ffmpeg took for
 // a frame start: the sync starts in the low byte of a word.
-TEST(CCmpCh, AliasScanFindsThe14BitSyncAcrossWords)
-{
+TEST(CCmpCh, AliasScanFindsThe14BitSyncAcrossWords) {
     std::vector<int32_t> w(2048, 0x0F0F);
     w[1970] = 0x0F1F;
     w[1971] = static_cast<int16_t>(0xFFE8);
@@ -381,8 +358,7 @@ TEST(CCmpCh, AliasScanFindsThe14BitSyncAcrossWords)
     EXPECT_EQ(Scan(14, w, 0, 2046, 0), 0);
 }
 
-TEST(CCmpCh, AliasScanByteNearMisses)
-{
+TEST(CCmpCh, AliasScanByteNearMisses) {
     const ByteForm misses[] = {
         {"16-bit big-endian, last bit", {0x7F, 0xFE, 0x80, 0x00}},
         {"16-bit little-endian, first bit", {0x7E, 0x7F, 0x01, 0x80}},
@@ -398,15 +374,15 @@ TEST(CCmpCh, AliasScanByteNearMisses)
             std::vector<int32_t> w = DeliveredAs(order, f.bytes, 15, 20);
             for (int bits : {14, 16})
                 for (int type = 0; type < 3; ++type)
-                    EXPECT_EQ(Scan(bits, w, 0, 20, type), 0) << f.name << " order " << order << " bits " << bits << " type " << type;
+                    EXPECT_EQ(Scan(bits, w, 0, 20, type), 0)
+                        << f.name << " order " << order << " bits " << bits << " type " << type;
         }
     }
 }
 
 // The stream's own sync at its first byte is no alias, nor is a sync that ends past the word at end
 // (the packer's position: behind it lie zeros or the next stream).
-TEST(CCmpCh, AliasScanLeavesTheOwnSyncAndWhatLiesPastTheEnd)
-{
+TEST(CCmpCh, AliasScanLeavesTheOwnSyncAndWhatLiesPastTheEnd) {
     for (const ByteForm& f : kCoreSyncForms) {
         const int n = static_cast<int>(f.bytes.size());
         for (char order : {'m', 'i'}) {
@@ -423,22 +399,19 @@ TEST(CCmpCh, AliasScanLeavesTheOwnSyncAndWhatLiesPastTheEnd)
     }
 }
 
-TEST(CCmpCh, AliasScanOf14BitFormNeedsTheThirdWord)
-{
+TEST(CCmpCh, AliasScanOf14BitFormNeedsTheThirdWord) {
     std::vector<int32_t> w = SlotWithSync(14, 4 * 14, 0x7FFE8001u, 20);
     EXPECT_EQ(Scan(14, w, 0, 20, 0), 1);
     w[6] ^= 0x400;  // the last sync bit
     EXPECT_EQ(Scan(14, w, 0, 20, 0), 0);
 }
 
-TEST(CCmpCh, AliasScanShortRangeLooksAtNothing)
-{
+TEST(CCmpCh, AliasScanShortRangeLooksAtNothing) {
     std::vector<int32_t> w(4, 0x7FFE);
     EXPECT_EQ(Scan(16, w, 0, 4, 0), 0);
 }
 
-TEST(CCmpCh, AliasScanFaults)
-{
+TEST(CCmpCh, AliasScanFaults) {
     Packer p(16);
     EXPECT_EQ(p.Thrown([](CCmpCh& c) { c.DetectAliasSync(0, 20, 3); }), "RunTimeError");
     EXPECT_EQ(p.msg.str(), "CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
@@ -447,4 +420,4 @@ TEST(CCmpCh, AliasScanFaults)
     EXPECT_EQ(q.msg.str(), "CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,7 @@ namespace halloc {
 namespace {
 
 // Fills subband sb of channel ch with a ramp that tells channel and subband apart.
-void FillRamp(EncoderHarness& h, int ch, int sb)
-{
+void FillRamp(EncoderHarness& h, int ch, int sb) {
     float* x = h.In(ch, sb);
     for (int i = 0; i < h.SbSamples(); ++i)
         x[i] = 1000.0f * (ch + 1) + 10.0f * sb + i;
@@ -21,8 +20,7 @@ struct PairCase {
 
 class SumDiffTest : public ::testing::TestWithParam<PairCase> {};
 
-TEST_P(SumDiffTest, PairsByLayoutAndTheInverseOnTheReconstruction)
-{
+TEST_P(SumDiffTest, PairsByLayoutAndTheInverseOnTheReconstruction) {
     const PairCase& pc = GetParam();
     EncoderHarness h({48000, 1509750, pc.amode, 0});
     h.Setup();
@@ -77,8 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SumDiffTest,
 // The extension channel of 754500 bit/s is a joint channel of the left surround from subband 12.
 class JointTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         h.Setup();
         ASSERT_EQ(h.enc->pPrmCh[5]->nJOINX, 4);
         h.cfg.nPrmCh = 6;
@@ -89,8 +86,7 @@ protected:
     EncoderHarness h{StreamSetup{48000, 754500, 9, 2, 1}};
 };
 
-TEST_F(JointTest, SourceCarriesTheSumAtItsOwnLevelAndTheJointChannelItsRelativeLevel)
-{
+TEST_F(JointTest, SourceCarriesTheSumAtItsOwnLevelAndTheJointChannelItsRelativeLevel) {
     std::mt19937 rng(21);
     std::normal_distribution<float> g(0.0f, 1.0f);
     const int n = h.SbSamples();
@@ -118,12 +114,11 @@ TEST_F(JointTest, SourceCarriesTheSumAtItsOwnLevelAndTheJointChannelItsRelativeL
         EXPECT_FLOAT_EQ(h.In(3, 14)[i], static_cast<float>(src[i] + joint[i]) * f);
     EXPECT_EQ(Sb(5, 14).nJoinScale[0], static_cast<int>(std::floor(40.0 * std::log10(g5 / g3) + 0.5)));
     EXPECT_EQ(Sb(5, 13).nJoinScale[0], 61);  // held at the upper limit
-    for (int sb = 26; sb < 32; ++sb)        // beyond the source's active subbands: untouched
+    for (int sb = 26; sb < 32; ++sb)         // beyond the source's active subbands: untouched
         EXPECT_EQ(Sb(5, sb).nJoinScale[0], 0);
 }
 
-TEST_F(JointTest, SilentJointSubbandGetsFactorZeroAndTheLowestIndex)
-{
+TEST_F(JointTest, SilentJointSubbandGetsFactorZeroAndTheLowestIndex) {
     const int n = h.SbSamples();
     for (int sb = 0; sb < 32; ++sb)
         for (int i = 0; i < n; ++i) {
@@ -138,8 +133,7 @@ TEST_F(JointTest, SilentJointSubbandGetsFactorZeroAndTheLowestIndex)
     EXPECT_EQ(Sb(5, 15).nJoinScale[0], -64);
 }
 
-TEST_F(JointTest, ReconstructionScalesTheSourceAndClamps)
-{
+TEST_F(JointTest, ReconstructionScalesTheSourceAndClamps) {
     const int n = h.SbSamples();
     for (int i = 0; i < n; ++i) {
         Sb(3, 16).pRec[4 + i] = 1000.0f * i;
@@ -157,8 +151,7 @@ TEST_F(JointTest, ReconstructionScalesTheSourceAndClamps)
 }
 
 // Subbands whose second subsubframe jumps far above the first show a transient.
-void FillTransients(EncoderHarness& h)
-{
+void FillTransients(EncoderHarness& h) {
     const int n = h.SbSamples();
     for (int ch = 0; ch < h.Coded(); ++ch)
         for (int sb = 0; sb < 32; ++sb)
@@ -167,8 +160,7 @@ void FillTransients(EncoderHarness& h)
 }
 
 // The limit counts across channels, subband by subband from the lowest.
-TEST(TransientTest, LimitServesTheLowestSubbandsOfAllChannelsFirst)
-{
+TEST(TransientTest, LimitServesTheLowestSubbandsOfAllChannelsFirst) {
     EncoderHarness h({48000, 1509750, 9, 2});
     h.Setup();
     FillTransients(h);
@@ -189,8 +181,7 @@ TEST(TransientTest, LimitServesTheLowestSubbandsOfAllChannelsFirst)
 }
 
 // Per channel at most maxCount subbands are predicted; never one with a transient or without power.
-TEST(PredictionTest, LimitPerChannelAndNoPredictionOfTransientsOrSilence)
-{
+TEST(PredictionTest, LimitPerChannelAndNoPredictionOfTransientsOrSilence) {
     EncoderHarness h({48000, 1509750, 2, 0});
     h.Setup();
     CEncoder& e = *h.enc;
@@ -210,8 +201,7 @@ TEST(PredictionTest, LimitPerChannelAndNoPredictionOfTransientsOrSilence)
     }
 }
 
-TEST(HighFreqVQTest, OnlySubbandsFromVQStartToTheActiveCountAreVectorCoded)
-{
+TEST(HighFreqVQTest, OnlySubbandsFromVQStartToTheActiveCountAreVectorCoded) {
     EncoderHarness h({48000, 754500, 9, 2});
     h.Setup();
     CEncoder& e = *h.enc;
@@ -229,5 +219,5 @@ TEST(HighFreqVQTest, OnlySubbandsFromVQStartToTheActiveCountAreVectorCoded)
         EXPECT_EQ(c.pSB[sb]->nHFVQ[0] != 255, sb >= 20 && sb < 26) << sb;
 }
 
-} // namespace
-} // namespace halloc
+}  // namespace
+}  // namespace halloc

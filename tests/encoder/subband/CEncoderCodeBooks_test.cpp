@@ -18,8 +18,7 @@ struct CodeBooks : testing::Test {
     std::unique_ptr<DTSEncConfig> cfg = std::make_unique<DTSEncConfig>();
     std::unique_ptr<CEncoder> enc;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         std::memset(static_cast<void*>(cfg.get()), 0, sizeof(DTSEncConfig));
         cfg->pMsgStream = &msg;
         cfg->nEncMode = 2;
@@ -34,12 +33,14 @@ struct CodeBooks : testing::Test {
     }
 };
 
-TEST_F(CodeBooks, HuffmanSetsHaveTheirShapes)
-{
-    struct Shape { CHuffCoder* set; int books, levels; };
-    for (const Shape& s : {Shape{enc->pTModeBooks, 3, 4}, Shape{enc->pAbitsBooks, 5, 12},
-                           Shape{enc->pScaleBooks, 5, 129}, Shape{enc->pAbits96Books17, 7, 17},
-                           Shape{enc->pAbits96Books33, 7, 33}}) {
+TEST_F(CodeBooks, HuffmanSetsHaveTheirShapes) {
+    struct Shape {
+        CHuffCoder* set;
+        int books, levels;
+    };
+    for (const Shape& s :
+         {Shape{enc->pTModeBooks, 3, 4}, Shape{enc->pAbitsBooks, 5, 12}, Shape{enc->pScaleBooks, 5, 129},
+          Shape{enc->pAbits96Books17, 7, 17}, Shape{enc->pAbits96Books33, 7, 33}}) {
         ASSERT_NE(s.set, nullptr);
         EXPECT_EQ(s.set->nBooks, s.books);
         EXPECT_EQ(s.set->nLevels, s.levels);
@@ -55,8 +56,7 @@ TEST_F(CodeBooks, HuffmanSetsHaveTheirShapes)
     EXPECT_EQ(enc->pAbits96Books33->pBooks, enc->pQuantBooks[7]->pBooks);
 }
 
-TEST_F(CodeBooks, TransientModeCodesByBook)
-{
+TEST_F(CodeBooks, TransientModeCodesByBook) {
     const int tmode0[3][2] = {{1, 0b0}, {2, 0b10}, {3, 0b110}};
     const int idx[1] = {0};
     for (int b = 0; b < 3; ++b) {
@@ -68,8 +68,7 @@ TEST_F(CodeBooks, TransientModeCodesByBook)
     }
 }
 
-TEST_F(CodeBooks, SumBitsOfTheSelectedBook)
-{
+TEST_F(CodeBooks, SumBitsOfTheSelectedBook) {
     const int idx[2] = {0, 11};  // ABITS 1 and 12
     enc->pAbitsBooks->Select(0);
     EXPECT_EQ(enc->pAbitsBooks->SumBits(idx, 2), 10);
@@ -79,8 +78,7 @@ TEST_F(CodeBooks, SumBitsOfTheSelectedBook)
     EXPECT_EQ(enc->pAbitsBooks->SumBits(idx, 0), 0);
 }
 
-TEST_F(CodeBooks, BlockCoders)
-{
+TEST_F(CodeBooks, BlockCoders) {
     const int levels[7] = {3, 5, 7, 9, 13, 17, 25};
     const int bits[7] = {7, 10, 12, 13, 15, 17, 19};
     for (int a = 0; a < 7; ++a) {
@@ -102,8 +100,7 @@ TEST_F(CodeBooks, BlockCoders)
     EXPECT_EQ(enc->pBlockCoder[6]->BlockIndex(top25), 390624);
 }
 
-TEST_F(CodeBooks, StepTablesAndWidths)
-{
+TEST_F(CodeBooks, StepTablesAndWidths) {
     // 48 kHz: two subsubframes per subframe.
     const int cost[8] = {14, 6, 4, 2, 4, 4, 4, 2};
     ASSERT_EQ(enc->nAbitsCostLen, 26);
@@ -130,8 +127,7 @@ TEST_F(CodeBooks, StepTablesAndWidths)
     EXPECT_EQ(enc->nSideBits[SIDE_LFE], 8);
 }
 
-TEST_F(CodeBooks, FreeCodeBooksReleasesEverythingOnce)
-{
+TEST_F(CodeBooks, FreeCodeBooksReleasesEverythingOnce) {
     enc->FreeCodeBooks();
     EXPECT_EQ(enc->pTModeBooks, nullptr);
     EXPECT_EQ(enc->pBlockCoder[6], nullptr);

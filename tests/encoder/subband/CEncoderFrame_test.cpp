@@ -32,14 +32,12 @@ const PlanCase kPlans[] = {
 
 const Signal kSignals[] = {Signal::Sines, Signal::Noise, Signal::Transients, Signal::Silence};
 
-int OutputChannels(const EncoderHarness& h)
-{
+int OutputChannels(const EncoderHarness& h) {
     return h.cfg.nPrmCh + (h.cfg.nLFE > 0 ? 1 : 0) + h.cfg.nXCh;
 }
 
 // What ffmpeg reported, less its note on the frequency-extension region that stays empty.
-std::string Errors(const DecodeResult& r)
-{
+std::string Errors(const DecodeResult& r) {
     return enctest::WithoutX96Notes(r.errors);
 }
 
@@ -47,8 +45,7 @@ class PlanSignalTest : public ::testing::TestWithParam<std::tuple<PlanCase, Sign
 
 // Every frame parses back with the encoder's decisions, stays inside FSIZE, and the bit check
 // never fires; ffmpeg and dcadec decode every frame without an error.
-TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode)
-{
+TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode) {
     const auto& [plan, signal] = GetParam();
     EncoderHarness h(plan.setup);
     h.Setup();
@@ -77,7 +74,8 @@ TEST_P(PlanSignalTest, FramesMatchDecisionsFitTheirSlotAndDecode)
     EXPECT_EQ(d.skips, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest, ::testing::Combine(::testing::ValuesIn(kPlans), ::testing::ValuesIn(kSignals)),
+INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest,
+                         ::testing::Combine(::testing::ValuesIn(kPlans), ::testing::ValuesIn(kSignals)),
                          [](const auto& param) {
                              return std::string(std::get<0>(param.param).name) + "_" + Name(std::get<1>(param.param));
                          });
@@ -85,8 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, PlanSignalTest, ::testing::Combine(::testing::Va
 // ---------------------------------------------------------------- real PCM through the library
 
 // One block of PCM on the 24-bit scale for every channel row.
-void FillPcmBlock(DTSEncConfig& cfg, Signal sig, int block, int rows, std::mt19937& rng)
-{
+void FillPcmBlock(DTSEncConfig& cfg, Signal sig, int block, int rows, std::mt19937& rng) {
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     const double pi = 3.141592653589793;
     for (int r = 0; r < rows; ++r) {
@@ -98,14 +95,9 @@ void FillPcmBlock(DTSEncConfig& cfg, Signal sig, int block, int rows, std::mt199
             case Signal::Sines:
                 v = 0.3 * std::sin(2 * pi * (330.0 * (r + 1) + 17.0) * t) + 0.05 * std::sin(2 * pi * 15000.0 * t);
                 break;
-            case Signal::Noise:
-                v = 0.25 * noise(rng);
-                break;
-            case Signal::Transients:
-                v = (i % 1500) < 200 ? 0.7 * noise(rng) : 0.0;
-                break;
-            case Signal::Silence:
-                break;
+            case Signal::Noise: v = 0.25 * noise(rng); break;
+            case Signal::Transients: v = (i % 1500) < 200 ? 0.7 * noise(rng) : 0.0; break;
+            case Signal::Silence: break;
             }
             x[i] = static_cast<float>(v * 8388608.0);
         }
@@ -116,8 +108,7 @@ class LibraryPcmTest : public ::testing::TestWithParam<PlanCase> {};
 
 // Real PCM through the library's entry points (QMF analysis and all): every frame of every signal
 // fits its FSIZE and parses, and the bit check stays silent.
-TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent)
-{
+TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent) {
     const StreamSetup& s = GetParam().setup;
     enctest::WorkDir dir;
     std::ostringstream msg;
@@ -135,9 +126,10 @@ TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent)
             FillPcmBlock(cfg, sig, block, rows, rng);
             DTSEncEncodeBlock(&cfg);
             for (int f = 0; f < cfg.nFramesPerBlock; ++f) {
-                const dtsparse::Frame parsed = dtsparse::ParseFrame(cfg.pBitStream + static_cast<size_t>(f) * cfg.nFrameWords,
-                                                                   cfg.nFrameWords, form14, 16);
-                SCOPED_TRACE(std::string(Name(sig)) + " block " + std::to_string(block) + " frame " + std::to_string(f));
+                const dtsparse::Frame parsed = dtsparse::ParseFrame(
+                    cfg.pBitStream + static_cast<size_t>(f) * cfg.nFrameWords, cfg.nFrameWords, form14, 16);
+                SCOPED_TRACE(std::string(Name(sig)) + " block " + std::to_string(block) + " frame " +
+                             std::to_string(f));
                 EXPECT_LE(parsed.core.endBit, (parsed.hdr.fsize + 1) * 8);
                 EXPECT_TRUE(parsed.paddingZero);
             }
@@ -149,7 +141,8 @@ TEST_P(LibraryPcmTest, EveryFrameFitsAndTheBitCheckStaysSilent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Plans, LibraryPcmTest,
-                         ::testing::Values(PlanCase{"CD_stereo", {44100, 1234800, 2, 0}}, PlanCase{"CD_5_1", {44100, 1234800, 9, 2}},
+                         ::testing::Values(PlanCase{"CD_stereo", {44100, 1234800, 2, 0}},
+                                           PlanCase{"CD_5_1", {44100, 1234800, 9, 2}},
                                            PlanCase{"DVD_754500_5_1", {48000, 754500, 9, 2}},
                                            PlanCase{"DVD_754500_stereo", {48000, 754500, 2, 0}},
                                            PlanCase{"DVD_1509750_5_1", {48000, 1509750, 9, 2}},
@@ -159,14 +152,12 @@ INSTANTIATE_TEST_SUITE_P(Plans, LibraryPcmTest,
 // ---------------------------------------------------------------- sync aliases
 
 // The 32 stream bits of a core sync word as the alias scan sees them in the word form.
-uint32_t CoreSyncBits(bool form14)
-{
+uint32_t CoreSyncBits(bool form14) {
     return form14 ? (0x1FFFu << 18) | (0x2800u << 4) | 0x1u : 0x7FFE8001u;
 }
 
 // nFields fields of fieldBits bits, zero but for `pattern` starting `offset` bits in.
-std::vector<int32_t> FieldsWithPattern(uint32_t pattern, int offset, int fieldBits, int nFields)
-{
+std::vector<int32_t> FieldsWithPattern(uint32_t pattern, int offset, int fieldBits, int nFields) {
     std::vector<int> bits(static_cast<size_t>(fieldBits) * nFields, 0);
     for (int i = 0; i < 32; ++i)
         bits[offset + i] = (pattern >> (31 - i)) & 1;
@@ -179,9 +170,8 @@ std::vector<int32_t> FieldsWithPattern(uint32_t pattern, int offset, int fieldBi
 
 // Tries every offset within a word until the packed stream holds the sync word: `set` writes
 // the fields into the encoder, `scan` packs and scans.
-bool ForceAlias(EncoderHarness& h, int fieldBits, int nFields, const std::function<void(const std::vector<int32_t>&)>& set,
-                const std::function<int()>& scan)
-{
+bool ForceAlias(EncoderHarness& h, int fieldBits, int nFields,
+                const std::function<void(const std::vector<int32_t>&)>& set, const std::function<int()>& scan) {
     for (int offset = 0; offset < h.enc->nWordBits; ++offset) {
         set(FieldsWithPattern(CoreSyncBits(h.Form14()), offset, fieldBits, nFields));
         if (scan() != 0)
@@ -190,8 +180,7 @@ bool ForceAlias(EncoderHarness& h, int fieldBits, int nFields, const std::functi
     return false;
 }
 
-int PackCoreAndScan(EncoderHarness& h)
-{
+int PackCoreAndScan(EncoderHarness& h) {
     h.enc->PackHeader();
     h.enc->PackSubFrames();
     return h.enc->pCmpCh->DetectAliasSync(0, h.enc->pCmpCh->nWordIdx, 0);
@@ -199,8 +188,7 @@ int PackCoreAndScan(EncoderHarness& h)
 
 // The first subband (lowest channel, then lowest subband) that sends its scale index in subframe 0
 // (ABITS above 0) and whose TMODE there is 0.
-std::pair<int, int> FirstSteadySubband(const CEncoder& e, int firstCh)
-{
+std::pair<int, int> FirstSteadySubband(const CEncoder& e, int firstCh) {
     for (int ch = firstCh; ch < e.pConfig->nPrmCh; ++ch)
         for (int sb = 0; sb < e.pPrmCh[ch]->nVQSUB; ++sb)
             if (e.pPrmCh[ch]->pSB[sb]->nTMode[0] == 0 && e.pPrmCh[ch]->pSB[sb]->nAbits[0] > 0)
@@ -208,8 +196,7 @@ std::pair<int, int> FirstSteadySubband(const CEncoder& e, int firstCh)
     return {-1, -1};
 }
 
-int Count(const std::string& text, const std::string& what)
-{
+int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
         ++n;
@@ -218,8 +205,7 @@ int Count(const std::string& text, const std::string& what)
 
 // Gives `loud` the widest plain sample code and searches its samples for values that put a sync
 // alias into the packed core stream.
-bool ForceAliasInSamples(EncoderHarness& h, CSB& loud)
-{
+bool ForceAliasInSamples(EncoderHarness& h, CSB& loud) {
     const int abits = std::min(19, h.enc->pQBitsTable->nCount - 1);
     const int width = abits - 3;  // plain two's-complement samples
     loud.nAbits[0] = abits;
@@ -235,8 +221,7 @@ bool ForceAliasInSamples(EncoderHarness& h, CSB& loud)
 
 class CoreAliasTest : public ::testing::TestWithParam<PlanCase> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         h = std::make_unique<EncoderHarness>(GetParam().setup);
         h->Setup();
         std::mt19937 rng(3);
@@ -256,8 +241,7 @@ protected:
 // An alias among the audio samples goes after one re-pack: one more scale index in the first
 // steady subband (TMODE 1, both scale indexes equal) shifts the audio, and the allocation is
 // corrected by the width of that index (7 bits, 6 with the low-rate scale table).
-TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex)
-{
+TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex) {
     CEncoder& e = *h->enc;
     ASSERT_TRUE(ForceAliasInSamples(*h, *e.pPrmCh[0]->pSB[0]));
     const auto [ch, sb] = FirstSteadySubband(e, 0);
@@ -285,8 +269,7 @@ TEST_P(CoreAliasTest, AliasInTheAudioIsRemovedByOneMoreScaleIndex)
 
 // A subband without bits sends neither TMODE nor scale index: the extra index goes to the first
 // steady subband that has bits, so the re-pack shifts the audio and the count follows the stream.
-TEST_P(CoreAliasTest, AliasScaleSkipsSubbandsWithoutBits)
-{
+TEST_P(CoreAliasTest, AliasScaleSkipsSubbandsWithoutBits) {
     CEncoder& e = *h->enc;
     CSB& silent = *e.pPrmCh[0]->pSB[0];
     silent.nAbits[0] = 0;
@@ -311,8 +294,7 @@ TEST_P(CoreAliasTest, AliasScaleSkipsSubbandsWithoutBits)
 
 // An alias in front of the scale factors (here among the PVQ indexes) survives both re-packs;
 // the frame goes out with one warning, and no XCh warning without extension channels.
-TEST_P(CoreAliasTest, AliasBeforeTheScalesSurvivesTwoRepacksWithOneWarning)
-{
+TEST_P(CoreAliasTest, AliasBeforeTheScalesSurvivesTwoRepacksWithOneWarning) {
     CEncoder& e = *h->enc;
     CPrmCh& c = *e.pPrmCh[0];
     ASSERT_TRUE(ForceAlias(
@@ -332,20 +314,23 @@ TEST_P(CoreAliasTest, AliasBeforeTheScalesSurvivesTwoRepacksWithOneWarning)
     EXPECT_EQ(left, -2 * h->cfg.nScaleBits);
     const std::string m = h->Messages();
     EXPECT_EQ(Count(m, "\n Alias Core Sync Word Detected in the Core stream !\n"), 2);
-    EXPECT_EQ(Count(m, "\nWarning: Encoder can not remove an alias core wync word \n\t in the frame #42 of the core stream!\n"), 1);
+    EXPECT_EQ(
+        Count(m,
+              "\nWarning: Encoder can not remove an alias core wync word \n\t in the frame #42 of the core stream!\n"),
+        1);
     EXPECT_EQ(Count(m, "Warning"), 1);
     EXPECT_EQ(m.find("XCh"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(WordForms, CoreAliasTest,
-                         ::testing::Values(PlanCase{"words16", {48000, 1509750, 2, 0}}, PlanCase{"form14", {44100, 1234800, 2, 0}},
+                         ::testing::Values(PlanCase{"words16", {48000, 1509750, 2, 0}},
+                                           PlanCase{"form14", {44100, 1234800, 2, 0}},
                                            PlanCase{"words16_lowrate", {48000, 754500, 9, 2}}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 class XChAliasTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         h.Setup();
         std::mt19937 rng(5);
         FillFrame(h, Signal::Noise, rng);
@@ -354,8 +339,7 @@ protected:
     }
 
     // Packs the core, then the XCh stream as the driver does, and scans the XCh stream.
-    int PackBothAndScan()
-    {
+    int PackBothAndScan() {
         CEncoder& e = *h.enc;
         PackCoreAndScan(h);
         const CCmpCh::Position end = e.pCmpCh->SavePosition();
@@ -371,8 +355,7 @@ protected:
     }
 
     // An alias among the PVQ indexes of the extension channel.
-    void ForceXChAlias()
-    {
+    void ForceXChAlias() {
         CPrmCh& x = *h.enc->pPrmCh[5];
         ASSERT_TRUE(ForceAlias(
             h, 12, 5,
@@ -391,8 +374,7 @@ protected:
 
 // Two re-packs with one more scale index each, then the extension channel's first predicted
 // subband gives up prediction (its PVQ index leaves the stream); the counts follow each change.
-TEST_F(XChAliasTest, AliasInTheXChStreamTakesTwoRepacksAndThenDropsAPrediction)
-{
+TEST_F(XChAliasTest, AliasInTheXChStreamTakesTwoRepacksAndThenDropsAPrediction) {
     ForceXChAlias();
     CEncoder& e = *h.enc;
     const float unpredicted = e.pPrmCh[5]->pSB[0]->fScaleNoPred[0];
@@ -416,21 +398,20 @@ TEST_F(XChAliasTest, AliasInTheXChStreamTakesTwoRepacksAndThenDropsAPrediction)
 }
 
 // After two re-packs of the core the XCh stream is scanned once and not re-packed.
-TEST_F(XChAliasTest, NoRepackIsLeftForTheXChStreamAfterTwoCoreRepacks)
-{
+TEST_F(XChAliasTest, NoRepackIsLeftForTheXChStreamAfterTwoCoreRepacks) {
     ForceXChAlias();
     int repacks = 2;
     const int32_t left = h.enc->PackXChStream(44, 0, repacks);
     EXPECT_EQ(left, 0);
     const std::string m = h.Messages();
     EXPECT_EQ(m.find("Detected"), std::string::npos);
-    EXPECT_EQ(m, "\nWarning: Encoder can not remove an alias core wync word \n\t in the frame #44 of the XCh stream!\n");
+    EXPECT_EQ(m,
+              "\nWarning: Encoder can not remove an alias core wync word \n\t in the frame #44 of the XCh stream!\n");
 }
 
 // ---------------------------------------------------------------- bit check, budget, failures
 
-TEST(FrameDriverTest, BitCheckReportsTheDifferenceOnly)
-{
+TEST(FrameDriverTest, BitCheckReportsTheDifferenceOnly) {
     EncoderHarness h({48000, 754500, 9, 2});
     h.Setup();
     std::mt19937 rng(1);
@@ -446,8 +427,7 @@ TEST(FrameDriverTest, BitCheckReportsTheDifferenceOnly)
 }
 
 // At 48 kHz the core gets the whole budget less 14 bits, and the slot ends in zeros.
-TEST(FrameDriverTest, CoreBudgetAt48kHzAndZeroTail)
-{
+TEST(FrameDriverTest, CoreBudgetAt48kHzAndZeroTail) {
     EncoderHarness h({48000, 1509750, 2, 0, 0, 0, 0});
     h.Setup();
     std::mt19937 rng(2);
@@ -463,8 +443,7 @@ TEST(FrameDriverTest, CoreBudgetAt48kHzAndZeroTail)
 
 // Above 48 kHz the extension budget sinks by 1 % a frame (truncated) to its lower bound, the core
 // budget rises by as much, and the extension region stays zero.
-TEST(FrameDriverTest, ExtensionBudgetSinksToItsBoundAbove48kHz)
-{
+TEST(FrameDriverTest, ExtensionBudgetSinksToItsBoundAbove48kHz) {
     EncoderHarness h({96000, 754500, 2, 0});
     h.Setup();
     CEncoder& e = *h.enc;
@@ -487,8 +466,7 @@ TEST(FrameDriverTest, ExtensionBudgetSinksToItsBoundAbove48kHz)
 }
 
 // A frame that throws leaves the channel count as it found it; the next frame is whole.
-TEST(FrameDriverTest, FailedFrameRestoresTheChannelCount)
-{
+TEST(FrameDriverTest, FailedFrameRestoresTheChannelCount) {
     EncoderHarness h({48000, 1509750, 9, 2, 1});
     h.Setup();
     std::mt19937 rng(6);
@@ -503,8 +481,7 @@ TEST(FrameDriverTest, FailedFrameRestoresTheChannelCount)
 }
 
 // A frame that outgrows its slot stops with the packer's fault; nothing reads beyond the slot.
-TEST(FrameDriverTest, FrameThatOutgrowsItsSlotFailsWithoutReadingBeyondIt)
-{
+TEST(FrameDriverTest, FrameThatOutgrowsItsSlotFailsWithoutReadingBeyondIt) {
     EncoderHarness h({48000, 1509750, 2, 0});
     h.Setup();
     h.enc->nTotalBits += 3000;
@@ -522,8 +499,7 @@ TEST(FrameDriverTest, FrameThatOutgrowsItsSlotFailsWithoutReadingBeyondIt)
 
 // The monitor passes run only with the monitor on: joint reconstruction of the extension
 // channel, and the LFE preview.
-TEST(FrameDriverTest, MonitorPassesRunOnlyWithTheMonitorOn)
-{
+TEST(FrameDriverTest, MonitorPassesRunOnlyWithTheMonitorOn) {
     for (int monitor : {0, 1}) {
         EncoderHarness h({48000, 754500, 9, 2, 1, monitor});
         h.Setup();
@@ -552,5 +528,5 @@ TEST(FrameDriverTest, MonitorPassesRunOnlyWithTheMonitorOn)
     }
 }
 
-} // namespace
-} // namespace halloc
+}  // namespace
+}  // namespace halloc

@@ -31,8 +31,7 @@ namespace {
 using namespace packtest;
 using enctest::ExpectStreamMatches;
 
-void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f)
-{
+void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f) {
     const CLFEch& l = *pe.enc->pLFECh;
     for (int s = 0; s < pe.cfg.nSubFrames; ++s) {
         const auto& sf = f.core.subframes[s];
@@ -44,8 +43,7 @@ void ExpectLfeMatches(const PackedEncoder& pe, const dtsparse::Frame& f)
 }
 
 // Several copies of the frame as a bare stream, decoded by ffmpeg and dcadec without complaint.
-void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
-{
+void ExpectDecodersAccept(const PackedEncoder& pe, int channels) {
     ENCTEST_REQUIRE_TOOL("ffmpeg");
     ENCTEST_REQUIRE_TOOL("ffprobe");
     ENCTEST_REQUIRE_TOOL("dcadec");
@@ -69,8 +67,7 @@ void ExpectDecodersAccept(const PackedEncoder& pe, int channels)
     EXPECT_GT(std::filesystem::file_size(tmp.File("out.wav")), 44u) << dca;
 }
 
-TEST(CEncoderPack, HeaderOf48kHz51AtFullRate)
-{
+TEST(CEncoderPack, HeaderOf48kHz51AtFullRate) {
     PackedEncoder pe({48000, 1509750, 9, 2});
     FrameFiller(pe, 1).Lfe();
     for (int ch = 0; ch < 5; ++ch)
@@ -90,8 +87,7 @@ TEST(CEncoderPack, HeaderOf48kHz51AtFullRate)
     EXPECT_EQ(f.core.pchs, 4);
 }
 
-TEST(CEncoderPack, HeaderOf441kHz51In14BitForm)
-{
+TEST(CEncoderPack, HeaderOf441kHz51In14BitForm) {
     PackedEncoder pe({44100, 1234800, 9, 2});
     FrameFiller(pe, 2).Lfe();
     for (int ch = 0; ch < 5; ++ch)
@@ -117,8 +113,7 @@ class CEncoderPackRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 // Constructed side information and samples of every channel come back from the parser, and the
 // independent decoders accept the frame.
-TEST_P(CEncoderPackRoundTrip, FixedWidthFieldsComeBack)
-{
+TEST_P(CEncoderPackRoundTrip, FixedWidthFieldsComeBack) {
     const RoundTripCase& c = GetParam();
     PackedEncoder pe(c.setup);
     if (c.setup.lfe)
@@ -136,28 +131,26 @@ TEST_P(CEncoderPackRoundTrip, FixedWidthFieldsComeBack)
     ExpectDecodersAccept(pe, enctest::InputChannels(c.setup.amode, c.setup.lfe));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, CEncoderPackRoundTrip,
-    ::testing::Values(RoundTripCase{"dvd51full", {48000, 1509750, 9, 2}, 32, 28, 24},
-                      RoundTripCase{"dvd51low", {48000, 754500, 9, 2}, 26, 20, 6},
-                      RoundTripCase{"dvdstereo", {48000, 754500, 2, 0}, 32, 32, 24},
-                      RoundTripCase{"cd51", {44100, 1234800, 9, 2}, 29, 29, 24},
-                      RoundTripCase{"cdstereo", {44100, 1234800, 2, 0}, 32, 24, 24}),
-    [](const ::testing::TestParamInfo<RoundTripCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, CEncoderPackRoundTrip,
+                         ::testing::Values(RoundTripCase{"dvd51full", {48000, 1509750, 9, 2}, 32, 28, 24},
+                                           RoundTripCase{"dvd51low", {48000, 754500, 9, 2}, 26, 20, 6},
+                                           RoundTripCase{"dvdstereo", {48000, 754500, 2, 0}, 32, 32, 24},
+                                           RoundTripCase{"cd51", {44100, 1234800, 9, 2}, 29, 29, 24},
+                                           RoundTripCase{"cdstereo", {44100, 1234800, 2, 0}, 32, 24, 24}),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& i) { return std::string(i.param.name); });
 
 // Huffman-coded ABITS, TMODE, scale factors and samples, with ADJ fields, read back through the
 // standard's codebooks.
-TEST(CEncoderPack, HuffmanFieldsComeBack)
-{
+TEST(CEncoderPack, HuffmanFieldsComeBack) {
     PackedEncoder pe({48000, 1509750, 9, 2});
     FrameFiller(pe, 4).Lfe();
     pe.enc->SBsIO.nHuffAbits = 10;
     for (int ch = 0; ch < 5; ++ch) {
         FrameFiller(pe, 200 + ch).Channel(ch, 32, 28, 1, 10);
         CPrmCh& c = *pe.enc->pPrmCh[ch];
-        c.nBHUFF = ch;          // books 0..4
-        c.nTHUFF = ch % 3;      // books 0..2
-        c.nSHUFF = 4 - ch;      // books 4..0
+        c.nBHUFF = ch;      // books 0..4
+        c.nTHUFF = ch % 3;  // books 0..2
+        c.nSHUFF = 4 - ch;  // books 4..0
         for (int n = 0; n < 10; ++n) {
             c.nSEL[n] = (ch + n) % pe.cfg.nSelBooks[n];
             c.nADJ[n] = (ch + n) % 4;
@@ -175,8 +168,7 @@ TEST(CEncoderPack, HuffmanFieldsComeBack)
 
 // Joint intensity on the front pair: the right channel carries joint scales for the subbands of
 // its source beyond its own active count.
-TEST(CEncoderPack, JointScalesComeBack)
-{
+TEST(CEncoderPack, JointScalesComeBack) {
     PackedEncoder pe({48000, 754500, 9, 2});
     FrameFiller(pe, 5).Lfe();
     for (int ch = 0; ch < 5; ++ch)
@@ -203,8 +195,7 @@ class CEncoderPackXCh : public ::testing::TestWithParam<XChCase> {};
 
 // With one extension channel the core carries five channels and the XCh stream the sixth, on a
 // 32-bit boundary (16-bit words) or a 224-bit one (14-bit form).
-TEST_P(CEncoderPackXCh, StreamFollowsTheCore)
-{
+TEST_P(CEncoderPackXCh, StreamFollowsTheCore) {
     const XChCase& c = GetParam();
     PackedEncoder pe(c.setup);
     FrameFiller(pe, 6).Lfe();
@@ -233,14 +224,12 @@ TEST_P(CEncoderPackXCh, StreamFollowsTheCore)
     ExpectDecodersAccept(pe, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, CEncoderPackXCh,
-    ::testing::Values(XChCase{"dvd", {48000, 1509750, 9, 2, 1}, 32, 3, 7},
-                      XChCase{"cd", {44100, 1234800, 9, 2, 1}, 29, 4, 8}),
-    [](const ::testing::TestParamInfo<XChCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, CEncoderPackXCh,
+                         ::testing::Values(XChCase{"dvd", {48000, 1509750, 9, 2, 1}, 32, 3, 7},
+                                           XChCase{"cd", {44100, 1234800, 9, 2, 1}, 29, 4, 8}),
+                         [](const ::testing::TestParamInfo<XChCase>& i) { return std::string(i.param.name); });
 
-TEST(CEncoderPack, XChStreamOutOfRangeIsRefused)
-{
+TEST(CEncoderPack, XChStreamOutOfRangeIsRefused) {
     PackedEncoder pe({48000, 1509750, 9, 2, 1});
     FrameFiller(pe, 7).Lfe();
     for (int ch = 0; ch < 6; ++ch)
@@ -252,13 +241,11 @@ TEST(CEncoderPack, XChStreamOutOfRangeIsRefused)
         tag = t;
     }
     EXPECT_EQ(tag, "RunTimeError");
-    EXPECT_NE(pe.msg.str().find("\tSize of the XCh stream is out of the range (94<nXFSize<1024)."),
-              std::string::npos);
+    EXPECT_NE(pe.msg.str().find("\tSize of the XCh stream is out of the range (94<nXFSize<1024)."), std::string::npos);
 }
 
 // Subbands without bits send no TMODE, scale or samples: the frame holds only side information.
-TEST(CEncoderPack, SilentSubbandsSendOnlyTheirAllocation)
-{
+TEST(CEncoderPack, SilentSubbandsSendOnlyTheirAllocation) {
     PackedEncoder pe({48000, 754500, 2, 0});
     for (int ch = 0; ch < 2; ++ch)
         FrameFiller(pe, 600 + ch).Channel(ch, 32, 32, 0, 0);
@@ -277,8 +264,7 @@ TEST(CEncoderPack, SilentSubbandsSendOnlyTheirAllocation)
 
 // One coded subband on top of a silent frame costs its ABITS field (already counted), 2 TMODE
 // bits, one scale index and its samples: two block codes or eight linear codes per subsubframe.
-TEST(CEncoderPack, SampleCodeWidthsByAbits)
-{
+TEST(CEncoderPack, SampleCodeWidthsByAbits) {
     struct Case {
         int abits;
         int bitsPerSubSubFrame;
@@ -302,4 +288,4 @@ TEST(CEncoderPack, SampleCodeWidthsByAbits)
         EXPECT_EQ(frameBits(c.abits) - silent, 2 + 7 + 2 * c.bitsPerSubSubFrame) << "ABITS " << c.abits;
 }
 
-} // namespace
+}  // namespace

@@ -7,8 +7,7 @@ namespace halloc {
 namespace {
 
 // Runs the analysis passes of one frame of `signal`, leaving the encoder ready for the allocation.
-void Analyse(EncoderHarness& h, Signal signal)
-{
+void Analyse(EncoderHarness& h, Signal signal) {
     std::mt19937 rng(11);
     FillFrame(h, signal, rng);
     CEncoder& e = *h.enc;
@@ -19,8 +18,7 @@ void Analyse(EncoderHarness& h, Signal signal)
 }
 
 // Packs what the allocation left, as the driver does, and reads it back.
-dtsparse::Frame PackAndParse(EncoderHarness& h)
-{
+dtsparse::Frame PackAndParse(EncoderHarness& h) {
     CEncoder& e = *h.enc;
     e.pCmpCh->nBufWords = h.cfg.nFrameWords;
     e.pCmpCh->pWords = h.frame.data();
@@ -33,8 +31,7 @@ dtsparse::Frame PackAndParse(EncoderHarness& h)
 // 5.1 at 754500 bit/s, set up and analysed.
 class AllocationTest : public ::testing::Test {
 protected:
-    void Analyse(Signal signal = Signal::Noise)
-    {
+    void Analyse(Signal signal = Signal::Noise) {
         h.Setup();
         halloc::Analyse(h, signal);
     }
@@ -42,8 +39,7 @@ protected:
     int32_t PackedBits() const { return h.enc->pCmpCh->BitsUsed(); }
     CSB& Sb(int ch, int sb) { return *h.enc->pPrmCh[ch]->pSB[sb]; }
 
-    void SetAllPowers(float p)
-    {
+    void SetAllPowers(float p) {
         for (int ch = 0; ch < h.cfg.nPrmCh; ++ch)
             for (int sb = 0; sb < 32; ++sb)
                 Sb(ch, sb).fPower[0] = p;
@@ -52,8 +48,7 @@ protected:
     EncoderHarness h{StreamSetup{48000, 754500, 9, 2}};
 };
 
-TEST_F(AllocationTest, MinimumAllocationFollowsTheRateTableAndCostsItsSteps)
-{
+TEST_F(AllocationTest, MinimumAllocationFollowsTheRateTableAndCostsItsSteps) {
     Analyse();
     CEncoder& e = *h.enc;
     ASSERT_EQ(e.PrmChsIO.pMinAbits, e.PrmChsIO.pMinAbitsMid);  // 150 kbit/s per channel
@@ -71,8 +66,7 @@ TEST_F(AllocationTest, MinimumAllocationFollowsTheRateTableAndCostsItsSteps)
     EXPECT_EQ(e.nAbitsCost[0], 14 * h.cfg.nSubSubFrames);  // two 7-bit block codes per subsubframe
 }
 
-TEST_F(AllocationTest, BudgetOfZeroOrLessLeavesTheMinimum)
-{
+TEST_F(AllocationTest, BudgetOfZeroOrLessLeavesTheMinimum) {
     Analyse();
     CEncoder& e = *h.enc;
     for (int32_t budget : {0, -5, -10000}) {
@@ -83,8 +77,7 @@ TEST_F(AllocationTest, BudgetOfZeroOrLessLeavesTheMinimum)
     }
 }
 
-TEST_F(AllocationTest, BudgetBelowTheFloorFailsTheFrame)
-{
+TEST_F(AllocationTest, BudgetBelowTheFloorFailsTheFrame) {
     Analyse();
     EXPECT_THROW(
         {
@@ -104,8 +97,7 @@ TEST_F(AllocationTest, BudgetBelowTheFloorFailsTheFrame)
 
 // Of equal powers the lower channel, then the lower subband, gets the step; a step that the
 // budget cannot pay ends the subframe.
-TEST_F(AllocationTest, EqualPowersServeTheLowerChannelThenTheLowerSubbandFirst)
-{
+TEST_F(AllocationTest, EqualPowersServeTheLowerChannelThenTheLowerSubbandFirst) {
     Analyse();
     CEncoder& e = *h.enc;
     e.MinimumAllocation();
@@ -125,8 +117,7 @@ TEST_F(AllocationTest, EqualPowersServeTheLowerChannelThenTheLowerSubbandFirst)
 }
 
 // A saturated subband leaves the race; the loop ends on the saturation hits, never above maxA.
-TEST_F(AllocationTest, SaturatedSubbandsLeaveTheRace)
-{
+TEST_F(AllocationTest, SaturatedSubbandsLeaveTheRace) {
     Analyse();
     CEncoder& e = *h.enc;
     e.MinimumAllocation();
@@ -143,8 +134,7 @@ TEST_F(AllocationTest, SaturatedSubbandsLeaveTheRace)
 }
 
 // Water-filling and fine tuning leave 0..30 bits, and that is what the packed frame shows.
-TEST(QuantizeTest, LeavesAtMostThirtyBitsAndCountsMatchThePacking)
-{
+TEST(QuantizeTest, LeavesAtMostThirtyBitsAndCountsMatchThePacking) {
     for (const StreamSetup& setup : {StreamSetup{48000, 754500, 9, 2}, StreamSetup{44100, 1234800, 2, 0}}) {
         for (Signal s : {Signal::Sines, Signal::Noise, Signal::Transients, Signal::Silence}) {
             EncoderHarness h(setup);
@@ -164,8 +154,7 @@ TEST(QuantizeTest, LeavesAtMostThirtyBitsAndCountsMatchThePacking)
 
 // With a budget that even the minimum cannot meet, lowering ends at the minimum and the highest
 // coded subbands move to vector quantisation (without prediction) until the frame fits.
-TEST_F(AllocationTest, TightBudgetMovesSubbandsToVectorQuantisation)
-{
+TEST_F(AllocationTest, TightBudgetMovesSubbandsToVectorQuantisation) {
     h.Setup();
     CEncoder& e = *h.enc;
     // Steady tones in every subband, so that prediction pays in the subbands that move.
@@ -206,8 +195,7 @@ TEST_F(AllocationTest, TightBudgetMovesSubbandsToVectorQuantisation)
 
 // Even when no budget fits, the first subband stays out of vector quantisation: the header codes
 // the VQ start minus one, so a start of 0 would reach a decoder as 32 (no VQ at all).
-TEST_F(AllocationTest, StarvedFrameKeepsTheFirstSubbandOutOfVectorQuantisation)
-{
+TEST_F(AllocationTest, StarvedFrameKeepsTheFirstSubbandOutOfVectorQuantisation) {
     Analyse(Signal::Noise);
     CEncoder& e = *h.enc;
     e.nCoreBits = e.FrameBits() / 2;
@@ -221,8 +209,7 @@ TEST_F(AllocationTest, StarvedFrameKeepsTheFirstSubbandOutOfVectorQuantisation)
     }
 }
 
-int TotalAbits(const CEncoder& e)
-{
+int TotalAbits(const CEncoder& e) {
     int total = 0;
     for (int ch = 0; ch < e.pConfig->nPrmCh; ++ch)
         for (int sb = 0; sb < e.pPrmCh[ch]->nVQSUB; ++sb)
@@ -232,8 +219,7 @@ int TotalAbits(const CEncoder& e)
 
 // Bits found after the water-filling are spent by raising, bits missing are won back by lowering
 // (never below the minimum); either way the frame ends 0..30 bits below its budget.
-TEST_F(AllocationTest, FineTuningRaisesAndLowersIntoTheWindow)
-{
+TEST_F(AllocationTest, FineTuningRaisesAndLowersIntoTheWindow) {
     Analyse(Signal::Sines);
     CEncoder& e = *h.enc;
     e.Quantize();
@@ -255,15 +241,14 @@ TEST_F(AllocationTest, FineTuningRaisesAndLowersIntoTheWindow)
 struct HuffCase {
     const char* name;
     StreamSetup setup;
-    int huffAbits;   // Huffman-coded sample ABITS
+    int huffAbits;  // Huffman-coded sample ABITS
 };
 
 class HuffmanCountTest : public ::testing::TestWithParam<HuffCase> {};
 
 // With Huffman-coded ABITS, TMODE, scale factors and samples switched on, the counts choose the
 // cheapest books, agree bit for bit with the packing, and both decoders decode the frames.
-TEST_P(HuffmanCountTest, CountsAgreeWithThePackingAndTheFramesDecode)
-{
+TEST_P(HuffmanCountTest, CountsAgreeWithThePackingAndTheFramesDecode) {
     const HuffCase& hc = GetParam();
     EncoderHarness h(hc.setup);
     h.enc->bHuffAbits = 1;
@@ -299,5 +284,5 @@ INSTANTIATE_TEST_SUITE_P(Plans, HuffmanCountTest,
                                            HuffCase{"CD_stereo_samples", {44100, 1234800, 2, 0}, 10}),
                          [](const auto& param) { return std::string(param.param.name); });
 
-} // namespace
-} // namespace halloc
+}  // namespace
+}  // namespace halloc

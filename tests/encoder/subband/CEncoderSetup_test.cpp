@@ -9,10 +9,10 @@ namespace {
 struct SetupCase {
     const char* name;
     StreamSetup setup;
-    int channels;          // CPrmCh objects
-    const char* table;     // minimum-allocation table: "low", "mid", "high"
-    int surround[2];       // nSurrIdx, or -7 where untouched
-    int jointCh;           // joint channel, or -1
+    int channels;       // CPrmCh objects
+    const char* table;  // minimum-allocation table: "low", "mid", "high"
+    int surround[2];    // nSurrIdx, or -7 where untouched
+    int jointCh;        // joint channel, or -1
     int jointStart;
     int joinx;
 };
@@ -28,8 +28,7 @@ const SetupCase kSetups[] = {
 
 class SetupTest : public ::testing::TestWithParam<SetupCase> {};
 
-TEST_P(SetupTest, ChannelsWiringJointCodingAndMinimumTable)
-{
+TEST_P(SetupTest, ChannelsWiringJointCodingAndMinimumTable) {
     const SetupCase& sc = GetParam();
     EncoderHarness h(sc.setup);
     h.cfg.nSurrIdx[0] = h.cfg.nSurrIdx[1] = -7;
@@ -72,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Plans, SetupTest, ::testing::ValuesIn(kSetups),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The source of the joint extension channel (the left surround) has 26 active subbands.
-TEST(SetupJointTest, JointExtensionChannelCodesFromSubband12OfTheLeftSurround)
-{
+TEST(SetupJointTest, JointExtensionChannelCodesFromSubband12OfTheLeftSurround) {
     EncoderHarness h({48000, 754500, 9, 2, 1});
     h.Setup();
     EXPECT_EQ(h.enc->nJointStartExt, 12);
@@ -83,8 +81,7 @@ TEST(SetupJointTest, JointExtensionChannelCodesFromSubband12OfTheLeftSurround)
 
 // A budget that cannot hold the side information and most of the minimum allocation is refused;
 // the set-up leaves no channel objects behind and the encoder still deletes cleanly.
-TEST(SetupFailureTest, RateTooLowForTheMinimumAllocationIsRefused)
-{
+TEST(SetupFailureTest, RateTooLowForTheMinimumAllocationIsRefused) {
     EncoderHarness h({48000, 754500, 9, 2});
     h.enc->nCoreBits = 2500;
     try {
@@ -106,8 +103,7 @@ TEST(SetupFailureTest, RateTooLowForTheMinimumAllocationIsRefused)
 }
 
 // The rate check counts the frame as it is coded: a budget just above the limit passes.
-TEST(SetupFailureTest, RateJustAboveTheLimitPasses)
-{
+TEST(SetupFailureTest, RateJustAboveTheLimitPasses) {
     EncoderHarness probe({48000, 754500, 9, 2});
     probe.Setup();
     CEncoder& e = *probe.enc;
@@ -122,8 +118,7 @@ TEST(SetupFailureTest, RateJustAboveTheLimitPasses)
     EXPECT_THROW(below.Setup(), char*);
 }
 
-TEST(SetupFailureTest, EncoderWithoutSetupDeletesCleanly)
-{
+TEST(SetupFailureTest, EncoderWithoutSetupDeletesCleanly) {
     EncoderHarness h({48000, 1509750, 9, 2});
     EXPECT_TRUE(h.enc->bNoChannels);
 }
@@ -136,15 +131,29 @@ struct GuardCase {
 };
 
 const GuardCase kGuards[] = {
-    {"AMODE3_with_SUMF", {48000, 1509750, 3, 0}, [](CEncoder& e) { e.SUMF = 1; },
+    {"AMODE3_with_SUMF",
+     {48000, 1509750, 3, 0},
+     [](CEncoder& e) { e.SUMF = 1; },
      "CEncoder::CEncode():\n\tWhen AMODE=3, the left and right channels are already \n\tsum/difference encoded, so can not "
      "turn the front \n\tsum/difference mode on.\n"},
-    {"front_joint_with_SUMF", {48000, 1509750, 2, 0}, [](CEncoder& e) { e.SUMF = 1; e.nJointStartFront = 20; },
+    {"front_joint_with_SUMF",
+     {48000, 1509750, 2, 0},
+     [](CEncoder& e) {
+         e.SUMF = 1;
+         e.nJointStartFront = 20;
+     },
      "CEncoder::CEncode():\nERROR in configuration of FRONT channels:\n\n\t sum/diff and joint intensity coding do not mix.\n"},
-    {"surround_joint_with_SUMS", {48000, 1509750, 8, 0}, [](CEncoder& e) { e.SUMS = 1; e.nJointStartSurround = 20; },
+    {"surround_joint_with_SUMS",
+     {48000, 1509750, 8, 0},
+     [](CEncoder& e) {
+         e.SUMS = 1;
+         e.nJointStartSurround = 20;
+     },
      "CEncoder::CEncode():\nERROR in configuration of SURROUNDING channels:\n\n\tsum/diff and joint intensity coding do not "
      "mix.\n"},
-    {"joint_source_too_narrow", {48000, 754500, 9, 2, 1}, [](CEncoder& e) { e.nJointStartExt = 30; },
+    {"joint_source_too_narrow",
+     {48000, 754500, 9, 2, 1},
+     [](CEncoder& e) { e.nJointStartExt = 30; },
      "CEncoder::CEncoder() --- Joint intensity coding set up error:\n\tNumber of active subbands in sourch channel #3 = 26 "
      "is smaller than that (30) in the joint channel #5"},
 };
@@ -152,8 +161,7 @@ const GuardCase kGuards[] = {
 class JointGuardTest : public ::testing::TestWithParam<GuardCase> {};
 
 // Configurations that no plan produces are refused by the joint-coding set-up.
-TEST_P(JointGuardTest, RefusedWithItsMessage)
-{
+TEST_P(JointGuardTest, RefusedWithItsMessage) {
     const GuardCase& gc = GetParam();
     EncoderHarness h(gc.setup);
     gc.configure(*h.enc);
@@ -165,5 +173,5 @@ TEST_P(JointGuardTest, RefusedWithItsMessage)
 INSTANTIATE_TEST_SUITE_P(Guards, JointGuardTest, ::testing::ValuesIn(kGuards),
                          [](const auto& param) { return std::string(param.param.name); });
 
-} // namespace
-} // namespace halloc
+}  // namespace
+}  // namespace halloc

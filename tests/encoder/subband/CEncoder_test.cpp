@@ -20,8 +20,7 @@ struct Config {
     std::ostringstream msg;
     std::unique_ptr<DTSEncConfig> cfg = std::make_unique<DTSEncConfig>();
 
-    Config(int fs, int rate, int amode, int lfe, int inputs)
-    {
+    Config(int fs, int rate, int amode, int lfe, int inputs) {
         std::memset(static_cast<void*>(cfg.get()), 0x5a, sizeof(DTSEncConfig));
         enctest::FillMode2Record(*cfg, &msg, fs, rate, amode, lfe);
         cfg->nInputCh = inputs;
@@ -29,12 +28,15 @@ struct Config {
     DTSEncConfig* operator->() { return cfg.get(); }
 };
 
-Config Stereo(int fs, int rate) { return Config(fs, rate, 2, 0, 2); }
-Config FiveOne(int fs, int rate) { return Config(fs, rate, 9, 2, 6); }
+Config Stereo(int fs, int rate) {
+    return Config(fs, rate, 2, 0, 2);
+}
+Config FiveOne(int fs, int rate) {
+    return Config(fs, rate, 9, 2, 6);
+}
 
 // Constructs the encoder; answers the thrown tag ("" when it succeeded).
-std::string Construct(Config& c, std::unique_ptr<CEncoder>& enc)
-{
+std::string Construct(Config& c, std::unique_ptr<CEncoder>& enc) {
     try {
         enc = std::make_unique<CEncoder>(c.cfg.get());
     } catch (char* tag) {
@@ -43,8 +45,7 @@ std::string Construct(Config& c, std::unique_ptr<CEncoder>& enc)
     return "";
 }
 
-std::unique_ptr<CEncoder> MustConstruct(Config& c)
-{
+std::unique_ptr<CEncoder> MustConstruct(Config& c) {
     std::unique_ptr<CEncoder> enc;
     const std::string tag = Construct(c, enc);
     EXPECT_EQ(tag, "") << c.msg.str();
@@ -60,8 +61,7 @@ struct PlanRow {
 
 class Mode2Plan : public testing::TestWithParam<PlanRow> {};
 
-TEST_P(Mode2Plan, MatchesTheResultsTable)
-{
+TEST_P(Mode2Plan, MatchesTheResultsTable) {
     const PlanRow& r = GetParam();
     Config c(r.fs, r.rate, r.amode, r.lfe, r.inputs);
     c->nFrameSize = 4096;  // the caller's frame size is ignored
@@ -93,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PlanRow{96000, 1509750, 2, 0, 2, 16, 512, 1024, 16072, 13176, 2013, 1506750, 1235250, 2048},
                     PlanRow{48000, 754500, 9, 2, 6, 16, 512, 512, 8048, 8048, 1006, 754500, 754500, 2048}));
 
-TEST(CEncoderPlan, BitStreamModeOneDeliversFSIZEBytes)
-{
+TEST(CEncoderPlan, BitStreamModeOneDeliversFSIZEBytes) {
     Config c = FiveOne(48000, 1509750);
     c->nBitStreamMode = 1;
     auto enc = MustConstruct(c);
@@ -102,21 +101,20 @@ TEST(CEncoderPlan, BitStreamModeOneDeliversFSIZEBytes)
     EXPECT_EQ(c->nBitStreamMode, 1);
 }
 
-TEST(CEncoderPlan, CDForcesPaddingAndItsRate)
-{
+TEST(CEncoderPlan, CDForcesPaddingAndItsRate) {
     Config c = Stereo(44100, 754500);
     c->nBitStreamMode = 1;
     auto enc = MustConstruct(c);
-    EXPECT_EQ(c.msg.str(), "CEncoder::CEncoder():\n\tChanging bit rate to 1234800 b/s as the only valid "
-                           "bit-rate for DTS on CDs\n");
+    EXPECT_EQ(c.msg.str(),
+              "CEncoder::CEncoder():\n\tChanging bit rate to 1234800 b/s as the only valid "
+              "bit-rate for DTS on CDs\n");
     EXPECT_EQ(c->nBitStreamMode, 0);
     EXPECT_EQ(c->nFrameBytes, 4096);
     EXPECT_EQ(enc->nSFREQ, 8);
     EXPECT_EQ(enc->nRATE, 22);
 }
 
-TEST(CEncoderPlan, DefaultRateFollowsTheLayout)
-{
+TEST(CEncoderPlan, DefaultRateFollowsTheLayout) {
     Config full = FiveOne(48000, 0);
     auto enc = MustConstruct(full);
     EXPECT_EQ(full.msg.str(), "");
@@ -140,8 +138,7 @@ TEST(CEncoderPlan, DefaultRateFollowsTheLayout)
     EXPECT_EQ(encCd->nPModeSubbands, 25);
 }
 
-TEST(CEncoderPlan, DVDRateWarningsNameTheChosenRate)
-{
+TEST(CEncoderPlan, DVDRateWarningsNameTheChosenRate) {
     const std::string tail = " b/s as the closest \n\tto one of two valid bit-rates for DTS on DVDv\n";
     Config low = Stereo(48000, 1000000);
     MustConstruct(low);
@@ -154,9 +151,10 @@ TEST(CEncoderPlan, DVDRateWarningsNameTheChosenRate)
     EXPECT_EQ(exact.msg.str(), "");
 }
 
-TEST(CEncoderPlan, HalfRateLayoutsByAMODE)
-{
-    struct Row { int amode, lfe, inputs, vqsb, subbands, tmode, pmode; };
+TEST(CEncoderPlan, HalfRateLayoutsByAMODE) {
+    struct Row {
+        int amode, lfe, inputs, vqsb, subbands, tmode, pmode;
+    };
     for (const Row& r : {Row{9, 2, 6, 20, 26, 1, 20}, Row{8, 0, 4, 25, 28, 10, 20}, Row{7, 0, 4, 25, 28, 10, 20},
                          Row{6, 0, 3, 32, 32, 15, 25}, Row{5, 0, 3, 32, 32, 15, 25}, Row{0, 0, 1, 32, 32, 20, 28}}) {
         Config c(48000, 754500, r.amode, r.lfe, r.inputs);
@@ -171,8 +169,7 @@ TEST(CEncoderPlan, HalfRateLayoutsByAMODE)
     }
 }
 
-TEST(CEncoderPlan, LowRatePerChannelNarrowsScalesAndAllocation)
-{
+TEST(CEncoderPlan, LowRatePerChannelNarrowsScalesAndAllocation) {
     Config five = FiveOne(48000, 754500);  // 150 kbit/s per primary channel
     auto enc = MustConstruct(five);
     EXPECT_EQ(enc->bLowRate, 1);
@@ -192,8 +189,7 @@ TEST(CEncoderPlan, LowRatePerChannelNarrowsScalesAndAllocation)
     EXPECT_EQ(enc2->SBsIO.pScaleTable96->nCount, 63);
 }
 
-TEST(CEncoderPlan, SubframeLayoutAndStepCosts)
-{
+TEST(CEncoderPlan, SubframeLayoutAndStepCosts) {
     Config dvd = Stereo(48000, 754500);
     auto enc = MustConstruct(dvd);
     EXPECT_EQ(enc->SBsIO.nSbSamples, 16);
@@ -221,8 +217,7 @@ TEST(CEncoderPlan, SubframeLayoutAndStepCosts)
     EXPECT_EQ(encCd->nFramePeriods, 1024);
 }
 
-TEST(CEncoderPlan, HighRatesSignalTheExtension)
-{
+TEST(CEncoderPlan, HighRatesSignalTheExtension) {
     Config c = Stereo(96000, 1509750);
     auto enc = MustConstruct(c);
     EXPECT_EQ(enc->EXT_AUDIO, 1);
@@ -257,8 +252,7 @@ TEST(CEncoderPlan, HighRatesSignalTheExtension)
     EXPECT_EQ(encLow->nExtBudget, 0);
 }
 
-TEST(CEncoderPlan, ExtensionChannelsReserveBitsAndSignalXCh)
-{
+TEST(CEncoderPlan, ExtensionChannelsReserveBitsAndSignalXCh) {
     Config c(48000, 1509750, 9, 2, 7);
     c->nXCh = 1;
     auto enc = MustConstruct(c);
@@ -270,9 +264,10 @@ TEST(CEncoderPlan, ExtensionChannelsReserveBitsAndSignalXCh)
     EXPECT_EQ(enc->EXT_AUDIO_ID, 0);
 }
 
-TEST(CEncoderPlan, DialNormBecomesVERNUMAndDIALNORM)
-{
-    struct Row { int in, vernum, code; };
+TEST(CEncoderPlan, DialNormBecomesVERNUMAndDIALNORM) {
+    struct Row {
+        int in, vernum, code;
+    };
     for (const Row& r : {Row{31, 7, 0}, Row{16, 7, 15}, Row{15, 6, 0}, Row{0, 6, 15}}) {
         Config c = Stereo(48000, 754500);
         c->nDialNorm = r.in;
@@ -282,9 +277,10 @@ TEST(CEncoderPlan, DialNormBecomesVERNUMAndDIALNORM)
     }
 }
 
-TEST(CEncoderPlan, PCMResolutionBecomesTheHeaderCode)
-{
-    struct Row { int bits, es, code; };
+TEST(CEncoderPlan, PCMResolutionBecomesTheHeaderCode) {
+    struct Row {
+        int bits, es, code;
+    };
     for (const Row& r : {Row{16, 0, 0}, Row{20, 0, 2}, Row{24, 0, 6}, Row{16, 1, 1}, Row{20, 1, 3}, Row{24, 1, 5}}) {
         Config c(48000, 1509750, 9, 2, 6 + r.es);
         c->nPCMR = r.bits;
@@ -295,8 +291,7 @@ TEST(CEncoderPlan, PCMResolutionBecomesTheHeaderCode)
     }
 }
 
-TEST(CEncoderPlan, ESAndPhaseShiftCorrections)
-{
+TEST(CEncoderPlan, ESAndPhaseShiftCorrections) {
     Config es(48000, 1509750, 9, 2, 7);
     es->nES = 3;
     es->nPhaseShift = -1;
@@ -313,8 +308,7 @@ TEST(CEncoderPlan, ESAndPhaseShiftCorrections)
     EXPECT_EQ(plain->nExtraCh, 0);
 }
 
-TEST(CEncoderPlan, RearAttenuationNeedsASurroundPair)
-{
+TEST(CEncoderPlan, RearAttenuationNeedsASurroundPair) {
     Config four(48000, 1509750, 7, 0, 4);
     four->nRearAtten = 1;
     MustConstruct(four);
@@ -325,8 +319,7 @@ TEST(CEncoderPlan, RearAttenuationNeedsASurroundPair)
     EXPECT_EQ(quad->nRearAtten, 1);
 }
 
-TEST(CEncoderPlan, MatrixESWithSixInputs)
-{
+TEST(CEncoderPlan, MatrixESWithSixInputs) {
     Config c = FiveOne(48000, 1509750);
     c->nES = 1;
     auto enc = MustConstruct(c);
@@ -344,13 +337,13 @@ TEST(CEncoderPlan, MatrixESWithSixInputs)
     EXPECT_EQ(c->nPCMR, 5);
 }
 
-TEST(CEncoderPlan, ExtraInputsOnlyWarn)
-{
+TEST(CEncoderPlan, ExtraInputsOnlyWarn) {
     Config c(48000, 754500, 2, 0, 6);
     MustConstruct(c);
-    EXPECT_EQ(c.msg.str(), "CEncoder::CEncoder():\n\tEncoder is configured to expect 2 channels; \n"
-                           "\tInput audio files provide 6 channels;\n"
-                           "\tThe extra channels will not be used --- this is a warning !\n");
+    EXPECT_EQ(c.msg.str(),
+              "CEncoder::CEncoder():\n\tEncoder is configured to expect 2 channels; \n"
+              "\tInput audio files provide 6 channels;\n"
+              "\tThe extra channels will not be used --- this is a warning !\n");
     EXPECT_EQ(c->nPrmCh, 2);
 }
 
@@ -364,8 +357,7 @@ struct FailRow {
 
 class CEncoderRefuses : public testing::TestWithParam<FailRow> {};
 
-TEST_P(CEncoderRefuses, WithItsMessage)
-{
+TEST_P(CEncoderRefuses, WithItsMessage) {
     Config c = FiveOne(48000, 1509750);
     GetParam().mutate(*c.cfg);
     std::unique_ptr<CEncoder> enc;
@@ -386,15 +378,30 @@ INSTANTIATE_TEST_SUITE_P(
                 "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n"},
         FailRow{"NegativeXCh", [](DTSEncConfig& c) { c.nXCh = -2; },
                 "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n"},
-        FailRow{"OtherModeWithoutRate", [](DTSEncConfig& c) { c.nEncMode = 1; c.nBitRate = 0; },
+        FailRow{"OtherModeWithoutRate",
+                [](DTSEncConfig& c) {
+                    c.nEncMode = 1;
+                    c.nBitRate = 0;
+                },
                 "CEncoder::CEncoder()\n\tPlease Specify Desired Bit-rate i.e., 1536000 b/s\n"},
         FailRow{"OtherMode", [](DTSEncConfig& c) { c.nEncMode = 3; },
                 "CEncoder::CEncoder():\n\tEncoder mode 3 is not supported: only mode 2 (DTS on CD or DVD-video) is.\n"},
-        FailRow{"CD882NotStereo", [](DTSEncConfig& c) { c.nSampFreq = 88200; c.nBitRate = 1234800; },
+        FailRow{"CD882NotStereo",
+                [](DTSEncConfig& c) {
+                    c.nSampFreq = 88200;
+                    c.nBitRate = 1234800;
+                },
                 "CEncoder::CEncoder():\n\tDTS CD @88.2 kHz allows 2.0 channel configuration only.\n"},
-        FailRow{"DVD96HalfRateFiveChannels",
-                [](DTSEncConfig& c) { c.nSampFreq = 96000; c.nBitRate = 754500; c.AMODE = 5; c.nLFE = 0; c.nInputCh = 3; },
-                "\nCEncoder::SetupDVDvideo():\n\tThis bit rate of 754500 bps is valid only for max 2 channels @96kHz on DVD.\n"},
+        FailRow{
+            "DVD96HalfRateFiveChannels",
+            [](DTSEncConfig& c) {
+                c.nSampFreq = 96000;
+                c.nBitRate = 754500;
+                c.AMODE = 5;
+                c.nLFE = 0;
+                c.nInputCh = 3;
+            },
+            "\nCEncoder::SetupDVDvideo():\n\tThis bit rate of 754500 bps is valid only for max 2 channels @96kHz on DVD.\n"},
         FailRow{"Rate32k", [](DTSEncConfig& c) { c.nSampFreq = 32000; },
                 "\nSampling frequency of 32000 Hz is not supported by either CD or DVD.\n"},
         FailRow{"DialNormAbove", [](DTSEncConfig& c) { c.nDialNorm = 32; },
@@ -404,20 +411,36 @@ INSTANTIATE_TEST_SUITE_P(
         FailRow{"LFE128", [](DTSEncConfig& c) { c.nLFE = 1; },
                 "\nCEncoder::CEncoder:\n\tLFE flag is set to one which indicates 128 interpolation.\n"
                 "\tBut this is not enabled for now.\n"},
-        FailRow{"LFECode3", [](DTSEncConfig& c) { c.nLFE = 3; },
-                "\nCEncoder::CEncoder:\n\tLFE flag 3 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
-        FailRow{"NegativeLFE", [](DTSEncConfig& c) { c.nLFE = -2; },
-                "\nCEncoder::CEncoder:\n\tLFE flag -2 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
+        FailRow{
+            "LFECode3", [](DTSEncConfig& c) { c.nLFE = 3; },
+            "\nCEncoder::CEncoder:\n\tLFE flag 3 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
+        FailRow{
+            "NegativeLFE", [](DTSEncConfig& c) { c.nLFE = -2; },
+            "\nCEncoder::CEncoder:\n\tLFE flag -2 is not supported: it must be 0 (no LFE) or 2 (64 interpolation) !\n"},
         FailRow{"TooFewInputsWithLFE", [](DTSEncConfig& c) { c.nInputCh = 5; },
                 "CEncoder::CEncoder():\n\tEncoder is configured to expect 6 channels (primary+LFE);\n"
                 "\tInput audio files provide 5 channels;\n\tThis is a configuration error !\n"},
-        FailRow{"TooFewInputs", [](DTSEncConfig& c) { c.nLFE = 0; c.nInputCh = 4; },
+        FailRow{"TooFewInputs",
+                [](DTSEncConfig& c) {
+                    c.nLFE = 0;
+                    c.nInputCh = 4;
+                },
                 "CEncoder::CEncoder():\n\tEncoder is configured to expect 5 channels; \n"
                 "\tInput audio files provide 4 channels;\n\tThis is a configuration error !\n"},
-        FailRow{"ExtensionWithoutFivePrimaries", [](DTSEncConfig& c) { c.AMODE = 7; c.nLFE = 0; c.nXCh = 1; c.nInputCh = 5; },
+        FailRow{"ExtensionWithoutFivePrimaries",
+                [](DTSEncConfig& c) {
+                    c.AMODE = 7;
+                    c.nLFE = 0;
+                    c.nXCh = 1;
+                    c.nInputCh = 5;
+                },
                 "CEncoder::CEncoder():\n\tThere must exist 5 primary channels before  \n"
                 "\tthe Extended channels can be considered.\n"},
-        FailRow{"MoreThanEightChannels", [](DTSEncConfig& c) { c.nXCh = 3; c.nInputCh = 9; },
+        FailRow{"MoreThanEightChannels",
+                [](DTSEncConfig& c) {
+                    c.nXCh = 3;
+                    c.nInputCh = 9;
+                },
                 "CEncoder::CEncoder():\n\tEncoder is configured to expect 9 channels;\n"
                 "\tAt most 8 channels (primary+LFE+extended) are supported !\n"},
         FailRow{"PCM18", [](DTSEncConfig& c) { c.nPCMR = 18; },
@@ -426,8 +449,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\nCEncoder():\n\tInvalid bit stream mode 2\n"}),
     [](const testing::TestParamInfo<FailRow>& row) { return std::string(row.param.name); });
 
-TEST(CEncoderRefusal, KeepsWhatEarlierStepsWrote)
-{
+TEST(CEncoderRefusal, KeepsWhatEarlierStepsWrote) {
     Config c = FiveOne(48000, 1000001);
     c->nPCMR = 18;
     std::unique_ptr<CEncoder> enc;
@@ -437,8 +459,7 @@ TEST(CEncoderRefusal, KeepsWhatEarlierStepsWrote)
     EXPECT_EQ(c->nPrmCh, 5);
 }
 
-TEST(CEncoderRefusal, ExtraChannelWarningPrecedesTheFault)
-{
+TEST(CEncoderRefusal, ExtraChannelWarningPrecedesTheFault) {
     Config c(48000, 754500, 2, 0, 6);
     c->nPCMR = 18;
     std::unique_ptr<CEncoder> enc;

@@ -18,8 +18,7 @@ struct LfeFixture {
     DTSEncConfig cfg{};
     std::vector<float> mon;
 
-    explicit LfeFixture(int fs = 48000, int monitor = 0, int firDelay = 0)
-    {
+    explicit LfeFixture(int fs = 48000, int monitor = 0, int firDelay = 0) {
         cfg.pMsgStream = &msg;
         cfg.nSampFreq = fs;
         cfg.nFrameSize = (fs == 44100 || fs == 88200) ? 1024 : 512;
@@ -37,8 +36,7 @@ struct LfeFixture {
 // Runs `frames` frames of input produced by `gen(n)` (n: running sample index); calls `each`
 // after every frame.
 template <class Gen, class Each>
-void RunFrames(CLFEch& lfe, const DTSEncConfig& cfg, int frames, Gen gen, Each each)
-{
+void RunFrames(CLFEch& lfe, const DTSEncConfig& cfg, int frames, Gen gen, Each each) {
     std::vector<float> in(cfg.nFrameSize);
     long n = 0;
     for (int f = 0; f < frames; ++f) {
@@ -52,24 +50,32 @@ void RunFrames(CLFEch& lfe, const DTSEncConfig& cfg, int frames, Gen gen, Each e
 }
 
 // The decimated filter output of sample k of this frame, undoing the 8-bit scaling.
-double Unscaled(const CLFEch& lfe, int k)
-{
+double Unscaled(const CLFEch& lfe, int k) {
     const double sv = std::trunc(std::pow(10.0, (1.1 * lfe.pLfeScale[0] + 2.0) * 0.05) + 0.5);
     return lfe.pLfeOut[k] * sv * 0.035;
 }
 
 // Gain in dB of the decimation path at `freq`: a cosine and a sine input give, in steady
 // state, outputs whose squares add up to the squared output amplitude at every sample.
-double DecimatedGainDb(double freq, double amp)
-{
+double DecimatedGainDb(double freq, double amp) {
     LfeFixture fc, fs;
     CLFEch c(&fc.cfg), s(&fs.cfg);
     const double w = 2.0 * std::numbers::pi * freq / 48000.0;
     std::vector<double> vc, vs;
-    RunFrames(c, fc.cfg, 200, [&](long n) { return amp * std::cos(w * n); },
-        [&](int f) { if (f >= 150) for (int k = 0; k < 8; ++k) vc.push_back(Unscaled(c, k)); });
-    RunFrames(s, fs.cfg, 200, [&](long n) { return amp * std::sin(w * n); },
-        [&](int f) { if (f >= 150) for (int k = 0; k < 8; ++k) vs.push_back(Unscaled(s, k)); });
+    RunFrames(
+        c, fc.cfg, 200, [&](long n) { return amp * std::cos(w * n); },
+        [&](int f) {
+            if (f >= 150)
+                for (int k = 0; k < 8; ++k)
+                    vc.push_back(Unscaled(c, k));
+        });
+    RunFrames(
+        s, fs.cfg, 200, [&](long n) { return amp * std::sin(w * n); },
+        [&](int f) {
+            if (f >= 150)
+                for (int k = 0; k < 8; ++k)
+                    vs.push_back(Unscaled(s, k));
+        });
     double sum = 0.0;
     for (size_t i = 0; i < vc.size(); ++i)
         sum += std::sqrt(vc[i] * vc[i] + vs[i] * vs[i]);
@@ -78,19 +84,19 @@ double DecimatedGainDb(double freq, double amp)
 
 }  // namespace
 
-TEST(CLFEchTest, DecimationFilterMeetsItsResponsePoints)
-{
+TEST(CLFEchTest, DecimationFilterMeetsItsResponsePoints) {
     EXPECT_NEAR(DecimatedGainDb(0.0, 1.0e6), 0.0, 0.02);
     EXPECT_NEAR(DecimatedGainDb(100.0, 1.0e6), -0.63, 0.05);
     EXPECT_NEAR(DecimatedGainDb(150.0, 1.0e6), -14.5, 0.1);
     EXPECT_NEAR(DecimatedGainDb(375.0, 8388607.0), -90.0, 0.5);
 }
 
-TEST(CLFEchTest, FrameGeometryFollowsTheSamplingRate)
-{
-    struct Case { int fs, firDelay, perSub, delay; };
-    for (const Case c : {Case{48000, 0, 8, 0}, Case{44100, 0, 16, 0}, Case{96000, 128, 8, 0},
-                         Case{88200, 128, 16, 0}, Case{96000, 1024, 8, 8}}) {
+TEST(CLFEchTest, FrameGeometryFollowsTheSamplingRate) {
+    struct Case {
+        int fs, firDelay, perSub, delay;
+    };
+    for (const Case c : {Case{48000, 0, 8, 0}, Case{44100, 0, 16, 0}, Case{96000, 128, 8, 0}, Case{88200, 128, 16, 0},
+                         Case{96000, 1024, 8, 8}}) {
         LfeFixture fx(c.fs, 0, c.firDelay);
         CLFEch lfe(&fx.cfg);
         EXPECT_EQ(lfe.nDecim, 64) << c.fs;
@@ -102,29 +108,33 @@ TEST(CLFEchTest, FrameGeometryFollowsTheSamplingRate)
     }
 }
 
-TEST(CLFEchTest, ScaleIndexAndSampleRange)
-{
-    struct Case { double level; int32_t index; float sample; };
+TEST(CLFEchTest, ScaleIndexAndSampleRange) {
+    struct Case {
+        double level;
+        int32_t index;
+        float sample;
+    };
     // Silence; a full-scale 24-bit DC level; levels far beyond full scale stop at the last
     // table entry and the samples at the ends of the 8-bit range.
     for (const Case c : {Case{0.0, 0, 0.0f}, Case{1.0e9, 124, 127.0f}, Case{-1.0e9, 124, -128.0f}}) {
         LfeFixture fx;
         CLFEch lfe(&fx.cfg);
-        RunFrames(lfe, fx.cfg, 60, [&](long) { return c.level; }, [](int) {});
+        RunFrames(
+            lfe, fx.cfg, 60, [&](long) { return c.level; }, [](int) {});
         EXPECT_EQ(lfe.pLfeScale[0], c.index) << c.level;
         for (int k = 0; k < 8; ++k)
             EXPECT_EQ(lfe.pLfeOut[k], c.sample) << c.level;
     }
 }
 
-TEST(CLFEchTest, FullScaleSineGetsIndexNear121)
-{
+TEST(CLFEchTest, FullScaleSineGetsIndexNear121) {
     // 93.75 Hz puts exactly one period into the 8 LFE samples of a frame, so every subframe
     // has the sine's RMS (less the filter's 0.45 dB).
     LfeFixture fx;
     CLFEch lfe(&fx.cfg);
     const double w = 2.0 * std::numbers::pi * 93.75 / 48000.0;
-    RunFrames(lfe, fx.cfg, 100, [&](long n) { return 8388607.0 * std::sin(w * n); },
+    RunFrames(
+        lfe, fx.cfg, 100, [&](long n) { return 8388607.0 * std::sin(w * n); },
         [&](int f) {
             if (f >= 50) {
                 EXPECT_EQ(lfe.pLfeScale[0], 121) << "frame " << f;
@@ -132,12 +142,12 @@ TEST(CLFEchTest, FullScaleSineGetsIndexNear121)
         });
 }
 
-TEST(CLFEchTest, NonFiniteInputNeverLeavesTheRange)
-{
+TEST(CLFEchTest, NonFiniteInputNeverLeavesTheRange) {
     for (double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
         LfeFixture fx;
         CLFEch lfe(&fx.cfg);
-        RunFrames(lfe, fx.cfg, 2, [&](long n) { return n == 3 ? bad : 100.0; }, [](int) {});
+        RunFrames(
+            lfe, fx.cfg, 2, [&](long n) { return n == 3 ? bad : 100.0; }, [](int) {});
         EXPECT_GE(lfe.pLfeScale[0], 0);
         EXPECT_LE(lfe.pLfeScale[0], 124);
         for (int k = 0; k < 8; ++k) {
@@ -147,13 +157,13 @@ TEST(CLFEchTest, NonFiniteInputNeverLeavesTheRange)
     }
 }
 
-TEST(CLFEchTest, ShiftDelaySendsTheSamplesOfTheFrameBefore)
-{
+TEST(CLFEchTest, ShiftDelaySendsTheSamplesOfTheFrameBefore) {
     LfeFixture fx(96000, 0, 1024);
     CLFEch lfe(&fx.cfg);
     std::vector<float> last(8);
     int32_t lastIdx = -1;
-    RunFrames(lfe, fx.cfg, 3, [](long n) { return 1.0e5 * std::sin(n * 0.001); },
+    RunFrames(
+        lfe, fx.cfg, 3, [](long n) { return 1.0e5 * std::sin(n * 0.001); },
         [&](int f) {
             if (f > 0) {
                 for (int k = 0; k < 8; ++k)
@@ -166,15 +176,15 @@ TEST(CLFEchTest, ShiftDelaySendsTheSamplesOfTheFrameBefore)
         });
 }
 
-TEST(CLFEchTest, PreviewRestoresThePassbandLevel)
-{
+TEST(CLFEchTest, PreviewRestoresThePassbandLevel) {
     LfeFixture fx(48000, 1);
     CLFEch lfe(&fx.cfg);
     EXPECT_DOUBLE_EQ(lfe.fMonGainLfe, 64.0 * lfe.fDecGain);
     ASSERT_NE(lfe.fMonState, nullptr);
     const double w = 2.0 * std::numbers::pi * 40.0 / 48000.0;
     double sumIn = 0.0, sumOut = 0.0;
-    RunFrames(lfe, fx.cfg, 200, [&](long n) { return 1.0e6 * std::sin(w * n); },
+    RunFrames(
+        lfe, fx.cfg, 200, [&](long n) { return 1.0e6 * std::sin(w * n); },
         [&](int f) {
             lfe.Reconstruct();
             if (f < 100)
@@ -188,8 +198,7 @@ TEST(CLFEchTest, PreviewRestoresThePassbandLevel)
     EXPECT_NEAR(10.0 * std::log10(sumOut / sumIn), 0.0, 0.5);
 }
 
-TEST(CLFEchTest, ConstructorFailureReleasesAndRethrows)
-{
+TEST(CLFEchTest, ConstructorFailureReleasesAndRethrows) {
     LfeFixture fx;
     fx.cfg.nSubFrames = -5;
     EXPECT_THROW(CLFEch lfe(&fx.cfg), std::bad_alloc);

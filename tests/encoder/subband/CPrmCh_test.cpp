@@ -26,8 +26,7 @@ struct ChannelFixture {
     std::vector<float> rec = std::vector<float>(32 * 132, 0.0f);
     std::unique_ptr<CPrmCh> ch;
 
-    explicit ChannelFixture(int fs = 48000, float transFactor = 1.5f)
-    {
+    explicit ChannelFixture(int fs = 48000, float transFactor = 1.5f) {
         cfg.pMsgStream = &msg;
         cfg.nSampFreq = fs;
         cfg.nSubFrames = 1;
@@ -55,8 +54,7 @@ struct ChannelFixture {
         ch->Init_PrmChs_IO(sbio, io);
         ch->pSB[0]->Init_SBs_IO(sbio);
     }
-    ~ChannelFixture()
-    {
+    ~ChannelFixture() {
         ch->Release_PrmChs_IO(sbio, io);
         ch->pSB[0]->Release_SBs_IO(sbio);
     }
@@ -66,8 +64,7 @@ struct ChannelFixture {
 
 }  // namespace
 
-TEST(CPrmChTest, HeaderDefaultsAndAllSubbandPositions)
-{
+TEST(CPrmChTest, HeaderDefaultsAndAllSubbandPositions) {
     ChannelFixture fx;
     const CPrmCh& ch = *fx.ch;
     EXPECT_EQ(fx.io.nStartSb, 0);
@@ -87,8 +84,7 @@ TEST(CPrmChTest, HeaderDefaultsAndAllSubbandPositions)
         ASSERT_NE(sb, nullptr);
 }
 
-TEST(CPrmChTest, TransientThresholds)
-{
+TEST(CPrmChTest, TransientThresholds) {
     ChannelFixture fx;
     EXPECT_EQ(fx.ch->pSB[0]->fTransThr, 6.0f);
     EXPECT_EQ(fx.ch->pSB[10]->fTransThr, static_cast<float>(1.5 * 6.11));
@@ -100,9 +96,10 @@ TEST(CPrmChTest, TransientThresholds)
         EXPECT_EQ(off.ch->pSB[b]->fTransThr, 1e30f) << b;
 }
 
-TEST(CPrmChTest, BandWeightsByRate)
-{
-    struct Case { int fs, full; };
+TEST(CPrmChTest, BandWeightsByRate) {
+    struct Case {
+        int fs, full;
+    };
     for (const Case c : {Case{44100, 21}, Case{48000, 20}, Case{88200, 21}, Case{96000, 20}}) {
         ChannelFixture fx(c.fs);
         for (int b = 0; b < c.full; ++b)
@@ -119,10 +116,12 @@ TEST(CPrmChTest, BandWeightsByRate)
     EXPECT_NEAR(fx.io.fBandWeight[31], std::pow(0.68, 12), 1e-7);
 }
 
-TEST(CPrmChTest, MinimumAbitsTablesAndTheirRelease)
-{
+TEST(CPrmChTest, MinimumAbitsTablesAndTheirRelease) {
     ChannelFixture fx;
-    struct Case { const int32_t* table; std::vector<int32_t> head; };
+    struct Case {
+        const int32_t* table;
+        std::vector<int32_t> head;
+    };
     for (const Case& c : {Case{fx.io.pMinAbitsHigh, {7, 6, 5, 3, 2}}, Case{fx.io.pMinAbitsMid, {6, 5, 3, 2}},
                           Case{fx.io.pMinAbitsLow, {4, 3, 2}}, Case{fx.io.pMinAbitsExt, {9, 7, 7, 5, 3, 2}}}) {
         ASSERT_NE(c.table, nullptr);
@@ -137,8 +136,7 @@ TEST(CPrmChTest, MinimumAbitsTablesAndTheirRelease)
     fx.ch->Release_PrmChs_IO(fx.sbio, fx.io);
 }
 
-TEST(CPrmChTest, LevelsAndWeightsCoverTheirRangeOnly)
-{
+TEST(CPrmChTest, LevelsAndWeightsCoverTheirRangeOnly) {
     ChannelFixture fx;
     fx.Level(0, 2.0f);
     fx.Level(3, 10.0f);
@@ -156,8 +154,7 @@ TEST(CPrmChTest, LevelsAndWeightsCoverTheirRangeOnly)
     EXPECT_EQ(fx.ch->pSB[21]->fPower[0], fx.io.fBandWeight[21]);
 }
 
-TEST(CPrmChTest, ScaleErrorsAreReportedPerSubbandAndCleared)
-{
+TEST(CPrmChTest, ScaleErrorsAreReportedPerSubbandAndCleared) {
     ChannelFixture fx;
     fx.Level(3, 1.0e7f);
     fx.Level(5, -2.0e7f);
@@ -174,8 +171,7 @@ TEST(CPrmChTest, ScaleErrorsAreReportedPerSubbandAndCleared)
     EXPECT_FLOAT_EQ(fx.ch->pSB[8]->fScale[0][0], 1.0e9f);  // beyond SUBS: not quantised
 }
 
-TEST(CPrmChTest, QuantizeStopsAtTheVqStart)
-{
+TEST(CPrmChTest, QuantizeStopsAtTheVqStart) {
     ChannelFixture fx;
     for (int b = 0; b < 32; ++b) {
         fx.Level(b, 1000.0f);
@@ -192,14 +188,14 @@ TEST(CPrmChTest, QuantizeStopsAtTheVqStart)
     EXPECT_EQ(fx.ch->pSB[12]->nQuant[0], -99);
 }
 
-TEST(CPrmChTest, ConstructorFailureReleasesAndRethrows)
-{
+TEST(CPrmChTest, ConstructorFailureReleasesAndRethrows) {
     std::ostringstream msg;
     DTSEncConfig cfg{};
     cfg.pMsgStream = &msg;
     cfg.nSubFrames = -1;
     PrmChs_IO io;
     EXPECT_THROW(CPrmCh ch(0, 0, 1.5f, &cfg, io), std::bad_alloc);
-    EXPECT_EQ(msg.str(), "\t\tDTSSubBandEnc: CSB Constuctor failed !\n"
-                         "\t\tDTSSubBandEnc: CPrmCh constructor failed !\n");
+    EXPECT_EQ(msg.str(),
+              "\t\tDTSSubBandEnc: CSB Constuctor failed !\n"
+              "\t\tDTSSubBandEnc: CPrmCh constructor failed !\n");
 }

@@ -32,8 +32,7 @@ struct SubbandFixture {
     std::vector<float> rec = std::vector<float>(132, 0.0f);
     std::unique_ptr<CSB> sb;
 
-    explicit SubbandFixture(int nSsf = 4)
-    {
+    explicit SubbandFixture(int nSsf = 4) {
         cfg.pMsgStream = &msg;
         cfg.nSubFrames = 1;
         cfg.nSubSubFrames = nSsf;
@@ -58,8 +57,7 @@ struct SubbandFixture {
     float* r() { return rec.data() + 4; }
     // Fills x[0..N-1] and the history (the samples before the frame) from f(n), n from -4.
     template <class F>
-    void Fill(F f)
-    {
+    void Fill(F f) {
         for (int n = -4; n < N(); ++n)
             x()[n] = static_cast<float>(f(n));
         std::memcpy(sb->fHist, in.data(), sizeof sb->fHist);
@@ -68,8 +66,7 @@ struct SubbandFixture {
 };
 
 // Reference two-stage search: nearest coarse row, then nearest row of its segment only.
-int TwoStage(const float* x, int n, const float* rows, int dim, const std::vector<float>& coarse)
-{
+int TwoStage(const float* x, int n, const float* rows, int dim, const std::vector<float>& coarse) {
     auto dist = [&](const float* a, const float* b) {
         double d = 0.0;
         for (int i = 0; i < n; ++i)
@@ -89,16 +86,14 @@ int TwoStage(const float* x, int n, const float* rows, int dim, const std::vecto
     return row;
 }
 
-std::vector<float> LpcCoarse()
-{
+std::vector<float> LpcCoarse() {
     std::vector<float> c(256);
     for (int i = 0; i < 256; ++i)
         c[i] = kLpcVqbCoarse[4 + i] / 8192.0f;
     return c;
 }
 
-std::vector<float> HifCoarse()
-{
+std::vector<float> HifCoarse() {
     std::vector<float> c(1024);
     for (int i = 0; i < 1024; ++i) {
         const uint32_t w = static_cast<uint32_t>(kHifIb16Coarse[4 + i / 2]);
@@ -108,8 +103,7 @@ std::vector<float> HifCoarse()
 }
 
 // Order-4 predictor of a window by the autocorrelation method, in double precision.
-std::vector<float> ReferenceLpc(const float* w, int len)
-{
+std::vector<float> ReferenceLpc(const float* w, int len) {
     double R[5] = {};
     for (int k = 0; k <= 4; ++k)
         for (int i = 0; i + k < len; ++i)
@@ -132,8 +126,7 @@ std::vector<float> ReferenceLpc(const float* w, int len)
 
 }  // namespace
 
-TEST(CSBTest, ConstructionSetsTheDocumentedStart)
-{
+TEST(CSBTest, ConstructionSetsTheDocumentedStart) {
     SubbandFixture fx;
     const CSB& sb = *fx.sb;
     EXPECT_EQ(sb.nAbits[0], 1);
@@ -142,8 +135,7 @@ TEST(CSBTest, ConstructionSetsTheDocumentedStart)
     EXPECT_EQ(sb.fPower[0] + sb.fScale[0][0] + sb.fScale[0][1] + sb.fHist[3], 0.0f);
 }
 
-TEST(CSBTest, ConstructorFailureReleasesAndRethrows)
-{
+TEST(CSBTest, ConstructorFailureReleasesAndRethrows) {
     std::ostringstream msg;
     DTSEncConfig cfg{};
     cfg.pMsgStream = &msg;
@@ -152,9 +144,11 @@ TEST(CSBTest, ConstructorFailureReleasesAndRethrows)
     EXPECT_EQ(msg.str(), "\t\tDTSSubBandEnc: CSB Constuctor failed !\n");
 }
 
-TEST(CSBTest, SharedContextValues)
-{
-    struct Case { int nSsf; float thr; };
+TEST(CSBTest, SharedContextValues) {
+    struct Case {
+        int nSsf;
+        float thr;
+    };
     for (const Case c : {Case{1, 8.0f}, Case{2, 2.8284271f}, Case{4, 1.6817929f}}) {
         SubbandFixture fx(c.nSsf);
         for (float t : fx.io.fPredThr)
@@ -180,8 +174,7 @@ TEST(CSBTest, SharedContextValues)
     EXPECT_EQ(fx.io.pHfVq->pCoarse[13], -1.0f / 16);
 }
 
-TEST(CSBTest, ReleaseAcceptsRecordsNeverBuiltAndRepeatedCalls)
-{
+TEST(CSBTest, ReleaseAcceptsRecordsNeverBuiltAndRepeatedCalls) {
     SubbandFixture fx;
     SBs_IO never;
     fx.sb->Release_SBs_IO(never);
@@ -190,8 +183,7 @@ TEST(CSBTest, ReleaseAcceptsRecordsNeverBuiltAndRepeatedCalls)
     fx.sb->Release_SBs_IO(fx.io);
 }
 
-TEST(CSBTest, SineGetsItsRmsAsScaleFactor)
-{
+TEST(CSBTest, SineGetsItsRmsAsScaleFactor) {
     SubbandFixture fx;
     const double amp = 12345.0;
     fx.Fill([&](int n) { return amp * std::sin(2.0 * std::numbers::pi * n / 8.0 + 0.3); });
@@ -207,8 +199,7 @@ TEST(CSBTest, SineGetsItsRmsAsScaleFactor)
     EXPECT_EQ(fx.sb->fScale[0][0], static_cast<float>(fx.scale->IntAt(i)));
 }
 
-TEST(CSBTest, SilentSubbandQuantisesToIndexZeroAndNoiseOfRmsOne)
-{
+TEST(CSBTest, SilentSubbandQuantisesToIndexZeroAndNoiseOfRmsOne) {
     SubbandFixture fx;
     fx.sb->ComputePowers();
     EXPECT_EQ(fx.sb->fPower[0], 0.0f);
@@ -222,9 +213,12 @@ TEST(CSBTest, SilentSubbandQuantisesToIndexZeroAndNoiseOfRmsOne)
         EXPECT_LE(std::fabs(fx.r()[n]), std::sqrt(3.0f));
 }
 
-TEST(CSBTest, PowerStepSetsTmodeAndSplitsTheScaleFactors)
-{
-    struct Case { int nSsf; int stepAt; int tmode; };
+TEST(CSBTest, PowerStepSetsTmodeAndSplitsTheScaleFactors) {
+    struct Case {
+        int nSsf;
+        int stepAt;
+        int tmode;
+    };
     for (const Case c : {Case{4, 2, 2}, Case{4, 1, 1}, Case{4, 3, 3}, Case{2, 1, 1}}) {
         SubbandFixture fx(c.nSsf);
         fx.sb->fTransThr = 6.0f;
@@ -248,8 +242,7 @@ TEST(CSBTest, PowerStepSetsTmodeAndSplitsTheScaleFactors)
     }
 }
 
-TEST(CSBTest, RiseEqualToTheThresholdIsNoTransient)
-{
+TEST(CSBTest, RiseEqualToTheThresholdIsNoTransient) {
     SubbandFixture fx;
     fx.sb->fTransThr = 4.0f;
     fx.Fill([&](int n) { return n >= 8 ? 2.0 : 1.0; });  // power 1, then exactly 4 x the mean
@@ -261,8 +254,7 @@ TEST(CSBTest, RiseEqualToTheThresholdIsNoTransient)
     EXPECT_EQ(fx.sb->fScale[0][1], 0.0f);
 }
 
-TEST(CSBTest, PredictableSubbandChoosesPredictionAndStaysWithinTheStep)
-{
+TEST(CSBTest, PredictableSubbandChoosesPredictionAndStaysWithinTheStep) {
     for (int nSsf : {2, 4}) {
         SubbandFixture fx(nSsf);
         fx.Fill([](int n) { return 300000.0 * std::sin(0.21 * n + 0.4); });
@@ -295,8 +287,7 @@ TEST(CSBTest, PredictableSubbandChoosesPredictionAndStaysWithinTheStep)
     }
 }
 
-TEST(CSBTest, SilentWindowGivesNoPredictionAndRowZero)
-{
+TEST(CSBTest, SilentWindowGivesNoPredictionAndRowZero) {
     // A silent window predicts perfectly with any row, but a residual of 0 cannot beat a power
     // of 0: the comparison is strict.
     SubbandFixture fx;
@@ -307,8 +298,7 @@ TEST(CSBTest, SilentWindowGivesNoPredictionAndRowZero)
     EXPECT_EQ(fx.sb->nPVQ[0], 0);
 }
 
-TEST(CSBTest, InvalidSimdFlagIsARunTimeError)
-{
+TEST(CSBTest, InvalidSimdFlagIsARunTimeError) {
     SubbandFixture fx;
     fx.cfg.nProcSIMDSupport = 2;
     fx.Fill([](int n) { return 1000.0 * std::sin(0.3 * n); });
@@ -326,8 +316,7 @@ TEST(CSBTest, InvalidSimdFlagIsARunTimeError)
     }
 }
 
-TEST(CSBTest, ScaleAboveTheTableKeepsTheLargestAndReports)
-{
+TEST(CSBTest, ScaleAboveTheTableKeepsTheLargestAndReports) {
     for (float big : {9.0e6f, std::numeric_limits<float>::infinity(), std::nanf("")}) {
         SubbandFixture fx;
         fx.sb->fScale[0][0] = big;
@@ -343,11 +332,12 @@ TEST(CSBTest, ScaleAboveTheTableKeepsTheLargestAndReports)
     EXPECT_EQ(fx.io.bScaleError, 0);
 }
 
-TEST(CSBTest, IndexRangesOfEachAbits)
-{
-    struct Case { int abits, qmin, qmax; };
-    for (const Case c : {Case{1, -1, 1}, Case{5, -6, 6}, Case{6, -7, 7}, Case{7, -11, 11},
-                         Case{8, -16, 15}, Case{12, -256, 255}}) {
+TEST(CSBTest, IndexRangesOfEachAbits) {
+    struct Case {
+        int abits, qmin, qmax;
+    };
+    for (const Case c :
+         {Case{1, -1, 1}, Case{5, -6, 6}, Case{6, -7, 7}, Case{7, -11, 11}, Case{8, -16, 15}, Case{12, -256, 255}}) {
         SubbandFixture fx;
         fx.Fill([](int n) { return n % 2 ? 1.0e6 : -1.0e6; });
         fx.sb->fScale[0][0] = 1.0f;
@@ -358,8 +348,7 @@ TEST(CSBTest, IndexRangesOfEachAbits)
     }
 }
 
-TEST(CSBTest, ReconstructionIsClampedAndPredictionUsesTheClampedValue)
-{
+TEST(CSBTest, ReconstructionIsClampedAndPredictionUsesTheClampedValue) {
     SubbandFixture fx;
     fx.Fill([](int n) { return n < 0 ? 0.0 : (n % 2 ? 3.0e7 : -3.0e7); });
     fx.sb->fScale[0][0] = 8317638.0f;
@@ -386,8 +375,7 @@ TEST(CSBTest, ReconstructionIsClampedAndPredictionUsesTheClampedValue)
     }
 }
 
-TEST(CSBTest, NonFiniteSamplesGiveIndexesInRange)
-{
+TEST(CSBTest, NonFiniteSamplesGiveIndexesInRange) {
     SubbandFixture fx;
     fx.Fill([](int n) { return n == 3 ? std::nan("") : (n == 5 ? HUGE_VAL : 10.0); });
     fx.sb->ComputePowers();
@@ -405,8 +393,7 @@ TEST(CSBTest, NonFiniteSamplesGiveIndexesInRange)
     }
 }
 
-TEST(CSBTest, AbitsZeroFillsNoiseAtTheScaleFactorAlsoUnderATransient)
-{
+TEST(CSBTest, AbitsZeroFillsNoiseAtTheScaleFactorAlsoUnderATransient) {
     SubbandFixture fx;
     fx.sb->fScale[0][0] = 1000.0f;
     fx.sb->fScale[0][1] = 5.0f;
@@ -423,8 +410,7 @@ TEST(CSBTest, AbitsZeroFillsNoiseAtTheScaleFactorAlsoUnderATransient)
     EXPECT_EQ(fx.io.nNoiseSeed, seed);
 }
 
-TEST(CSBTest, FillNoiseHasTheRmsOfTheScale)
-{
+TEST(CSBTest, FillNoiseHasTheRmsOfTheScale) {
     SubbandFixture fx;
     std::vector<float> noise(200000);
     FillNoise(static_cast<int>(noise.size()), 250.0f, noise.data(), fx.io);
@@ -434,8 +420,7 @@ TEST(CSBTest, FillNoiseHasTheRmsOfTheScale)
     EXPECT_NEAR(std::sqrt(sum / noise.size()), 250.0, 1.0);
 }
 
-TEST(CSBTest, HighFrequencyVqUsesTheTwoStageSearchAndTheFirstNComponents)
-{
+TEST(CSBTest, HighFrequencyVqUsesTheTwoStageSearchAndTheFirstNComponents) {
     // A codebook row whose nearest coarse row leads to another segment: the exhaustive match
     // would be the row itself, the two-stage search settles in the other segment.
     const std::vector<float> coarse = HifCoarse();
@@ -466,8 +451,7 @@ TEST(CSBTest, HighFrequencyVqUsesTheTwoStageSearchAndTheFirstNComponents)
     }
 }
 
-TEST(CSBTest, HistoryCarriesTheLastFourReconstructedSamples)
-{
+TEST(CSBTest, HistoryCarriesTheLastFourReconstructedSamples) {
     SubbandFixture fx;
     fx.Fill([](int n) { return 100.0 * n; });
     fx.sb->fScale[0][0] = 8317638.0f;

@@ -20,8 +20,7 @@ struct Fixture : testing::Test {
 
 using ScalarTable = Fixture;
 
-TEST_F(ScalarTable, SamplingFrequencyCodes)
-{
+TEST_F(ScalarTable, SamplingFrequencyCodes) {
     CScalarTable fs(IntTableRecord{kFsCount, 0.0f, kFsValues}, &cfg);
     EXPECT_EQ(fs.FindInt(44100), 8);
     EXPECT_EQ(fs.FindInt(48000), 13);
@@ -33,8 +32,7 @@ TEST_F(ScalarTable, SamplingFrequencyCodes)
     EXPECT_EQ(msg.str(), "");
 }
 
-TEST_F(ScalarTable, RateCodesByExactFloat)
-{
+TEST_F(ScalarTable, RateCodesByExactFloat) {
     CScalarTable rate(FloatTableRecord{kRateCount, 0.0f, kRateValues}, &cfg);
     EXPECT_EQ(rate.FindFloat(static_cast<float>(1411200 * 0.001)), 22);
     EXPECT_EQ(rate.FindFloat(768.0f), 15);
@@ -47,8 +45,7 @@ TEST_F(ScalarTable, RateCodesByExactFloat)
     EXPECT_EQ(last, 31.0f);
 }
 
-TEST_F(ScalarTable, FirstEntryNotBelow)
-{
+TEST_F(ScalarTable, FirstEntryNotBelow) {
     CScalarTable scale(IntTableRecord{kScale6Count, 0.0f, kScale6Values}, &cfg);
     EXPECT_EQ(scale.FindFirstNotBelow(2.0f), 1);
     EXPECT_EQ(scale.FindFirstNotBelow(2.5f), 3);
@@ -64,8 +61,7 @@ TEST_F(ScalarTable, FirstEntryNotBelow)
 // The threshold search names what a front-to-back scan names: on both scale tables, at every entry,
 // a rounding step either side of it, beyond both ends, NaN and infinities, with a lowered count, and
 // on a table out of order (which keeps the scan).
-TEST_F(ScalarTable, FirstEntryNotBelowAsTheScan)
-{
+TEST_F(ScalarTable, FirstEntryNotBelowAsTheScan) {
     auto scan = [](const CScalarTable& t, float x) {
         for (int i = 0; i < t.nCount; ++i)
             if (static_cast<float>(t.IntAt(i)) >= x)
@@ -91,8 +87,7 @@ TEST_F(ScalarTable, FirstEntryNotBelowAsTheScan)
         }
 }
 
-TEST_F(ScalarTable, ExponentScalesAndIntegersTruncateTowardZero)
-{
+TEST_F(ScalarTable, ExponentScalesAndIntegersTruncateTowardZero) {
     const double values[4] = {5.0, -5.0, 7.9, -7.9};
     CScalarTable ints(IntTableRecord{4, 1.0f, values}, &cfg);
     EXPECT_EQ(ints.IntAt(0), 2);

@@ -16,16 +16,14 @@ struct VQTable : testing::Test {
     void SetUp() override { cfg.pMsgStream = &msg; }
 };
 
-float Distance(const float* a, const float* b, int n)
-{
+float Distance(const float* a, const float* b, int n) {
     float d = 0;
     for (int i = 0; i < n; ++i)
         d += (a[i] - b[i]) * (a[i] - b[i]);
     return d;
 }
 
-TEST_F(VQTable, NamePicksTheFullTableAndTheCoarseRowsAreUnpacked)
-{
+TEST_F(VQTable, NamePicksTheFullTableAndTheCoarseRowsAreUnpacked) {
     CVQTable lpc(&cfg, "LPC_VQB", kLpcVqbCoarse);
     EXPECT_EQ(lpc.nVectors, 4096);
     EXPECT_EQ(lpc.nDim, 4);
@@ -41,8 +39,8 @@ TEST_F(VQTable, NamePicksTheFullTableAndTheCoarseRowsAreUnpacked)
     EXPECT_EQ(hf.nCoarse, 32);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(hf.pCoarse) % 128, 0u);
     // Two signed bytes per word, low byte first.
-    const int row1[32] = {-2, 0, 1, 0, -1, -1, -1, 1, 0, -1, -2, -1, -1, -1, 0, -1,
-                          -2, 1, -2, -1, 0, 1, 1, -1, -1, -2, -3, -2, 8, -8, 34, 7};
+    const int row1[32] = {-2, 0, 1,  0,  -1, -1, -1, 1,  0,  -1, -2, -1, -1, -1, 0,  -1,
+                          -2, 1, -2, -1, 0,  1,  1,  -1, -1, -2, -3, -2, 8,  -8, 34, 7};
     for (int i = 0; i < 32; ++i)
         EXPECT_EQ(hf.pCoarse[32 + i], row1[i] / 16.0f) << i;
 
@@ -50,8 +48,7 @@ TEST_F(VQTable, NamePicksTheFullTableAndTheCoarseRowsAreUnpacked)
     EXPECT_EQ(other.nVectors, 4096);
 }
 
-TEST_F(VQTable, LookupCopiesARowOrReportsABadIndex)
-{
+TEST_F(VQTable, LookupCopiesARowOrReportsABadIndex) {
     CVQTable lpc(&cfg, "LPC_VQB", kLpcVqbCoarse);
     float out[4] = {7, 7, 7, 7};
     EXPECT_EQ(lpc.Lookup(0, out, 3), 1);
@@ -69,8 +66,7 @@ TEST_F(VQTable, LookupCopiesARowOrReportsABadIndex)
 
 // The coarse stage fixes the group; the result is the nearest vector of that group, and an exact
 // vector of the group finds itself (or an equal, earlier one).
-TEST_F(VQTable, SearchIsNearestWithinTheCoarseGroup)
-{
+TEST_F(VQTable, SearchIsNearestWithinTheCoarseGroup) {
     CVQTable lpc(&cfg, "LPC_VQB", kLpcVqbCoarse);
     int outsideGroup = 0;
     for (int v = 0; v < lpc.nVectors; ++v) {
@@ -90,8 +86,7 @@ TEST_F(VQTable, SearchIsNearestWithinTheCoarseGroup)
     EXPECT_GT(outsideGroup, 0);
 }
 
-TEST_F(VQTable, SearchOverFewerComponents)
-{
+TEST_F(VQTable, SearchOverFewerComponents) {
     CVQTable hf(&cfg, "HIF_IB16", kHifIb16Coarse);
     const float* target = hf.pTable + 100 * 32;
     const int found = hf.Search(target, 32);

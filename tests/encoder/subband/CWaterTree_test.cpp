@@ -11,8 +11,7 @@
 
 namespace {
 
-int ScanBest(const std::vector<float>& v)
-{
+int ScanBest(const std::vector<float>& v) {
     int best = -1;
     float bestValue = -1000.0f;
     for (size_t i = 0; i < v.size(); ++i)
@@ -24,8 +23,7 @@ int ScanBest(const std::vector<float>& v)
 }
 
 // Drains a list as the water-filling does: the winner's value shrinks, or leaves the race at -1.
-void ExpectSameChoices(std::vector<float> v, std::mt19937& rng, int steps)
-{
+void ExpectSameChoices(std::vector<float> v, std::mt19937& rng, int steps) {
     CWaterTree tree;
     tree.Build(v.data(), static_cast<int>(v.size()));
     std::uniform_real_distribution<float> gain(0.0f, 1.0f);
@@ -39,8 +37,7 @@ void ExpectSameChoices(std::vector<float> v, std::mt19937& rng, int steps)
     }
 }
 
-TEST(CWaterTree, ChoosesAsTheScanDoes)
-{
+TEST(CWaterTree, ChoosesAsTheScanDoes) {
     std::mt19937 rng(3);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -76,8 +73,7 @@ TEST(CWaterTree, ChoosesAsTheScanDoes)
     }
 }
 
-TEST(CWaterTree, RebuildForgetsTheOldList)
-{
+TEST(CWaterTree, RebuildForgetsTheOldList) {
     std::vector<float> a = {1.0f, 9.0f, 3.0f, 4.0f, 5.0f};
     std::vector<float> b = {7.0f, 2.0f};
     CWaterTree tree;

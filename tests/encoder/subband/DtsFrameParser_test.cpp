@@ -13,8 +13,7 @@ namespace {
 using namespace packtest;
 using dtsparse::DtsParseError;
 
-void PackRandomFrame(PackedEncoder& pe, unsigned seed)
-{
+void PackRandomFrame(PackedEncoder& pe, unsigned seed) {
     if (pe.cfg.nLFE)
         FrameFiller(pe, seed).Lfe();
     for (int ch = 0; ch < pe.Channels(); ++ch)
@@ -22,13 +21,11 @@ void PackRandomFrame(PackedEncoder& pe, unsigned seed)
     pe.Pack();
 }
 
-void FlipStreamBit(std::vector<int32_t>& words, int wordBits, int bit)
-{
+void FlipStreamBit(std::vector<int32_t>& words, int wordBits, int bit) {
     words[bit / wordBits] ^= 1 << (wordBits - 1 - bit % wordBits);
 }
 
-std::string ParseError(const std::vector<int32_t>& words, bool form14)
-{
+std::string ParseError(const std::vector<int32_t>& words, bool form14) {
     try {
         dtsparse::ParseFrame(words.data(), words.size(), form14);
     } catch (const DtsParseError& e) {
@@ -38,8 +35,7 @@ std::string ParseError(const std::vector<int32_t>& words, bool form14)
 }
 
 // The bytes of both byte orders give the frame that the words give.
-TEST(DtsFrameParser, BytesInEitherOrderMatchTheWords)
-{
+TEST(DtsFrameParser, BytesInEitherOrderMatchTheWords) {
     for (const StreamSetup& s : {StreamSetup{48000, 1509750, 9, 2}, StreamSetup{44100, 1234800, 2, 0}}) {
         PackedEncoder pe(s);
         FrameFiller(pe, 1).Channel(0, 32, 24, 0, 12);
@@ -61,8 +57,7 @@ TEST(DtsFrameParser, BytesInEitherOrderMatchTheWords)
     }
 }
 
-TEST(DtsFrameParser, ReportsBrokenFrames)
-{
+TEST(DtsFrameParser, ReportsBrokenFrames) {
     PackedEncoder pe({48000, 1509750, 2, 0});
     PackRandomFrame(pe, 10);
     const dtsparse::Frame f = pe.Parse();
@@ -87,8 +82,7 @@ TEST(DtsFrameParser, ReportsBrokenFrames)
     EXPECT_NE(ParseError(shortSize, false).find("longer than FSIZE"), std::string::npos);
 }
 
-TEST(DtsFrameParser, FlagsUpperBitsAndPadding)
-{
+TEST(DtsFrameParser, FlagsUpperBitsAndPadding) {
     PackedEncoder pe({44100, 1234800, 2, 0});
     PackRandomFrame(pe, 20);
     EXPECT_TRUE(pe.Parse().upperBitsSignExtended);
@@ -103,8 +97,7 @@ TEST(DtsFrameParser, FlagsUpperBitsAndPadding)
     EXPECT_FALSE(dtsparse::ParseFrame(tail.data(), tail.size(), true).paddingZero);
 }
 
-TEST(DtsFrameParser, MissingXChStreamIsReported)
-{
+TEST(DtsFrameParser, MissingXChStreamIsReported) {
     PackedEncoder pe({48000, 1509750, 2, 0});
     PackRandomFrame(pe, 30);
     std::vector<int32_t> w = pe.slot;
@@ -112,8 +105,7 @@ TEST(DtsFrameParser, MissingXChStreamIsReported)
     EXPECT_NE(ParseError(w, false).find("no XCh sync"), std::string::npos);
 }
 
-TEST(DtsFrameParser, StandardTransientCodes)
-{
+TEST(DtsFrameParser, StandardTransientCodes) {
     const std::pair<int, uint32_t> expected[] = {{1, 0x0}, {2, 0x2}, {3, 0x6}};
     for (int book = 0; book < 3; ++book) {
         const dtsparse::HuffCode c = dtsparse::StandardHuffCode("tmode", book, 0);
@@ -122,4 +114,4 @@ TEST(DtsFrameParser, StandardTransientCodes)
     }
 }
 
-} // namespace
+}  // namespace

@@ -36,7 +36,7 @@ struct StreamSetup {
     int fs;
     int bitRate;
     int amode;
-    int lfe;              // 0 or 2
+    int lfe;  // 0 or 2
     int xch = 0;
     int monitor = 0;
     int bitStreamMode = 1;
@@ -48,8 +48,7 @@ class EncoderHarness {
 public:
     // Creates the encoder (the record's input fields as the front end leaves them); Setup() then
     // allocates the subband arrays and runs the channel set-up.
-    explicit EncoderHarness(const StreamSetup& s)
-    {
+    explicit EncoderHarness(const StreamSetup& s) {
         enctest::FillMode2Record(cfg, &msg, s.fs, s.bitRate, s.amode, s.lfe);
         cfg.nMonitor = s.monitor;
         cfg.cByteOrder = 'm';
@@ -63,8 +62,7 @@ public:
     EncoderHarness(const EncoderHarness&) = delete;
     EncoderHarness& operator=(const EncoderHarness&) = delete;
 
-    void Setup()
-    {
+    void Setup() {
         const int nCoded = cfg.nPrmCh + cfg.nXCh;
         sbIn.assign(static_cast<size_t>(nCoded) * 32 * kSbFloats, 0.0f);
         sbRec.assign(sbIn.size(), 0.0f);
@@ -92,8 +90,7 @@ public:
     float* In(int ch, int sb) { return cfg.pSbIn[ch][sb] + 4; }
     bool Form14() const { return enc->nWordBits == 14; }
 
-    void EncodeFrame()
-    {
+    void EncodeFrame() {
         DTSSubBandEncFrame(enc, ++frameNo);
         cfg.nExtraCh = std::max(cfg.nXCh, cfg.nES);  // as the front end does after every frame
         for (int i = 0; i < cfg.nFrameBytes; ++i) {
@@ -123,8 +120,7 @@ private:
 
 enum class Signal { Sines, Noise, Transients, Silence };
 
-inline const char* Name(Signal s)
-{
+inline const char* Name(Signal s) {
     switch (s) {
     case Signal::Sines: return "sines";
     case Signal::Noise: return "noise";
@@ -134,8 +130,7 @@ inline const char* Name(Signal s)
 }
 
 // One frame of subband samples on the scale of 24-bit PCM (and an LFE row) for every coded channel.
-inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng)
-{
+inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng) {
     const int n = h.SbSamples();
     const int t0 = (h.frameNo) * n;
     std::normal_distribution<float> gauss(0.0f, 1.0f);
@@ -147,18 +142,15 @@ inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng)
                 float v = 0.0f;
                 switch (sig) {
                 case Signal::Sines:
-                    v = (sb == 1 + ch || sb == 7 + 2 * ch || sb == 15)
-                            ? 2.0e6f * std::sin(0.37f * t + ch + 0.1f * sb) : 30.0f * gauss(rng);
+                    v = (sb == 1 + ch || sb == 7 + 2 * ch || sb == 15) ? 2.0e6f * std::sin(0.37f * t + ch + 0.1f * sb)
+                                                                       : 30.0f * gauss(rng);
                     break;
-                case Signal::Noise:
-                    v = 4.0e5f * std::pow(0.85f, static_cast<float>(sb)) * gauss(rng);
-                    break;
+                case Signal::Noise: v = 4.0e5f * std::pow(0.85f, static_cast<float>(sb)) * gauss(rng); break;
                 case Signal::Transients:
-                    v = ((h.frameNo % 3 == 1) && i >= n / 2 ? 3.0e6f : 50.0f) * gauss(rng)
-                        * std::pow(0.9f, static_cast<float>(sb));
+                    v = ((h.frameNo % 3 == 1) && i >= n / 2 ? 3.0e6f : 50.0f) * gauss(rng) *
+                        std::pow(0.9f, static_cast<float>(sb));
                     break;
-                case Signal::Silence:
-                    break;
+                case Signal::Silence: break;
                 }
                 x[i] = v;
             }
@@ -170,8 +162,7 @@ inline void FillFrame(EncoderHarness& h, Signal sig, std::mt19937& rng)
 
 // ---------------------------------------------------------------- packed frame against the encoder
 
-inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f)
-{
+inline void ExpectFrameMatches(const EncoderHarness& h, const dtsparse::Frame& f) {
     const CEncoder& e = *h.enc;
     const DTSEncConfig& cfg = h.cfg;
     EXPECT_EQ(f.hdr.fsize + 1, e.nFSIZE);
@@ -206,15 +197,14 @@ struct DecodeResult {
 };
 
 // Decodes a raw DTS stream with ffmpeg to 16-bit PCM.
-inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream)
-{
+inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream) {
     ScratchDir dir;
     DecodeResult r;
     const std::string in = dir.File("stream.dts");
     const std::string out = dir.File("out.pcm");
     const std::string log = dir.File("log.txt");
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
-                                             static_cast<std::streamsize>(stream.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     r.status = enctest::RunTool("ffmpeg -nostdin -v error -f dts -i " + in + " -f s16le -y " + out, "/dev/null", log);
     r.errors = enctest::ReadText(log);
     std::error_code ec;
@@ -226,19 +216,18 @@ inline DecodeResult DecodeWithFfmpeg(const std::vector<uint8_t>& stream)
 
 struct DcadecResult {
     int status = -1;
-    int frames = 0;   // frames it reports decoded
-    int skips = 0;    // frames it skipped as broken
+    int frames = 0;  // frames it reports decoded
+    int skips = 0;   // frames it skipped as broken
 };
 
 // Decodes a raw DTS stream with libdca's dcadec (its output is discarded).
-inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
-{
+inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream) {
     ScratchDir dir;
     DcadecResult r;
     const std::string in = dir.File("stream.dts");
     const std::string log = dir.File("log.txt");
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(stream.data()),
-                                             static_cast<std::streamsize>(stream.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     // Through a pipe: dcadec rewrites the header of a seekable output.
     r.status = enctest::RunTool("dcadec -r -o wav " + in + " | cat", "/dev/null", log);
     std::istringstream lines(enctest::WithoutProgressReports(enctest::ReadText(log)));
@@ -252,4 +241,4 @@ inline DcadecResult DecodeWithDcadec(const std::vector<uint8_t>& stream)
     return r;
 }
 
-} // namespace halloc
+}  // namespace halloc

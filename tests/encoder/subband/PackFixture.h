@@ -34,8 +34,7 @@ struct StreamSetup {
 // A CEncoder with channels made by the test (not by the channel set-up) and a frame slot of its own.
 class PackedEncoder {
 public:
-    explicit PackedEncoder(const StreamSetup& s)
-    {
+    explicit PackedEncoder(const StreamSetup& s) {
         std::memset(&cfg, 0, sizeof cfg);
         enctest::FillMode2Record(cfg, &msg, s.fs, s.rate, s.amode, s.lfe);
         cfg.nBitStreamMode = 1;
@@ -58,8 +57,7 @@ public:
 
     // The coding objects that the channel set-up would create; the test owns them, so the encoder
     // (which still counts as having no channels) leaves them alone.
-    void CreateChannels()
-    {
+    void CreateChannels() {
         for (int ch = 0; ch < cfg.nPrmCh + cfg.nXCh; ++ch)
             enc->pPrmCh[ch] = new CPrmCh(enc->nX96Low, enc->nX96High, enc->fChannelThreshold, &cfg, enc->PrmChsIO);
         enc->pLFECh = new CLFEch(&cfg);
@@ -69,8 +67,7 @@ public:
     PackedEncoder(const PackedEncoder&) = delete;
     PackedEncoder& operator=(const PackedEncoder&) = delete;
 
-    ~PackedEncoder()
-    {
+    ~PackedEncoder() {
         for (CPrmCh*& c : enc->pPrmCh) {
             delete c;
             c = nullptr;
@@ -86,8 +83,7 @@ public:
     bool Form14() const { return enc->nWordBits == 14; }
 
     // Packs the frame as the frame driver does: the core stream, then the XCh stream.
-    void Pack()
-    {
+    void Pack() {
         const int primaries = cfg.nPrmCh;
         if (cfg.nXCh > 0)
             cfg.nPrmCh = 5;
@@ -108,8 +104,7 @@ public:
     dtsparse::Frame Parse() const { return dtsparse::ParseFrame(slot.data(), slot.size(), Form14()); }
 
     // The delivered frame: the low 16 bits of every slot, most significant byte first.
-    std::vector<uint8_t> Bytes() const
-    {
+    std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;
         for (int32_t w : slot) {
             out.push_back(static_cast<uint8_t>((w >> 8) & 0xFF));
@@ -133,8 +128,7 @@ public:
 
     int Uniform(int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); }
 
-    void Channel(int ch, int subs, int vqsub, int minAbits, int maxAbits)
-    {
+    void Channel(int ch, int subs, int vqsub, int minAbits, int maxAbits) {
         CPrmCh& c = *pe.enc->pPrmCh[ch];
         c.nSUBS = subs;
         c.nVQSUB = vqsub;
@@ -154,8 +148,7 @@ public:
         }
     }
 
-    void Lfe()
-    {
+    void Lfe() {
         CLFEch& l = *pe.enc->pLFECh;
         const int n = pe.cfg.nSubFrames * l.nLfePerSub;
         for (int i = 0; i < n; ++i)
@@ -167,16 +160,14 @@ public:
     }
 
 private:
-    int Abits(int lo, int hi)
-    {
+    int Abits(int lo, int hi) {
         // Mostly block codes, now and then a wide linear code.
         if (hi >= 8 && Uniform(0, 9) == 0)
             return Uniform(std::max(lo, 8), hi);
         return Uniform(lo, std::min(hi, 9));
     }
 
-    void Samples(CSB& b, int s)
-    {
+    void Samples(CSB& b, int s) {
         const int a = b.nAbits[s];
         const int n = pe.Samples();
         for (int i = 0; i < n; ++i) {
@@ -193,4 +184,4 @@ private:
     std::mt19937 rng;
 };
 
-} // namespace packtest
+}  // namespace packtest

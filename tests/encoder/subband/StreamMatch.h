@@ -15,8 +15,7 @@ namespace enctest {
 
 // One subband of subframe s: prediction, then the VQ index, or the allocation with its scales and samples.
 inline void ExpectSubbandMatches(const DTSEncConfig& cfg, const CSB& b, const dtsparse::SubbandData& d, int s,
-                                 bool vq)
-{
+                                 bool vq) {
     ASSERT_EQ(d.pmode, b.nPMode[s]);
     if (b.nPMode[s]) {
         EXPECT_EQ(d.pvq, b.nPVQ[s]);
@@ -46,8 +45,7 @@ inline void ExpectSubbandMatches(const DTSEncConfig& cfg, const CSB& b, const dt
 }
 
 // The coding header of one channel: subbands, joint source, codebook choices and adjustments.
-inline void ExpectChannelHeaderMatches(const DTSEncConfig& cfg, const CPrmCh& c, const dtsparse::ChannelHeader& h)
-{
+inline void ExpectChannelHeaderMatches(const DTSEncConfig& cfg, const CPrmCh& c, const dtsparse::ChannelHeader& h) {
     ASSERT_EQ(h.ActiveSubbands(), c.nSUBS);
     ASSERT_EQ(h.VqStart(), c.nVQSUB);
     EXPECT_EQ(h.joinx, c.nJOINX);
@@ -64,8 +62,7 @@ inline void ExpectChannelHeaderMatches(const DTSEncConfig& cfg, const CPrmCh& c,
 
 // Every field the parser reads back carries the value the encoder holds for the stream of channels
 // [first, first + st.ch.size()): the core stream from 0, the XCh stream from 5.
-inline void ExpectStreamMatches(const CEncoder& e, const dtsparse::Stream& st, int first)
-{
+inline void ExpectStreamMatches(const CEncoder& e, const dtsparse::Stream& st, int first) {
     const DTSEncConfig& cfg = *e.pConfig;
     ASSERT_EQ(st.subframes.size(), static_cast<size_t>(cfg.nSubFrames));
     for (size_t k = 0; k < st.ch.size(); ++k) {

@@ -14,8 +14,7 @@ namespace {
 using Rows = std::vector<std::vector<double>>;
 
 // The full codebook in the coarse record's units.
-Rows FullRows(const float* vectors, int count, int dim, double unit)
-{
+Rows FullRows(const float* vectors, int count, int dim, double unit) {
     Rows rows(count, std::vector<double>(dim));
     for (int i = 0; i < count; ++i)
         for (int k = 0; k < dim; ++k)
@@ -23,29 +22,25 @@ Rows FullRows(const float* vectors, int count, int dim, double unit)
     return rows;
 }
 
-Rows CoarseRows(const int32_t* record)
-{
+Rows CoarseRows(const int32_t* record) {
     const int count = 1 << record[0], dim = record[1];
     Rows rows(count, std::vector<double>(dim));
     for (int i = 0; i < count * dim; ++i) {
         const auto w = static_cast<uint32_t>(record[4 + i / 2]);
-        rows[i / dim][i % dim] = record[2] == 2
-                                     ? static_cast<int8_t>(static_cast<uint8_t>(i % 2 ? w >> 8 : w))
-                                     : record[4 + i];
+        rows[i / dim][i % dim] =
+            record[2] == 2 ? static_cast<int8_t>(static_cast<uint8_t>(i % 2 ? w >> 8 : w)) : record[4 + i];
     }
     return rows;
 }
 
-double Dist(const std::vector<double>& a, const std::vector<double>& b)
-{
+double Dist(const std::vector<double>& a, const std::vector<double>& b) {
     double d = 0.0;
     for (size_t k = 0; k < a.size(); ++k)
         d += (a[k] - b[k]) * (a[k] - b[k]);
     return d;
 }
 
-Rows SegmentMeans(const Rows& full, int segments)
-{
+Rows SegmentMeans(const Rows& full, int segments) {
     const size_t size = full.size() / segments;
     Rows means(segments, std::vector<double>(full[0].size(), 0.0));
     for (size_t i = 0; i < full.size(); ++i)
@@ -54,8 +49,7 @@ Rows SegmentMeans(const Rows& full, int segments)
     return means;
 }
 
-void ExpectNearestOwnMean(const Rows& coarse, const Rows& means)
-{
+void ExpectNearestOwnMean(const Rows& coarse, const Rows& means) {
     for (size_t c = 0; c < coarse.size(); ++c)
         for (size_t j = 0; j < means.size(); ++j)
             if (j != c) {
@@ -66,14 +60,12 @@ void ExpectNearestOwnMean(const Rows& coarse, const Rows& means)
 
 }  // namespace
 
-TEST(CoarseVqTest, HeadersGiveRowsValuesPackingAndScale)
-{
+TEST(CoarseVqTest, HeadersGiveRowsValuesPackingAndScale) {
     EXPECT_EQ(std::vector<int32_t>(kLpcVqbCoarse, kLpcVqbCoarse + 4), (std::vector<int32_t>{6, 4, 1, 13}));
     EXPECT_EQ(std::vector<int32_t>(kHifIb16Coarse, kHifIb16Coarse + 4), (std::vector<int32_t>{5, 32, 2, 4}));
 }
 
-TEST(CoarseVqTest, FixedRowsAreKept)
-{
+TEST(CoarseVqTest, FixedRowsAreKept) {
     const Rows lpc = CoarseRows(kLpcVqbCoarse);
     EXPECT_EQ(lpc[0], (std::vector<double>{10465, -2174, -1230, -993}));
     EXPECT_EQ(lpc[1], (std::vector<double>{8199, -400, -3950, 461}));
@@ -84,14 +76,13 @@ TEST(CoarseVqTest, FixedRowsAreKept)
     std::vector<double> row0(32, 0.0);
     row0[12] = 1, row0[13] = -1, row0[23] = -1, row0[24] = -1, row0[26] = -1;
     EXPECT_EQ(hif[0], row0);
-    EXPECT_EQ(hif[1], (std::vector<double>{-2, 0, 1, 0, -1, -1, -1, 1, 0, -1, -2, -1, -1, -1, 0, -1,
-                                           -2, 1, -2, -1, 0, 1, 1, -1, -1, -2, -3, -2, 8, -8, 34, 7}));
-    EXPECT_EQ(hif[31], (std::vector<double>{3, -1, -1, -1, 1, 0, 1, -3, -1, -1, 1, 1, 2, -1, -2, -1,
-                                            1, -1, 2, 0, -2, -1, 0, 4, 0, 0, -1, -3, -11, 14, 25, -12}));
+    EXPECT_EQ(hif[1], (std::vector<double>{-2, 0, 1,  0,  -1, -1, -1, 1,  0,  -1, -2, -1, -1, -1, 0,  -1,
+                                           -2, 1, -2, -1, 0,  1,  1,  -1, -1, -2, -3, -2, 8,  -8, 34, 7}));
+    EXPECT_EQ(hif[31], (std::vector<double>{3, -1, -1, -1, 1,  0,  1, -3, -1, -1, 1,  1,  2,   -1, -2, -1,
+                                            1, -1, 2,  0,  -2, -1, 0, 4,  0,  0,  -1, -3, -11, 14, 25, -12}));
 }
 
-TEST(CoarseVqTest, LpcRowsRepresentTheirSegments)
-{
+TEST(CoarseVqTest, LpcRowsRepresentTheirSegments) {
     const Rows full = FullRows(kLpcVqbVectors, 4096, 4, 8192.0);
     const Rows coarse = CoarseRows(kLpcVqbCoarse);
     ExpectNearestOwnMean(coarse, SegmentMeans(full, 64));
@@ -104,8 +95,7 @@ TEST(CoarseVqTest, LpcRowsRepresentTheirSegments)
     }
 }
 
-TEST(CoarseVqTest, HighFrequencyRowsRepresentTheirSegments)
-{
+TEST(CoarseVqTest, HighFrequencyRowsRepresentTheirSegments) {
     const Rows full = FullRows(kHifIb16Vectors, 1024, 32, 16.0);
     ExpectNearestOwnMean(CoarseRows(kHifIb16Coarse), SegmentMeans(full, 32));
 }

@@ -14,15 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& p)
-{
+std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Runs tools/<script> into a scratch directory; each of the files must equal encoder/tables/<file>.
-void ExpectGeneratorReproduces(const std::string& script, std::initializer_list<std::string> files)
-{
+void ExpectGeneratorReproduces(const std::string& script, std::initializer_list<std::string> files) {
     ENCTEST_REQUIRE_TOOL("python3");
     const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
     const enctest::ScratchDir dir;
@@ -34,15 +32,13 @@ void ExpectGeneratorReproduces(const std::string& script, std::initializer_list<
         EXPECT_EQ(Slurp(out / file), Slurp(root / "encoder" / "tables" / file)) << file;
 }
 
-TEST(GenTables, CommittedSourcesAreUpToDate)
-{
-    ExpectGeneratorReproduces("gen_tables.py",
-                              {"scalar_tables.h", "scalar_tables.cpp", "vq_tables.h", "vq_tables.cpp",
-                               "huffman_tables.h", "huffman_tables.cpp", "qmf_tables.h", "qmf_tables.cpp"});
+TEST(GenTables, CommittedSourcesAreUpToDate) {
+    ExpectGeneratorReproduces(
+        "gen_tables.py", {"scalar_tables.h", "scalar_tables.cpp", "vq_tables.h", "vq_tables.cpp", "huffman_tables.h",
+                          "huffman_tables.cpp", "qmf_tables.h", "qmf_tables.cpp"});
 }
 
-TEST(GenCoarseVq, CommittedRecordsAreUpToDate)
-{
+TEST(GenCoarseVq, CommittedRecordsAreUpToDate) {
     ExpectGeneratorReproduces("gen_coarse_vq.py", {"coarse_vq.cpp"});
 }
 

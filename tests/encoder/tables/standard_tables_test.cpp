@@ -23,22 +23,35 @@ struct ScalarCheck {
 };
 
 const ScalarCheck kScalarChecks[] = {
-    {"sampling rates", kFsValues, kFsCount, 16,
+    {"sampling rates",
+     kFsValues,
+     kFsCount,
+     16,
      {0, 8000, 16000, 32000, 64000, 128000, 11025, 22050, 44100, 88200, 17640, 12000, 24000, 48000, 96000, 192000},
      {}},
     {"bit rates", kRateValues, kRateCount, 32, {32}, {{15, 768}, {22, 1411.2}, {24, 1536}, {28, 3840}, {31, 31}}},
-    {"7-bit scales", kScale7Values, kScale7Count, 125, {1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5},
+    {"7-bit scales",
+     kScale7Values,
+     kScale7Count,
+     125,
+     {1, 1, 2, 2, 2, 2, 3, 3, 3, 4, 4, 5},
      {{122, 6456542}, {123, 7328245}, {124, 8317638}}},
-    {"6-bit scales", kScale6Values, kScale6Count, 63, {1, 2, 2, 3, 3, 4, 6, 7, 10, 12},
+    {"6-bit scales",
+     kScale6Values,
+     kScale6Count,
+     63,
+     {1, 2, 2, 3, 3, 4, 6, 7, 10, 12},
      {{60, 5011872}, {61, 6456542}, {62, 8317638}}},
-    {"lossless steps", kLosslessStepValues, kLosslessStepCount, 27, {0, 4194304, 2097152, 1384120},
-     {{25, 2}, {26, 1}}},
-    {"lossy steps", kLossyStepValues, kLossyStepCount, 27, {},
+    {"lossless steps", kLosslessStepValues, kLosslessStepCount, 27, {0, 4194304, 2097152, 1384120}, {{25, 2}, {26, 1}}},
+    {"lossy steps",
+     kLossyStepValues,
+     kLossyStepCount,
+     27,
+     {},
      {{1, 6710886}, {2, 4194304}, {3, 3355443}, {25, 42}, {26, 21}}},
 };
 
-TEST(ScalarTables, FirstAndLastEntries)
-{
+TEST(ScalarTables, FirstAndLastEntries) {
     for (const ScalarCheck& t : kScalarChecks) {
         SCOPED_TRACE(t.name);
         ASSERT_EQ(t.count, t.expectedCount);
@@ -49,8 +62,7 @@ TEST(ScalarTables, FirstAndLastEntries)
     }
 }
 
-TEST(ScalarTables, DerivedTables)
-{
+TEST(ScalarTables, DerivedTables) {
     ASSERT_EQ(kQuarterBitsCount, 27);
     const double q[9] = {0, 7, 10, 12, 13, 15, 17, 19, 20};
     for (int a = 0; a < 9; ++a)
@@ -65,8 +77,7 @@ TEST(ScalarTables, DerivedTables)
     EXPECT_NEAR(kJointScaleValues[128] * 64, 39.81, 0.01);  // +32 dB
 }
 
-TEST(VQTables, SizesAndRowZero)
-{
+TEST(VQTables, SizesAndRowZero) {
     EXPECT_EQ(kLpcVqbBook.nVectors, 4096);
     EXPECT_EQ(kLpcVqbBook.nDim, 4);
     EXPECT_EQ(kLpcVqbBook.pVectors, kLpcVqbVectors);
@@ -84,8 +95,7 @@ TEST(VQTables, SizesAndRowZero)
         ASSERT_EQ(kHifIb16Vectors[i] * 16, static_cast<float>(static_cast<int>(kHifIb16Vectors[i] * 16))) << i;
 }
 
-TEST(QmfTables, NonPerfectCheckValuesAndSymmetry)
-{
+TEST(QmfTables, NonPerfectCheckValuesAndSymmetry) {
     EXPECT_EQ(kQmfNonPerfect[0], -1.390191784e-07);
     EXPECT_EQ(kQmfNonPerfect[1], -1.693738625e-07);
     EXPECT_EQ(kQmfNonPerfect[2], -2.030677564e-07);
@@ -97,8 +107,7 @@ TEST(QmfTables, NonPerfectCheckValuesAndSymmetry)
     }
 }
 
-TEST(QmfTables, PerfectPrototypeAsTabulated)
-{
+TEST(QmfTables, PerfectPrototypeAsTabulated) {
     // The tabulation differs from higher-precision values in the last digits; it is used unaltered.
     EXPECT_EQ(kQmfPerfect[0], 1.135985195e-10);
     EXPECT_NEAR(kQmfPerfect[0], 1.140033170634188e-10, 1e-12);
@@ -127,16 +136,14 @@ const Book kBooks[] = {
     {"Q129", kHuffQ129, kHuffQ129Books, kHuffQ129Levels},
 };
 
-std::string Bits(int length, int code)
-{
+std::string Bits(int length, int code) {
     std::string s;
     for (int b = length - 1; b >= 0; --b)
         s += ((code >> b) & 1) ? '1' : '0';
     return s;
 }
 
-TEST(HuffmanTables, SetSizesByABITS)
-{
+TEST(HuffmanTables, SetSizesByABITS) {
     const int levels[10] = {3, 5, 7, 9, 13, 17, 25, 33, 65, 129};
     const int books[10] = {1, 3, 3, 3, 3, 7, 7, 7, 7, 7};
     for (int a = 0; a < 10; ++a) {
@@ -149,8 +156,7 @@ TEST(HuffmanTables, SetSizesByABITS)
 }
 
 // Every book is a complete prefix code: Kraft sum exactly 1 and no code a prefix of another.
-TEST(HuffmanTables, EveryBookIsACompletePrefixCode)
-{
+TEST(HuffmanTables, EveryBookIsACompletePrefixCode) {
     for (const Book& set : kBooks) {
         for (int b = 0; b < set.books; ++b) {
             const int* len = set.data + b * 2 * set.levels;
@@ -176,8 +182,7 @@ TEST(HuffmanTables, EveryBookIsACompletePrefixCode)
     }
 }
 
-TEST(HuffmanTables, NamedCodes)
-{
+TEST(HuffmanTables, NamedCodes) {
     // TMODE 0 in books 0, 1, 2: 0, 10, 110; book 3 is the plain 2-bit code.
     const char* tmode0[3] = {"0", "10", "110"};
     for (int b = 0; b < 3; ++b) {

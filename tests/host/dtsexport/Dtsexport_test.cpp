@@ -33,208 +33,212 @@ const std::vector<int> kInputOf51 = {1, 2, 0, 5, 3, 4};
 const std::vector<int> kInputOfStereo = {1, 2};
 
 Bytes readBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::string readText(const std::string& path) {
-  const Bytes bytes = readBytes(path);
-  return {bytes.begin(), bytes.end()};
+    const Bytes bytes = readBytes(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 uint32_t le32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
 uint16_t le16(const Bytes& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
 }
 
 // File channels of tones, 0.3 full scale.
 Rows tones(int channels, int rate, size_t frames) {
-  Rows rows(static_cast<size_t>(channels), std::vector<float>(frames));
-  for (int c = 0; c < channels; ++c)
-    for (size_t i = 0; i < frames; ++i)
-      rows[c][i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * kTones[c] * double(i) / rate));
-  return rows;
+    Rows rows(static_cast<size_t>(channels), std::vector<float>(frames));
+    for (int c = 0; c < channels; ++c)
+        for (size_t i = 0; i < frames; ++i)
+            rows[c][i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * kTones[c] * double(i) / rate));
+    return rows;
 }
 
 void writeWave(const std::string& path, const Rows& rows, int rate) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = static_cast<int>(rows.size());
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  std::vector<float> interleaved(rows.size() * rows[0].size());
-  for (size_t i = 0; i < rows[0].size(); ++i)
-    for (size_t c = 0; c < rows.size(); ++c) interleaved[i * rows.size() + c] = rows[c][i];
-  EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(rows[0].size())),
-            static_cast<sf_count_t>(rows[0].size()));
-  sf_close(file);
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = static_cast<int>(rows.size());
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> interleaved(rows.size() * rows[0].size());
+    for (size_t i = 0; i < rows[0].size(); ++i)
+        for (size_t c = 0; c < rows.size(); ++c)
+            interleaved[i * rows.size() + c] = rows[c][i];
+    EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(rows[0].size())),
+              static_cast<sf_count_t>(rows[0].size()));
+    sf_close(file);
 }
 
 // A short FLAC file whose stream information claims `frames` frames at 48 kHz: a known length
 // without the audio.
 void writeLongFlac(const std::string& path, unsigned long long frames) {
-  SF_INFO info{};
-  info.samplerate = 48000;
-  info.channels = 2;
-  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  std::vector<float> silence(2 * 4096);
-  sf_writef_float(file, silence.data(), 4096);
-  sf_close(file);
-  Bytes bytes = readBytes(path);
-  ASSERT_GT(bytes.size(), 26u);
-  bytes[21] = static_cast<uint8_t>((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));  // 36-bit total after the format
-  for (int i = 0; i < 4; ++i) bytes[22 + i] = static_cast<uint8_t>(frames >> (24 - 8 * i));
-  e2e::WriteFile(path, bytes);
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<float> silence(2 * 4096);
+    sf_writef_float(file, silence.data(), 4096);
+    sf_close(file);
+    Bytes bytes = readBytes(path);
+    ASSERT_GT(bytes.size(), 26u);
+    bytes[21] = static_cast<uint8_t>((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));  // 36-bit total after the format
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + i] = static_cast<uint8_t>(frames >> (24 - 8 * i));
+    e2e::WriteFile(path, bytes);
 }
 
 // The samples of a mono WAVE file, full scale 1.0.
 std::vector<float> readMono(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(wav, nullptr) << path;
-  if (wav == nullptr) {
-    return {};
-  }
-  std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  sf_readf_float(wav, samples.data(), info.frames);
-  sf_close(wav);
-  return samples;
+    SF_INFO info{};
+    SNDFILE* wav = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(wav, nullptr) << path;
+    if (wav == nullptr) {
+        return {};
+    }
+    std::vector<float> samples(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    sf_readf_float(wav, samples.data(), info.frames);
+    sf_close(wav);
+    return samples;
 }
 
 struct Result {
-  int status;
-  std::string messages;
+    int status;
+    std::string messages;
 };
 
 // dtsexport run from the folder `from`, its standard output going to `out`.
 Result runExport(const std::string& arguments, const e2e::TempDir& dir, const std::string& from = ".",
                  const std::string& out = "/dev/null") {
-  const std::string err = dir.File("dtsexport.err");
-  const int raw = std::system(("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err +
-                               "' > '" + out + "'")
-                                  .c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(err)};
+    const std::string err = dir.File("dtsexport.err");
+    const int raw = std::system(
+        ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > '" + out + "'")
+            .c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(err)};
 }
 
 // Every file of the folder (but the command's messages) with its bytes, or the mark of a folder.
 std::map<std::string, Bytes> snapshot(const std::string& folder) {
-  std::map<std::string, Bytes> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "dtsexport.err") {
-      files[name] = entry.is_regular_file() ? readBytes(entry.path().string()) : Bytes{'/'};
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "dtsexport.err") {
+            files[name] = entry.is_regular_file() ? readBytes(entry.path().string()) : Bytes{'/'};
+        }
     }
-  }
-  return files;
+    return files;
 }
 
 // The WAVE header the export wrote must describe the file as it is.
 void expectTrueHeader(const Bytes& file, uint32_t rate) {
-  ASSERT_GT(file.size(), 44u);
-  EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
-  EXPECT_EQ(le32(file, 4), file.size() - 8);
-  EXPECT_EQ(le16(file, 22), 2);
-  EXPECT_EQ(le32(file, 24), rate);
-  EXPECT_EQ(le16(file, 34), 16);
-  EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
-  EXPECT_EQ(le32(file, 40), file.size() - 44);
+    ASSERT_GT(file.size(), 44u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 4), "RIFF");
+    EXPECT_EQ(le32(file, 4), file.size() - 8);
+    EXPECT_EQ(le16(file, 22), 2);
+    EXPECT_EQ(le32(file, 24), rate);
+    EXPECT_EQ(le16(file, 34), 16);
+    EXPECT_EQ(std::string(file.begin() + 36, file.begin() + 40), "data");
+    EXPECT_EQ(le32(file, 40), file.size() - 44);
 }
 
 // TaveloDTSEncoder driven as the handler drives it, with the bank the export used: its stream.
 Bytes effectsOwnStream(const Bytes& bank, int rate, bool pad, const Rows& fileRows, const std::vector<int>& inputOf) {
-  std::string error;
-  auto library = EffectLibrary::load(TAVELO_DTS_ENCODER_PATH, &error);
-  EXPECT_TRUE(library) << error;
-  auto effect = HostedEffect::create(library);
-  effect->open();
-  effect->setSampleRate(44100);
-  effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi);
-  effect->setChunk(bank, false);
-  effect->setParameter(0, 0.0f);
-  effect->setParameter(2, pad ? 1.0f : 0.0f);
-  effect->setBlockSize(1024);
-  effect->setSampleRate(static_cast<float>(rate));
-  effect->setSpeakerArrangement(6, 1);
-  effect->resume();
-  Rows outputs(1, std::vector<float>(1024 * 136 / 4));
-  Bytes stream;
-  auto take = [&](int32_t done) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(outputs[0].data());
-    stream.insert(stream.end(), bytes, bytes + std::max(done, 0));
-  };
-  const size_t frames = fileRows[0].size();
-  for (size_t at = 0; at < frames; at += 1024) {
-    const size_t n = std::min<size_t>(1024, frames - at);
-    Rows run(6, std::vector<float>(n, 0.0f));
-    for (size_t c = 0; c < fileRows.size(); ++c)
-      std::copy(fileRows[c].begin() + at, fileRows[c].begin() + at + n, run[inputOf[c]].begin());
+    std::string error;
+    auto library = EffectLibrary::load(TAVELO_DTS_ENCODER_PATH, &error);
+    EXPECT_TRUE(library) << error;
+    auto effect = HostedEffect::create(library);
+    effect->open();
+    effect->setSampleRate(44100);
+    effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi);
+    effect->setChunk(bank, false);
+    effect->setParameter(0, 0.0f);
+    effect->setParameter(2, pad ? 1.0f : 0.0f);
+    effect->setBlockSize(1024);
+    effect->setSampleRate(static_cast<float>(rate));
+    effect->setSpeakerArrangement(6, 1);
+    effect->resume();
+    Rows outputs(1, std::vector<float>(1024 * 136 / 4));
+    Bytes stream;
+    auto take = [&](int32_t done) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(outputs[0].data());
+        stream.insert(stream.end(), bytes, bytes + std::max(done, 0));
+    };
+    const size_t frames = fileRows[0].size();
+    for (size_t at = 0; at < frames; at += 1024) {
+        const size_t n = std::min<size_t>(1024, frames - at);
+        Rows run(6, std::vector<float>(n, 0.0f));
+        for (size_t c = 0; c < fileRows.size(); ++c)
+            std::copy(fileRows[c].begin() + at, fileRows[c].begin() + at + n, run[inputOf[c]].begin());
+        int32_t done = 0;
+        effect->processVariableIo(run, outputs, &done);
+        take(done);
+    }
     int32_t done = 0;
-    effect->processVariableIo(run, outputs, &done);
+    effect->processVariableIo({}, outputs, &done);
     take(done);
-  }
-  int32_t done = 0;
-  effect->processVariableIo({}, outputs, &done);
-  take(done);
-  effect->suspend();
-  effect->close();
-  return stream;
+    effect->suspend();
+    effect->close();
+    return stream;
 }
 
 // Both decoders play the stream without complaint and find each file channel's tone in its place.
 void expectPlayed(const std::string& file, const e2e::TempDir& dir, int channels) {
-  E2E_REQUIRE_TOOL("ffmpeg");
-  E2E_REQUIRE_TOOL("dcadec");
-  for (int decoder = 0; decoder < 2; ++decoder) {
-    const e2e::Decoded d = decoder == 0 ? e2e::DecodeWithFfmpeg(file, dir.File("")) : e2e::DecodeWithDcadec(file, dir.File(""), channels);
-    const char* name = decoder == 0 ? "ffmpeg" : "dcadec";
-    EXPECT_EQ(enctest::WithoutX96Notes(d.log), "") << name;
-    EXPECT_GT(d.frames, 0) << name;
-    ASSERT_EQ(static_cast<int>(d.pcm.size()), channels) << name;
-    for (int c = 0; c < channels; ++c)
-      EXPECT_EQ(e2e::LoudestChannel(d.pcm, kTones[c], d.sampleRate), c) << name << ": file channel " << c;
-  }
+    E2E_REQUIRE_TOOL("ffmpeg");
+    E2E_REQUIRE_TOOL("dcadec");
+    for (int decoder = 0; decoder < 2; ++decoder) {
+        const e2e::Decoded d = decoder == 0 ? e2e::DecodeWithFfmpeg(file, dir.File(""))
+                                            : e2e::DecodeWithDcadec(file, dir.File(""), channels);
+        const char* name = decoder == 0 ? "ffmpeg" : "dcadec";
+        EXPECT_EQ(enctest::WithoutX96Notes(d.log), "") << name;
+        EXPECT_GT(d.frames, 0) << name;
+        ASSERT_EQ(static_cast<int>(d.pcm.size()), channels) << name;
+        for (int c = 0; c < channels; ++c)
+            EXPECT_EQ(e2e::LoudestChannel(d.pcm, kTones[c], d.sampleRate), c) << name << ": file channel " << c;
+    }
 }
 
 struct ExportCase {
-  int channels;
-  int rate;
+    int channels;
+    int rate;
 };
 
 std::string caseName(const ::testing::TestParamInfo<ExportCase>& info) {
-  return (info.param.channels == 6 ? std::string("Surround51_") : std::string("Stereo_")) + std::to_string(info.param.rate);
+    return (info.param.channels == 6 ? std::string("Surround51_") : std::string("Stereo_")) +
+           std::to_string(info.param.rate);
 }
 
 class DtsexportExport : public ::testing::TestWithParam<ExportCase> {
 protected:
-  e2e::TempDir dir;
+    e2e::TempDir dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_P(DtsexportExport, WritesTheEffectsOwnStreamInATrueHeaderThatTheDecodersPlay) {
-  const ExportCase c = GetParam();
-  const Rows input = tones(c.channels, c.rate, static_cast<size_t>(c.rate * 3 / 2));
-  writeWave(dir.File("in.wav"), input, c.rate);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate keep --save-preset '" +
-                                   dir.File("bank.bin") + "'",
-                               dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_NE(run.messages.find("realtime"), std::string::npos) << run.messages;
-  const Bytes file = readBytes(dir.File("out.dts"));
-  expectTrueHeader(file, static_cast<uint32_t>(c.rate));
-  const Bytes stream(file.begin() + 44, file.end());
-  const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), c.rate, true, input,
-                                     c.channels == 6 ? kInputOf51 : kInputOfStereo);
-  ASSERT_EQ(stream.size(), own.size());
-  EXPECT_TRUE(stream == own) << "the export's stream differs from the effect's";
-  e2e::WriteFile(dir.File("stream.dts"), stream);
-  expectPlayed(dir.File("stream.dts"), dir, c.channels);
+    const ExportCase c = GetParam();
+    const Rows input = tones(c.channels, c.rate, static_cast<size_t>(c.rate * 3 / 2));
+    writeWave(dir.File("in.wav"), input, c.rate);
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") +
+                                     "' --sample-rate keep --save-preset '" + dir.File("bank.bin") + "'",
+                                 dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("realtime"), std::string::npos) << run.messages;
+    const Bytes file = readBytes(dir.File("out.dts"));
+    expectTrueHeader(file, static_cast<uint32_t>(c.rate));
+    const Bytes stream(file.begin() + 44, file.end());
+    const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), c.rate, true, input,
+                                       c.channels == 6 ? kInputOf51 : kInputOfStereo);
+    ASSERT_EQ(stream.size(), own.size());
+    EXPECT_TRUE(stream == own) << "the export's stream differs from the effect's";
+    e2e::WriteFile(dir.File("stream.dts"), stream);
+    expectPlayed(dir.File("stream.dts"), dir, c.channels);
 }
 
 INSTANTIATE_TEST_SUITE_P(LayoutsAndRates, DtsexportExport,
@@ -245,394 +249,411 @@ INSTANTIATE_TEST_SUITE_P(LayoutsAndRates, DtsexportExport,
 
 class Dtsexport : public ::testing::Test {
 protected:
-  e2e::TempDir dir;
+    e2e::TempDir dir;
 };
 
 TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
-  const Rows input = tones(6, 48000, 3 * 4096);
-  writeWave(dir.File("in.wav"), input, 48000);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("mix.dts") + "' --monitor", dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  const char* names[] = {"C", "L", "R", "SL", "SR", "LFE"};
-  const int fileChannelOf[] = {2, 0, 1, 4, 5, 3};
-  for (int i = 0; i < 6; ++i) {
-    const std::string path = dir.File(std::string("mixMon") + names[i] + ".wav");
-    const Bytes bytes = readBytes(path);
-    ASSERT_GT(bytes.size(), 44u) << path;
-    EXPECT_EQ(le32(bytes, 4), bytes.size() - 8) << path;
-    EXPECT_EQ(le16(bytes, 22), 1) << path;
-    EXPECT_EQ(le32(bytes, 24), 48000u) << path;
-    EXPECT_EQ(le16(bytes, 34), 16) << path;
-    EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << path;
-    const std::vector<float> samples = readMono(path);
-    const double own = e2e::ToneEnergy(samples, kTones[fileChannelOf[i]], 48000);
-    for (int other = 0; other < 6; ++other) {
-      if (other != fileChannelOf[i]) {
-        EXPECT_GT(own, 10 * e2e::ToneEnergy(samples, kTones[other], 48000)) << path;
-      }
+    const Rows input = tones(6, 48000, 3 * 4096);
+    writeWave(dir.File("in.wav"), input, 48000);
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("mix.dts") + "' --monitor", dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const char* names[] = {"C", "L", "R", "SL", "SR", "LFE"};
+    const int fileChannelOf[] = {2, 0, 1, 4, 5, 3};
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = dir.File(std::string("mixMon") + names[i] + ".wav");
+        const Bytes bytes = readBytes(path);
+        ASSERT_GT(bytes.size(), 44u) << path;
+        EXPECT_EQ(le32(bytes, 4), bytes.size() - 8) << path;
+        EXPECT_EQ(le16(bytes, 22), 1) << path;
+        EXPECT_EQ(le32(bytes, 24), 48000u) << path;
+        EXPECT_EQ(le16(bytes, 34), 16) << path;
+        EXPECT_EQ(le32(bytes, 40), bytes.size() - 44) << path;
+        const std::vector<float> samples = readMono(path);
+        const double own = e2e::ToneEnergy(samples, kTones[fileChannelOf[i]], 48000);
+        for (int other = 0; other < 6; ++other) {
+            if (other != fileChannelOf[i]) {
+                EXPECT_GT(own, 10 * e2e::ToneEnergy(samples, kTones[other], 48000)) << path;
+            }
+        }
     }
-  }
 }
 
 TEST_F(Dtsexport, CptAt48kHzGivesTheBareUnpaddedStream) {
-  const Rows input = tones(6, 48000, 3 * 4096);
-  writeWave(dir.File("in.wav"), input, 48000);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --byte-order intel --save-preset '" +
-                                   dir.File("bank.bin") + "'",
-                               dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  const Bytes file = readBytes(dir.File("out.cpt"));
-  ASSERT_GE(file.size(), 4u);
-  EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFE, 0x7F, 0x01, 0x80}));  // Intel order sync, no header
-  const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), 48000, false, input, kInputOf51);
-  EXPECT_TRUE(file == own);
-  EXPECT_LT(file.size(), 4u * 16384) << "frames are not padded";
-  expectPlayed(dir.File("out.cpt"), dir, 6);
+    const Rows input = tones(6, 48000, 3 * 4096);
+    writeWave(dir.File("in.wav"), input, 48000);
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") +
+                                     "' --cpt --byte-order intel --save-preset '" + dir.File("bank.bin") + "'",
+                                 dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const Bytes file = readBytes(dir.File("out.cpt"));
+    ASSERT_GE(file.size(), 4u);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFE, 0x7F, 0x01, 0x80}));  // Intel order sync, no header
+    const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), 48000, false, input, kInputOf51);
+    EXPECT_TRUE(file == own);
+    EXPECT_LT(file.size(), 4u * 16384) << "frames are not padded";
+    expectPlayed(dir.File("out.cpt"), dir, 6);
 }
 
 TEST_F(Dtsexport, InputAtAnotherRateIsResampledToTheSettingsRate) {
-  writeWave(dir.File("in.wav"), tones(2, 44100, 44100), 44100);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate 48000", dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_NE(run.messages.find("resampling 44100 Hz to 48000 Hz"), std::string::npos) << run.messages;
-  const Bytes file = readBytes(dir.File("out.dts"));
-  expectTrueHeader(file, 48000);
-  e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
-  expectPlayed(dir.File("stream.dts"), dir, 2);
+    writeWave(dir.File("in.wav"), tones(2, 44100, 44100), 44100);
+    const Result run =
+        runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate 48000", dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("resampling 44100 Hz to 48000 Hz"), std::string::npos) << run.messages;
+    const Bytes file = readBytes(dir.File("out.dts"));
+    expectTrueHeader(file, 48000);
+    e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+    expectPlayed(dir.File("stream.dts"), dir, 2);
 }
 
 TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
-  writeWave(dir.File("in.wav"), tones(2, 44100, 8192), 44100);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --no-wave-header --use-441", dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
-  EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
-  const Bytes file = readBytes(dir.File("out.dts"));
-  expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
+    writeWave(dir.File("in.wav"), tones(2, 44100, 8192), 44100);
+    const Result run =
+        runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --no-wave-header --use-441", dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
+    const Bytes file = readBytes(dir.File("out.dts"));
+    expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
 
-  const Result cpt = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --sample-rate 44100", dir);
-  ASSERT_EQ(cpt.status, 0) << cpt.messages;
-  EXPECT_NE(cpt.messages.find("runs at 48000 Hz"), std::string::npos) << cpt.messages;
-  const Bytes bare = readBytes(dir.File("out.cpt"));
-  EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare stream in Motorola order";
+    const Result cpt =
+        runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --sample-rate 44100", dir);
+    ASSERT_EQ(cpt.status, 0) << cpt.messages;
+    EXPECT_NE(cpt.messages.find("runs at 48000 Hz"), std::string::npos) << cpt.messages;
+    const Bytes bare = readBytes(dir.File("out.cpt"));
+    EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01}))
+        << "a bare stream in Motorola order";
 
-  // Keeping a 44.1 kHz rate follows the same rule as asking for it.
-  const Result keep = runExport("in.wav -o kept.dts --no-wave-header --sample-rate keep", dir);
-  ASSERT_EQ(keep.status, 0) << keep.messages;
-  EXPECT_NE(keep.messages.find("runs at 48000 Hz"), std::string::npos) << keep.messages;
-  EXPECT_NE(keep.messages.find("at 48000 Hz, layout"), std::string::npos) << keep.messages;
-  const Bytes kept = readBytes(dir.File("kept.dts"));
-  ASSERT_GE(kept.size(), 4u);
-  EXPECT_EQ(Bytes(kept.begin(), kept.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare 48 kHz stream";
+    // Keeping a 44.1 kHz rate follows the same rule as asking for it.
+    const Result keep = runExport("in.wav -o kept.dts --no-wave-header --sample-rate keep", dir);
+    ASSERT_EQ(keep.status, 0) << keep.messages;
+    EXPECT_NE(keep.messages.find("runs at 48000 Hz"), std::string::npos) << keep.messages;
+    EXPECT_NE(keep.messages.find("at 48000 Hz, layout"), std::string::npos) << keep.messages;
+    const Bytes kept = readBytes(dir.File("kept.dts"));
+    ASSERT_GE(kept.size(), 4u);
+    EXPECT_EQ(Bytes(kept.begin(), kept.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare 48 kHz stream";
 }
 
 TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
-  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
-  const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --layout 3/0", dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  EXPECT_NE(run.messages.find("the input has no C channel: layout 3/0 codes it as silence"), std::string::npos)
-      << run.messages;
-  EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
-  EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    const Result run = runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --layout 3/0", dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.messages.find("the input has no C channel: layout 3/0 codes it as silence"), std::string::npos)
+        << run.messages;
+    EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
+    EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
 
-  writeWave(dir.File("in51.wav"), tones(6, 48000, 4096), 48000);
-  const Result narrow = runExport("in51.wav -o narrow.dts --layout 2/0", dir);
-  ASSERT_EQ(narrow.status, 0) << narrow.messages;
-  EXPECT_NE(narrow.messages.find("layout 2/0+LFE leaves out the input's C, SL, SR channels"), std::string::npos)
-      << narrow.messages;
-  const Result mono = runExport("in.wav -o mono.dts --layout 1/0", dir);
-  EXPECT_NE(mono.messages.find("layout 1/0 leaves out the input's L, R channels"), std::string::npos) << mono.messages;
+    writeWave(dir.File("in51.wav"), tones(6, 48000, 4096), 48000);
+    const Result narrow = runExport("in51.wav -o narrow.dts --layout 2/0", dir);
+    ASSERT_EQ(narrow.status, 0) << narrow.messages;
+    EXPECT_NE(narrow.messages.find("layout 2/0+LFE leaves out the input's C, SL, SR channels"), std::string::npos)
+        << narrow.messages;
+    const Result mono = runExport("in.wav -o mono.dts --layout 1/0", dir);
+    EXPECT_NE(mono.messages.find("layout 1/0 leaves out the input's L, R channels"), std::string::npos)
+        << mono.messages;
 }
 
 TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
-  writeWave(dir.File("in.wav"), tones(6, 48000, 8192), 48000);
-  const std::string in = "'" + dir.File("in.wav") + "'";
-  const Result first = runExport(in + " -o '" + dir.File("a.dts") + "' --layout 2/2 --no-lfe --byte-order intel --rate 754500 "
-                                 "--surround-atten --save-preset '" + dir.File("p.bin") + "'", dir);
-  ASSERT_EQ(first.status, 0) << first.messages;
-  const Result second = runExport(in + " -o '" + dir.File("b.dts") + "' --preset '" + dir.File("p.bin") +
-                                  "' --save-preset '" + dir.File("q.bin") + "'", dir);
-  ASSERT_EQ(second.status, 0) << second.messages;
-  EXPECT_NE(second.messages.find("layout 2/2, 754500 bit/s"), std::string::npos) << second.messages;
-  EXPECT_EQ(readBytes(dir.File("q.bin")), readBytes(dir.File("p.bin")));
-  const Bytes file = readBytes(dir.File("b.dts"));
-  ASSERT_GT(file.size(), 48u);
-  EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 48), (Bytes{0xFE, 0x7F, 0x01, 0x80}));
-  EXPECT_TRUE(file == readBytes(dir.File("a.dts")));
+    writeWave(dir.File("in.wav"), tones(6, 48000, 8192), 48000);
+    const std::string in = "'" + dir.File("in.wav") + "'";
+    const Result first = runExport(in + " -o '" + dir.File("a.dts") +
+                                       "' --layout 2/2 --no-lfe --byte-order intel --rate 754500 "
+                                       "--surround-atten --save-preset '" +
+                                       dir.File("p.bin") + "'",
+                                   dir);
+    ASSERT_EQ(first.status, 0) << first.messages;
+    const Result second = runExport(in + " -o '" + dir.File("b.dts") + "' --preset '" + dir.File("p.bin") +
+                                        "' --save-preset '" + dir.File("q.bin") + "'",
+                                    dir);
+    ASSERT_EQ(second.status, 0) << second.messages;
+    EXPECT_NE(second.messages.find("layout 2/2, 754500 bit/s"), std::string::npos) << second.messages;
+    EXPECT_EQ(readBytes(dir.File("q.bin")), readBytes(dir.File("p.bin")));
+    const Bytes file = readBytes(dir.File("b.dts"));
+    ASSERT_GT(file.size(), 48u);
+    EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 48), (Bytes{0xFE, 0x7F, 0x01, 0x80}));
+    EXPECT_TRUE(file == readBytes(dir.File("a.dts")));
 
-  std::ofstream(dir.File("junk.bin")) << "not a bank";
-  const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
-  EXPECT_NE(junk.status, 0);
-  EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
+    std::ofstream(dir.File("junk.bin")) << "not a bank";
+    const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
+    EXPECT_NE(junk.status, 0);
+    EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
 }
 
 // The stream runs about 480 samples behind its input; a burst that ends the input must come back
 // whole from a decoder, whatever the length, and in the monitor files too.
 TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
-  E2E_REQUIRE_TOOL("ffmpeg");
-  constexpr double kBurst = 2000;
-  constexpr size_t kBurstFrames = 240;
-  for (int rate : {44100, 48000}) {
-    for (size_t frames : {4095, 4096, 4097, 12287, 12288}) {
-      Rows input(2, std::vector<float>(frames, 0.0f));
-      for (size_t i = frames - kBurstFrames; i < frames; ++i) {
-        input[0][i] = input[1][i] = 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
-      }
-      writeWave(dir.File("in.wav"), input, rate);
-      const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
-      ASSERT_EQ(run.status, 0) << run.messages;
-      const Bytes file = readBytes(dir.File("out.dts"));
-      ASSERT_GT(file.size(), 44u);
-      e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
-      const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
-      ASSERT_EQ(d.pcm.size(), 2u) << d.log;
-      const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
-      EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
-      const double monitored = 8388608.0 * 8388608.0 * e2e::ToneEnergy(readMono(dir.File("outMonL.wav")), kBurst, rate);
-      EXPECT_GT(monitored, 0.7 * sent) << "monitor, " << rate << " Hz, " << frames << " frames";
+    E2E_REQUIRE_TOOL("ffmpeg");
+    constexpr double kBurst = 2000;
+    constexpr size_t kBurstFrames = 240;
+    for (int rate : {44100, 48000}) {
+        for (size_t frames : {4095, 4096, 4097, 12287, 12288}) {
+            Rows input(2, std::vector<float>(frames, 0.0f));
+            for (size_t i = frames - kBurstFrames; i < frames; ++i) {
+                input[0][i] = input[1][i] =
+                    0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
+            }
+            writeWave(dir.File("in.wav"), input, rate);
+            const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
+            ASSERT_EQ(run.status, 0) << run.messages;
+            const Bytes file = readBytes(dir.File("out.dts"));
+            ASSERT_GT(file.size(), 44u);
+            e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+            const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
+            ASSERT_EQ(d.pcm.size(), 2u) << d.log;
+            const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
+            const double monitored =
+                8388608.0 * 8388608.0 * e2e::ToneEnergy(readMono(dir.File("outMonL.wav")), kBurst, rate);
+            EXPECT_GT(monitored, 0.7 * sent) << "monitor, " << rate << " Hz, " << frames << " frames";
+        }
     }
-  }
 }
 
 TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
-  const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
-  ASSERT_EQ(run.status, 0) << run.messages;
-  const Bytes file = readBytes(dir.File("demo.dts"));
-  expectTrueHeader(file, 48000);
+    const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    const Bytes file = readBytes(dir.File("demo.dts"));
+    expectTrueHeader(file, 48000);
 }
 
 TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
-  writeWave(dir.File("in22.wav"), tones(2, 22050, 4096), 22050);
-  writeWave(dir.File("in88.wav"), tones(6, 88200, 4096), 88200);
-  writeWave(dir.File("in96.wav"), tones(6, 96000, 8192), 96000);
-  writeWave(dir.File("in48.wav"), tones(2, 48000, 4096), 48000);
-  std::filesystem::create_directories(dir.File("lonely"));
-  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("lonely/DTSExportHandler.so"));
-  std::filesystem::create_directories(dir.File("broken"));
-  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("broken/DTSExportHandler.so"));
-  std::ofstream(dir.File("broken/TaveloDTSEncoder.so")) << "not a library";
-  std::filesystem::create_directories(dir.File("noentry"));
-  std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
-  std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
-  writeWave(dir.File("empty.wav"), Rows(2), 48000);
-  writeLongFlac(dir.File("long.flac"), 1200000000);
-  const std::string in48 = "'" + dir.File("in48.wav") + "'";
-  const std::string out = " -o '" + dir.File("out.dts") + "'";
-  struct Case {
-    std::string arguments;
-    int status;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"--layout 4/1", 2, "unknown layout"},
-      {"--rate 384000", 2, "unknown data rate"},
-      {in48 + " " + in48, 2, "more than one input"},
-      {"'" + dir.File("missing.wav") + "'" + out, 1, "cannot read"},
-      {"'" + dir.File("in22.wav") + "' --sample-rate keep" + out, 2, "22050 Hz cannot be kept"},
-      {"'" + dir.File("in88.wav") + "' --sample-rate keep" + out, 2, "88.2 kHz codes the 2/0 layout only"},
-      {in48 + " --rate 1234800" + out, 2, "DTS CD rate"},
-      {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 1, "the encoder refused the export"},
-      {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
-      {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
-      {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
-      {in48 + " -o /dev/full", 1, "writing the output '/dev/full' failed: the disk is full"},
-      {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
-      {"'" + dir.File("long.flac") + "'" + out, 2, "do not fit in a WAVE file (4 GiB at most): export without the header"},
-      {in48 + " -o -", 2, "-o - writes a bare stream only"},
-      {in48 + " -o - --cpt --save-preset -", 2, "would both write to standard output"},
-      {in48 + " -o - --cpt --monitor", 2, "--monitor names its files after the output: it needs an output file"},
-      {in48 + " -o /dev/null --monitor", 2, "--monitor names its files after the output: it needs an output file"},
-      {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
-      {in48 + " -o " + in48, 2, "overwrite the input"},
-      {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
-  };
-  for (const Case& c : cases) {
-    std::filesystem::remove(dir.File("out.dts"));
-    const Result run = runExport(c.arguments, dir);
-    EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.messages;
-    EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
-    if (std::filesystem::exists(dir.File("out.dts"))) {
-      const Bytes file = readBytes(dir.File("out.dts"));
-      EXPECT_TRUE(file.size() < 44 || le32(file, 40) == 0) << c.arguments << ": a header that claims a stream";
+    writeWave(dir.File("in22.wav"), tones(2, 22050, 4096), 22050);
+    writeWave(dir.File("in88.wav"), tones(6, 88200, 4096), 88200);
+    writeWave(dir.File("in96.wav"), tones(6, 96000, 8192), 96000);
+    writeWave(dir.File("in48.wav"), tones(2, 48000, 4096), 48000);
+    std::filesystem::create_directories(dir.File("lonely"));
+    std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("lonely/DTSExportHandler.so"));
+    std::filesystem::create_directories(dir.File("broken"));
+    std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("broken/DTSExportHandler.so"));
+    std::ofstream(dir.File("broken/TaveloDTSEncoder.so")) << "not a library";
+    std::filesystem::create_directories(dir.File("noentry"));
+    std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
+    std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
+    writeWave(dir.File("empty.wav"), Rows(2), 48000);
+    writeLongFlac(dir.File("long.flac"), 1200000000);
+    const std::string in48 = "'" + dir.File("in48.wav") + "'";
+    const std::string out = " -o '" + dir.File("out.dts") + "'";
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--layout 4/1", 2, "unknown layout"},
+        {"--rate 384000", 2, "unknown data rate"},
+        {in48 + " " + in48, 2, "more than one input"},
+        {"'" + dir.File("missing.wav") + "'" + out, 1, "cannot read"},
+        {"'" + dir.File("in22.wav") + "' --sample-rate keep" + out, 2, "22050 Hz cannot be kept"},
+        {"'" + dir.File("in88.wav") + "' --sample-rate keep" + out, 2, "88.2 kHz codes the 2/0 layout only"},
+        {in48 + " --rate 1234800" + out, 2, "DTS CD rate"},
+        {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 1, "the encoder refused the export"},
+        {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+        {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+        {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
+        {in48 + " -o /dev/full", 1, "writing the output '/dev/full' failed: the disk is full"},
+        {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
+        {"'" + dir.File("long.flac") + "'" + out, 2,
+         "do not fit in a WAVE file (4 GiB at most): export without the header"},
+        {in48 + " -o -", 2, "-o - writes a bare stream only"},
+        {in48 + " -o - --cpt --save-preset -", 2, "would both write to standard output"},
+        {in48 + " -o - --cpt --monitor", 2, "--monitor names its files after the output: it needs an output file"},
+        {in48 + " -o /dev/null --monitor", 2, "--monitor names its files after the output: it needs an output file"},
+        {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
+        {in48 + " -o " + in48, 2, "overwrite the input"},
+        {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.File("out.dts"));
+        const Result run = runExport(c.arguments, dir);
+        EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.messages;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
+        if (std::filesystem::exists(dir.File("out.dts"))) {
+            const Bytes file = readBytes(dir.File("out.dts"));
+            EXPECT_TRUE(file.size() < 44 || le32(file, 40) == 0) << c.arguments << ": a header that claims a stream";
+        }
     }
-  }
 }
 
 // Another name of the input file (a "./" path, a symbolic link) must not let the output truncate it.
 TEST_F(Dtsexport, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
-  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
-  std::filesystem::create_symlink(dir.File("in.wav"), dir.File("alias.wav"));
-  const Bytes before = readBytes(dir.File("in.wav"));
-  for (const std::string& output : {std::string("./in.wav"), dir.File("sub/../in.wav"), dir.File("alias.wav")}) {
-    std::filesystem::create_directories(dir.File("sub"));
-    const Result run = runExport("in.wav -o '" + output + "'", dir);
-    EXPECT_EQ(run.status, 2) << output << "\n" << run.messages;
-    EXPECT_NE(run.messages.find("overwrite the input"), std::string::npos) << output << "\n" << run.messages;
-    EXPECT_TRUE(readBytes(dir.File("in.wav")) == before) << output << ": the input was changed";
-  }
-  std::filesystem::rename(dir.File("in.wav"), dir.File("outMonL.wav"));
-  const Result monitored = runExport("outMonL.wav -o out.dts --monitor", dir);
-  EXPECT_EQ(monitored.status, 2) << monitored.messages;
-  EXPECT_TRUE(readBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    std::filesystem::create_symlink(dir.File("in.wav"), dir.File("alias.wav"));
+    const Bytes before = readBytes(dir.File("in.wav"));
+    for (const std::string& output : {std::string("./in.wav"), dir.File("sub/../in.wav"), dir.File("alias.wav")}) {
+        std::filesystem::create_directories(dir.File("sub"));
+        const Result run = runExport("in.wav -o '" + output + "'", dir);
+        EXPECT_EQ(run.status, 2) << output << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("overwrite the input"), std::string::npos) << output << "\n" << run.messages;
+        EXPECT_TRUE(readBytes(dir.File("in.wav")) == before) << output << ": the input was changed";
+    }
+    std::filesystem::rename(dir.File("in.wav"), dir.File("outMonL.wav"));
+    const Result monitored = runExport("outMonL.wav -o out.dts --monitor", dir);
+    EXPECT_EQ(monitored.status, 2) << monitored.messages;
+    EXPECT_TRUE(readBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
 }
 
 // A file the export writes (the output, a monitor file, the saved preset, the encoder's report)
 // may not be another file the command names: refused before anything is written.
 TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnythingIsWritten) {
-  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
-  ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
-  std::filesystem::copy_file(dir.File("in.wav"), dir.File("DTSEncLib.log"),
-                             std::filesystem::copy_options::overwrite_existing);  // an input of that name
-  std::ofstream(dir.File("out.dts")) << "an earlier export";
-  struct Case {
-    std::string arguments;
-    std::string message;
-  };
-  const Case cases[] = {
-      {"in.wav -o out.dts --save-preset in.wav", "the preset to save 'in.wav' would overwrite the input 'in.wav'"},
-      {"in.wav -o out.dts --save-preset ./out.dts", "the output 'out.dts' and the preset to save './out.dts' are one file"},
-      {"in.wav -o out.dts --monitor --save-preset outMonR.wav", "are one file"},
-      {"in.wav -o out.dts --save-preset DTSEncLib.log", "and the encoder's report 'DTSEncLib.log' are one file"},
-      {"in.wav -o bank.bin --preset bank.bin", "the output 'bank.bin' would overwrite the preset 'bank.bin'"},
-      {"in.wav -o DTSEncLib.log", "the output 'DTSEncLib.log' and the encoder's report 'DTSEncLib.log' are one file"},
-      {"DTSEncLib.log -o out.dts", "the encoder's report 'DTSEncLib.log' would overwrite the input 'DTSEncLib.log'"},
-  };
-  const auto before = snapshot(dir.File(""));
-  for (const Case& c : cases) {
-    const Result run = runExport(c.arguments, dir);
-    EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.messages;
-    EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
-    EXPECT_TRUE(snapshot(dir.File("")) == before) << c.arguments << ": a file was written";
-  }
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+    std::filesystem::copy_file(dir.File("in.wav"), dir.File("DTSEncLib.log"),
+                               std::filesystem::copy_options::overwrite_existing);  // an input of that name
+    std::ofstream(dir.File("out.dts")) << "an earlier export";
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"in.wav -o out.dts --save-preset in.wav", "the preset to save 'in.wav' would overwrite the input 'in.wav'"},
+        {"in.wav -o out.dts --save-preset ./out.dts",
+         "the output 'out.dts' and the preset to save './out.dts' are one file"},
+        {"in.wav -o out.dts --monitor --save-preset outMonR.wav", "are one file"},
+        {"in.wav -o out.dts --save-preset DTSEncLib.log", "and the encoder's report 'DTSEncLib.log' are one file"},
+        {"in.wav -o bank.bin --preset bank.bin", "the output 'bank.bin' would overwrite the preset 'bank.bin'"},
+        {"in.wav -o DTSEncLib.log", "the output 'DTSEncLib.log' and the encoder's report 'DTSEncLib.log' are one file"},
+        {"DTSEncLib.log -o out.dts", "the encoder's report 'DTSEncLib.log' would overwrite the input 'DTSEncLib.log'"},
+    };
+    const auto before = snapshot(dir.File(""));
+    for (const Case& c : cases) {
+        const Result run = runExport(c.arguments, dir);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.messages;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
+        EXPECT_TRUE(snapshot(dir.File("")) == before) << c.arguments << ": a file was written";
+    }
 }
 
 // The report replaces a link of its name instead of writing through it, and exports running at
 // once in one folder leave one whole report.
 TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
-  writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
-  std::ofstream(dir.File("victim.txt")) << "keep";
-  std::filesystem::create_symlink("victim.txt", dir.File("DTSEncLib.log"));
-  ASSERT_EQ(runExport("-q in.wav -o linked.dts", dir).status, 0);
-  EXPECT_EQ(readText(dir.File("victim.txt")), "keep");
-  EXPECT_FALSE(std::filesystem::is_symlink(dir.File("DTSEncLib.log")));
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+    std::ofstream(dir.File("victim.txt")) << "keep";
+    std::filesystem::create_symlink("victim.txt", dir.File("DTSEncLib.log"));
+    ASSERT_EQ(runExport("-q in.wav -o linked.dts", dir).status, 0);
+    EXPECT_EQ(readText(dir.File("victim.txt")), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("DTSEncLib.log")));
 
-  const char* const layouts[] = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2", "3/2 --lfe"};
-  std::string all;
-  for (int i = 0; i < 8; ++i) {
-    all += std::string(DTSEXPORT_PATH) + " -q in.wav -o at" + std::to_string(i) + ".dts --layout " + layouts[i] + " & ";
-  }
-  ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + all + "wait").c_str()), 0);
-  const std::string report = readText(dir.File("DTSEncLib.log"));
-  EXPECT_EQ(report.find("DTS Encoder Configuration File"), report.rfind("DTS Encoder Configuration File")) << report;
-  EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 16) << report;
-  EXPECT_NE(report.find("\nES                       = No\n"), std::string::npos) << report;
-  for (const auto& [name, bytes] : snapshot(dir.File(""))) {
-    EXPECT_TRUE(name == "DTSEncLib.log" || name.find(".dts") != std::string::npos || name.find(".wav") != std::string::npos ||
-                name == "victim.txt")
-        << "left behind: " << name;
-  }
+    const char* const layouts[] = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2", "3/2 --lfe"};
+    std::string all;
+    for (int i = 0; i < 8; ++i) {
+        all += std::string(DTSEXPORT_PATH) + " -q in.wav -o at" + std::to_string(i) + ".dts --layout " + layouts[i] +
+               " & ";
+    }
+    ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + all + "wait").c_str()), 0);
+    const std::string report = readText(dir.File("DTSEncLib.log"));
+    EXPECT_EQ(report.find("DTS Encoder Configuration File"), report.rfind("DTS Encoder Configuration File")) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 16) << report;
+    EXPECT_NE(report.find("\nES                       = No\n"), std::string::npos) << report;
+    for (const auto& [name, bytes] : snapshot(dir.File(""))) {
+        EXPECT_TRUE(name == "DTSEncLib.log" || name.find(".dts") != std::string::npos ||
+                    name.find(".wav") != std::string::npos || name == "victim.txt")
+            << "left behind: " << name;
+    }
 }
 
 // Every monitor file must fit the handler's path text and be writable, or the export is refused
 // by the file's name before it starts.
 TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
-  writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
-  std::string deep = dir.File("d");
-  while (deep.size() < 1100) {
-    deep += "/" + std::string(200, 'd');
-  }
-  std::filesystem::create_directories(deep);
-  std::filesystem::create_directories(dir.File("folder/outMonL.wav"));
-  std::filesystem::create_directories(dir.File("locked"));
-  std::ofstream(dir.File("locked/outMonR.wav")) << "read-only";
-  std::filesystem::permissions(dir.File("locked/outMonR.wav"), std::filesystem::perms::owner_read);
-  struct Case {
-    std::string folder;
-    std::string message;
-  };
-  const Case cases[] = {
-      {dir.File("folder"), "cannot write the monitor file '" + dir.File("folder/outMonL.wav") + "': Is a directory"},
-      {deep, "the monitor file name '" + deep + "/outMonL.wav' is longer than the 1023 characters"},
-  };
-  for (const Case& c : cases) {
-    const auto before = snapshot(c.folder);
-    const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, c.folder);
-    EXPECT_NE(run.status, 0) << c.folder;
-    EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
-    EXPECT_TRUE(snapshot(c.folder) == before) << c.folder << ": a file was written";
-  }
-  if (::geteuid() != 0) {  // root writes any file
-    const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, dir.File("locked"));
-    EXPECT_NE(run.status, 0);
-    EXPECT_NE(run.messages.find("cannot write the monitor file '" + dir.File("locked/outMonR.wav") + "': Permission denied"),
-              std::string::npos)
-        << run.messages;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("locked/out.dts")));
-  }
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    std::string deep = dir.File("d");
+    while (deep.size() < 1100) {
+        deep += "/" + std::string(200, 'd');
+    }
+    std::filesystem::create_directories(deep);
+    std::filesystem::create_directories(dir.File("folder/outMonL.wav"));
+    std::filesystem::create_directories(dir.File("locked"));
+    std::ofstream(dir.File("locked/outMonR.wav")) << "read-only";
+    std::filesystem::permissions(dir.File("locked/outMonR.wav"), std::filesystem::perms::owner_read);
+    struct Case {
+        std::string folder;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.File("folder"), "cannot write the monitor file '" + dir.File("folder/outMonL.wav") + "': Is a directory"},
+        {deep, "the monitor file name '" + deep + "/outMonL.wav' is longer than the 1023 characters"},
+    };
+    for (const Case& c : cases) {
+        const auto before = snapshot(c.folder);
+        const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, c.folder);
+        EXPECT_NE(run.status, 0) << c.folder;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << run.messages;
+        EXPECT_TRUE(snapshot(c.folder) == before) << c.folder << ": a file was written";
+    }
+    if (::geteuid() != 0) {  // root writes any file
+        const Result run = runExport("'" + dir.File("in.wav") + "' -o out.dts --monitor", dir, dir.File("locked"));
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.messages.find("cannot write the monitor file '" + dir.File("locked/outMonR.wav") +
+                                    "': Permission denied"),
+                  std::string::npos)
+            << run.messages;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("locked/out.dts")));
+    }
 }
 
 // A file cut short says so, with both counts, and its audio is still exported.
 TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
-  for (const int format : {SF_FORMAT_WAV, SF_FORMAT_AIFF}) {
-    const std::string name = format == SF_FORMAT_WAV ? "cut.wav" : "cut.aiff";
-    SF_INFO info{};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = format | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(dir.File(name).c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    const Rows rows = tones(2, 48000, 48000);
-    std::vector<float> interleaved(2 * 48000);
-    for (size_t i = 0; i < 48000; ++i) interleaved[2 * i] = interleaved[2 * i + 1] = rows[0][i];
-    sf_writef_float(file, interleaved.data(), 48000);
-    sf_close(file);
-    const auto size = std::filesystem::file_size(dir.File(name));
-    std::filesystem::resize_file(dir.File(name), size - (48000 - 4989) * 4);
-    const Result run = runExport("-q " + name + " -o cut.dts", dir);
-    EXPECT_EQ(run.status, 0) << run.messages;
-    EXPECT_NE(run.messages.find("'" + name + "' is cut short: its header says 48000 frames, 4989 were read"),
-              std::string::npos)
-        << run.messages;
-  }
-  writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
-  EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
+    for (const int format : {SF_FORMAT_WAV, SF_FORMAT_AIFF}) {
+        const std::string name = format == SF_FORMAT_WAV ? "cut.wav" : "cut.aiff";
+        SF_INFO info{};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = format | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(dir.File(name).c_str(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        const Rows rows = tones(2, 48000, 48000);
+        std::vector<float> interleaved(2 * 48000);
+        for (size_t i = 0; i < 48000; ++i)
+            interleaved[2 * i] = interleaved[2 * i + 1] = rows[0][i];
+        sf_writef_float(file, interleaved.data(), 48000);
+        sf_close(file);
+        const auto size = std::filesystem::file_size(dir.File(name));
+        std::filesystem::resize_file(dir.File(name), size - (48000 - 4989) * 4);
+        const Result run = runExport("-q " + name + " -o cut.dts", dir);
+        EXPECT_EQ(run.status, 0) << run.messages;
+        EXPECT_NE(run.messages.find("'" + name + "' is cut short: its header says 48000 frames, 4989 were read"),
+                  std::string::npos)
+            << run.messages;
+    }
+    writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
+    EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
 }
 
 // Outputs take their names only when the export succeeded: a late failure leaves the files that
 // were there, and nothing else.
 TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
-  SF_INFO info{};
-  info.samplerate = 1;  // the rate converter refuses it at the first read
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* slow = sf_open(dir.File("slow.wav").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(slow, nullptr);
-  std::vector<float> frames(2 * 8, 0.1f);
-  sf_writef_float(slow, frames.data(), 8);
-  sf_close(slow);
-  for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"}) std::ofstream(dir.File(name)) << "earlier " << name;
-  const auto before = snapshot(dir.File(""));
-  const Result run = runExport("slow.wav -o out.dts --monitor --save-preset bank.bin", dir);
-  EXPECT_EQ(run.status, 1) << run.messages;
-  EXPECT_NE(run.messages.find("reading the input failed"), std::string::npos) << run.messages;
-  EXPECT_NE(run.messages.find("no file was changed"), std::string::npos) << run.messages;
-  auto after = snapshot(dir.File(""));
-  after.erase("DTSEncLib.log");
-  EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
+    SF_INFO info{};
+    info.samplerate = 1;  // the rate converter refuses it at the first read
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* slow = sf_open(dir.File("slow.wav").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(slow, nullptr);
+    std::vector<float> frames(2 * 8, 0.1f);
+    sf_writef_float(slow, frames.data(), 8);
+    sf_close(slow);
+    for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    const auto before = snapshot(dir.File(""));
+    const Result run = runExport("slow.wav -o out.dts --monitor --save-preset bank.bin", dir);
+    EXPECT_EQ(run.status, 1) << run.messages;
+    EXPECT_NE(run.messages.find("reading the input failed"), std::string::npos) << run.messages;
+    EXPECT_NE(run.messages.find("no file was changed"), std::string::npos) << run.messages;
+    auto after = snapshot(dir.File(""));
+    after.erase("DTSEncLib.log");
+    EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
 }
 
 // "-o -" writes the bare stream to standard output, byte for byte what a file would hold.
 TEST_F(Dtsexport, ADashWritesTheBareStreamToStandardOutput) {
-  writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
-  const Result piped = runExport("-q in.wav -o - --no-wave-header", dir, ".", dir.File("piped.dts"));
-  ASSERT_EQ(piped.status, 0) << piped.messages;
-  ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header", dir).status, 0);
-  EXPECT_TRUE(readBytes(dir.File("piped.dts")) == readBytes(dir.File("file.dts")));
-  EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    const Result piped = runExport("-q in.wav -o - --no-wave-header", dir, ".", dir.File("piped.dts"));
+    ASSERT_EQ(piped.status, 0) << piped.messages;
+    ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header", dir).status, 0);
+    EXPECT_TRUE(readBytes(dir.File("piped.dts")) == readBytes(dir.File("file.dts")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 }
 
 TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
-  EXPECT_EQ(runExport("--help", dir).status, 0);
-  EXPECT_EQ(runExport("--version", dir).status, 0);
-  EXPECT_EQ(runExport("--bogus", dir).status, 2);
+    EXPECT_EQ(runExport("--help", dir).status, 0);
+    EXPECT_EQ(runExport("--version", dir).status, 0);
+    EXPECT_EQ(runExport("--bogus", dir).status, 2);
 }

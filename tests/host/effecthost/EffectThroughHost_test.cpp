@@ -68,8 +68,8 @@ TEST_F(EffectThroughHost, FixedAnswers) {
 }
 
 TEST_F(EffectThroughHost, TimeInfoIsTheInstancesRecord) {
-    auto* time = reinterpret_cast<HostTimeRecord*>(standInHostRequest(
-        effect->record(), static_cast<int32_t>(HostOpcode::GetTimeInfo), 0, 0, nullptr, 0.0f));
+    auto* time = reinterpret_cast<HostTimeRecord*>(
+        standInHostRequest(effect->record(), static_cast<int32_t>(HostOpcode::GetTimeInfo), 0, 0, nullptr, 0.0f));
     EXPECT_EQ(time, &effect->timeRecord());
     EXPECT_EQ(time->sampleRate, 44100.0);
     EXPECT_EQ(time->timeKind, 3);
@@ -165,10 +165,9 @@ TEST_F(EffectThroughHost, BadChunksChangeNothingOrAreCutAndClamped) {
 }
 
 TEST_F(EffectThroughHost, TextAndPointerRequestsWithoutBuffersDoNothing) {
-    for (EffectOpcode op : {EffectOpcode::GetProgramName, EffectOpcode::SetProgramName,
-                            EffectOpcode::GetParameterName, EffectOpcode::GetParameterLabel,
-                            EffectOpcode::GetParameterDisplay, EffectOpcode::EditorGetRect,
-                            EffectOpcode::ProcessVariableIo})
+    for (EffectOpcode op : {EffectOpcode::GetProgramName, EffectOpcode::SetProgramName, EffectOpcode::GetParameterName,
+                            EffectOpcode::GetParameterLabel, EffectOpcode::GetParameterDisplay,
+                            EffectOpcode::EditorGetRect, EffectOpcode::ProcessVariableIo})
         EXPECT_EQ(effect->dispatch(op, 0, 0, nullptr), 0) << static_cast<int32_t>(op);
     EXPECT_EQ(effect->dispatch(EffectOpcode::SetSpeakerArrangement, 0, 0, nullptr), 0);
     EXPECT_EQ(effect->getProgramName(), "Init 1");
@@ -190,7 +189,8 @@ TEST_F(EffectThroughHost, ProcessingThroughBothEntries) {
     effect->resume();
     bool askedConnections = false;
     for (const HostRequest& r : hostRequestLog())
-        askedConnections |= r.opcode == static_cast<int32_t>(HostOpcode::QueryConnected) && r.record == effect->record();
+        askedConnections |=
+            r.opcode == static_cast<int32_t>(HostOpcode::QueryConnected) && r.record == effect->record();
     EXPECT_TRUE(askedConnections);
     effect->setParameter(1, 1.0f);  // gain 2
     std::vector<std::vector<float>> inputs{{0.25f, 0.5f}, {-1.0f, 1.0f}};

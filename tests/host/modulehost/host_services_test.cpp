@@ -28,189 +28,189 @@ using enctest::countOf;
 using enctest::ReadText;
 using TempDir = enctest::ScratchDir;
 
-} // namespace
+}  // namespace
 
 TEST(FileStream, WritesSeeksAndReadsBytePositions) {
-  TempDir dir;
-  const std::string name = dir.File("out.bin");
-  {
-    HostRef<FileStream> stream(FileStream::open(name, kOpenWrite));
-    ASSERT_TRUE(stream);
+    TempDir dir;
+    const std::string name = dir.File("out.bin");
+    {
+        HostRef<FileStream> stream(FileStream::open(name, kOpenWrite));
+        ASSERT_TRUE(stream);
+        int32 done = 0;
+        EXPECT_EQ(stream->write("RIFF....WAVE", 12, &done), kResultOk);
+        EXPECT_EQ(done, 12);
+        int64 at = -1;
+        EXPECT_EQ(stream->seek(4, kSeekSet, &at), kResultOk);
+        EXPECT_EQ(at, 4);
+        EXPECT_EQ(stream->write("abcd", 4, nullptr), kResultOk);
+        EXPECT_EQ(stream->tell(&at), kResultOk);
+        EXPECT_EQ(at, 8);
+        EXPECT_EQ(stream->seek(0, kSeekEnd, &at), kResultOk);
+        EXPECT_EQ(at, 12);
+        EXPECT_EQ(stream->firstError(), 0);
+        EXPECT_EQ(stream->seek(-20, kSeekCurrent, &at), kInvalidArgument);
+        EXPECT_EQ(stream->firstError(), EINVAL);
+        EXPECT_EQ(stream->bytesWritten(), 16);
+    }
+    EXPECT_EQ(ReadText(name), "RIFFabcdWAVE");
+    HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
+    ASSERT_TRUE(reader);
+    char buffer[32];
     int32 done = 0;
-    EXPECT_EQ(stream->write("RIFF....WAVE", 12, &done), kResultOk);
+    EXPECT_EQ(reader->read(buffer, 32, &done), kResultOk);
     EXPECT_EQ(done, 12);
-    int64 at = -1;
-    EXPECT_EQ(stream->seek(4, kSeekSet, &at), kResultOk);
-    EXPECT_EQ(at, 4);
-    EXPECT_EQ(stream->write("abcd", 4, nullptr), kResultOk);
-    EXPECT_EQ(stream->tell(&at), kResultOk);
-    EXPECT_EQ(at, 8);
-    EXPECT_EQ(stream->seek(0, kSeekEnd, &at), kResultOk);
-    EXPECT_EQ(at, 12);
-    EXPECT_EQ(stream->firstError(), 0);
-    EXPECT_EQ(stream->seek(-20, kSeekCurrent, &at), kInvalidArgument);
-    EXPECT_EQ(stream->firstError(), EINVAL);
-    EXPECT_EQ(stream->bytesWritten(), 16);
-  }
-  EXPECT_EQ(ReadText(name), "RIFFabcdWAVE");
-  HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
-  ASSERT_TRUE(reader);
-  char buffer[32];
-  int32 done = 0;
-  EXPECT_EQ(reader->read(buffer, 32, &done), kResultOk);
-  EXPECT_EQ(done, 12);
-  EXPECT_EQ(reader->write("x", 1, &done), kResultFailed);  // opened for reading only
-  EXPECT_EQ(done, 0);
-  EXPECT_EQ(FileStream::open(dir.File("missing/x"), kOpenWrite), nullptr);
-  EXPECT_EQ(FileStream::open(name, 7), nullptr);
+    EXPECT_EQ(reader->write("x", 1, &done), kResultFailed);  // opened for reading only
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(FileStream::open(dir.File("missing/x"), kOpenWrite), nullptr);
+    EXPECT_EQ(FileStream::open(name, 7), nullptr);
 }
 
 TEST(FileStream, AFullDiskReportsTheShortWrite) {
-  HostRef<FileStream> full(FileStream::open("/dev/full", kOpenWrite));
-  ASSERT_TRUE(full);
-  int32 done = -1;
-  EXPECT_EQ(full->write("data", 4, &done), kResultFailed);
-  EXPECT_EQ(done, 0);
-  EXPECT_EQ(full->firstError(), ENOSPC) << "the cause stays known to the caller";
+    HostRef<FileStream> full(FileStream::open("/dev/full", kOpenWrite));
+    ASSERT_TRUE(full);
+    int32 done = -1;
+    EXPECT_EQ(full->write("data", 4, &done), kResultFailed);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(full->firstError(), ENOSPC) << "the cause stays known to the caller";
 }
 
 // A pipe has no position: asking for it fails but is no failure of the stream.
 TEST(FileStream, AnAdoptedPipeTakesBytesWithoutAPosition) {
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  HostRef<FileStream> writer(FileStream::adopt(ends[1]));
-  ASSERT_TRUE(writer);
-  int64 at = 0;
-  EXPECT_NE(writer->tell(&at), kResultOk);
-  EXPECT_EQ(writer->write("abc", 3, nullptr), kResultOk);
-  EXPECT_EQ(writer->firstError(), 0);
-  char back[4] = {};
-  EXPECT_EQ(::read(ends[0], back, 3), 3);
-  EXPECT_STREQ(back, "abc");
-  ::close(ends[0]);
-  EXPECT_EQ(FileStream::adopt(-1), nullptr);
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    HostRef<FileStream> writer(FileStream::adopt(ends[1]));
+    ASSERT_TRUE(writer);
+    int64 at = 0;
+    EXPECT_NE(writer->tell(&at), kResultOk);
+    EXPECT_EQ(writer->write("abc", 3, nullptr), kResultOk);
+    EXPECT_EQ(writer->firstError(), 0);
+    char back[4] = {};
+    EXPECT_EQ(::read(ends[0], back, 3), 3);
+    EXPECT_STREQ(back, "abc");
+    ::close(ends[0]);
+    EXPECT_EQ(FileStream::adopt(-1), nullptr);
 }
 
 TEST(MemoryStream, WriteRewindReadAndCapacity) {
-  HostRef<MemoryStream> stream(new MemoryStream());
-  int32 done = 0;
-  ASSERT_EQ(stream->write("chunk", 5, &done), kResultOk);
-  int64 at = 0;
-  ASSERT_EQ(stream->seek(8, kSeekSet, &at), kResultOk);
-  ASSERT_EQ(stream->write("!", 1, &done), kResultOk);
-  EXPECT_EQ(stream->bytes(), (std::vector<uint8>{'c', 'h', 'u', 'n', 'k', 0, 0, 0, '!'}));
-  ASSERT_EQ(stream->seek(0, kSeekSet, &at), kResultOk);
-  char back[16] = {};
-  ASSERT_EQ(stream->read(back, 16, &done), kResultOk);
-  EXPECT_EQ(done, 9);
-  EXPECT_STREQ(back, "chunk");
+    HostRef<MemoryStream> stream(new MemoryStream());
+    int32 done = 0;
+    ASSERT_EQ(stream->write("chunk", 5, &done), kResultOk);
+    int64 at = 0;
+    ASSERT_EQ(stream->seek(8, kSeekSet, &at), kResultOk);
+    ASSERT_EQ(stream->write("!", 1, &done), kResultOk);
+    EXPECT_EQ(stream->bytes(), (std::vector<uint8>{'c', 'h', 'u', 'n', 'k', 0, 0, 0, '!'}));
+    ASSERT_EQ(stream->seek(0, kSeekSet, &at), kResultOk);
+    char back[16] = {};
+    ASSERT_EQ(stream->read(back, 16, &done), kResultOk);
+    EXPECT_EQ(done, 9);
+    EXPECT_STREQ(back, "chunk");
 
-  stream->setCapacity(10);
-  ASSERT_EQ(stream->seek(0, kSeekEnd, &at), kResultOk);
-  EXPECT_EQ(stream->write("abc", 3, &done), kResultFailed);
-  EXPECT_EQ(done, 1);
-  EXPECT_EQ(stream->write("abc", 3, &done), kResultFailed);
-  EXPECT_EQ(done, 0);
-  EXPECT_EQ(stream->bytes().size(), 10u);
-  EXPECT_EQ(stream->write(nullptr, 3, &done), kInvalidArgument);
+    stream->setCapacity(10);
+    ASSERT_EQ(stream->seek(0, kSeekEnd, &at), kResultOk);
+    EXPECT_EQ(stream->write("abc", 3, &done), kResultFailed);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(stream->write("abc", 3, &done), kResultFailed);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(stream->bytes().size(), 10u);
+    EXPECT_EQ(stream->write(nullptr, 3, &done), kInvalidArgument);
 }
 
 TEST(HostPath, CloneIsIndependentAndTextIsBounded) {
-  HostRef<HostPath> path(new HostPath("/music/mix.dts"));
-  IHostPath* copy = nullptr;
-  ASSERT_EQ(path->clone(&copy), kResultOk);
-  HostRef<IHostPath> clone(copy);
-  EXPECT_EQ(countOf(clone.get()), 1u);
-  clone->setText("/music/mixMonL.wav");
-  char text[kHostPathTextSize];
-  ASSERT_EQ(path->getText(text), kResultOk);
-  EXPECT_STREQ(text, "/music/mix.dts");
-  ASSERT_EQ(clone->getText(text), kResultOk);
-  EXPECT_STREQ(text, "/music/mixMonL.wav");
+    HostRef<HostPath> path(new HostPath("/music/mix.dts"));
+    IHostPath* copy = nullptr;
+    ASSERT_EQ(path->clone(&copy), kResultOk);
+    HostRef<IHostPath> clone(copy);
+    EXPECT_EQ(countOf(clone.get()), 1u);
+    clone->setText("/music/mixMonL.wav");
+    char text[kHostPathTextSize];
+    ASSERT_EQ(path->getText(text), kResultOk);
+    EXPECT_STREQ(text, "/music/mix.dts");
+    ASSERT_EQ(clone->getText(text), kResultOk);
+    EXPECT_STREQ(text, "/music/mixMonL.wav");
 
-  HostRef<HostPath> longPath(new HostPath(std::string(3000, 'a')));
-  EXPECT_EQ(longPath->getText(text), kResultFalse);
-  EXPECT_EQ(std::string(text).size(), 1023u);
+    HostRef<HostPath> longPath(new HostPath(std::string(3000, 'a')));
+    EXPECT_EQ(longPath->getText(text), kResultFalse);
+    EXPECT_EQ(std::string(text).size(), 1023u);
 }
 
 TEST(HostFileOpener, OpensTheFileAPathNames) {
-  TempDir dir;
-  HostRef<HostFileOpener> opener(new HostFileOpener());
-  HostRef<HostPath> path(new HostPath(dir.File("monitor.wav")));
-  IHostStream* stream = nullptr;
-  ASSERT_EQ(opener->openFile(path.get(), kOpenWrite, &stream), kResultOk);
-  ASSERT_NE(stream, nullptr);
-  int32 done = 0;
-  EXPECT_EQ(stream->write("RIFF", 4, &done), kResultOk);
-  EXPECT_EQ(stream->release(), 0u);
-  EXPECT_EQ(ReadText(dir.File("monitor.wav")), "RIFF");
+    TempDir dir;
+    HostRef<HostFileOpener> opener(new HostFileOpener());
+    HostRef<HostPath> path(new HostPath(dir.File("monitor.wav")));
+    IHostStream* stream = nullptr;
+    ASSERT_EQ(opener->openFile(path.get(), kOpenWrite, &stream), kResultOk);
+    ASSERT_NE(stream, nullptr);
+    int32 done = 0;
+    EXPECT_EQ(stream->write("RIFF", 4, &done), kResultOk);
+    EXPECT_EQ(stream->release(), 0u);
+    EXPECT_EQ(ReadText(dir.File("monitor.wav")), "RIFF");
 
-  HostRef<HostPath> nowhere(new HostPath(dir.File("no/such/dir.wav")));
-  EXPECT_EQ(opener->openFile(nowhere.get(), kOpenWrite, &stream), kResultFailed);
-  EXPECT_EQ(stream, nullptr);
-  EXPECT_EQ(opener->openFile(nullptr, kOpenWrite, &stream), kInvalidArgument);
+    HostRef<HostPath> nowhere(new HostPath(dir.File("no/such/dir.wav")));
+    EXPECT_EQ(opener->openFile(nowhere.get(), kOpenWrite, &stream), kResultFailed);
+    EXPECT_EQ(stream, nullptr);
+    EXPECT_EQ(opener->openFile(nullptr, kOpenWrite, &stream), kInvalidArgument);
 }
 
 TEST(HostAttributes, TypedValuesAreCopiedBothWays) {
-  HostRef<HostAttributes> attributes(new HostAttributes());
-  HostRef<MemoryStream> preset(new MemoryStream());
-  attributes->setInteger("AudioSampleSize", 32);
-  attributes->setFloat("AudioSampleRate", 48000.0);
-  attributes->setText("FilePath", "/tmp/x.dts");
-  attributes->setObject("DTSEncoderPreset", static_cast<IHostStream*>(preset.get()));
-  EXPECT_EQ(countOf(preset.get()), 2u);
+    HostRef<HostAttributes> attributes(new HostAttributes());
+    HostRef<MemoryStream> preset(new MemoryStream());
+    attributes->setInteger("AudioSampleSize", 32);
+    attributes->setFloat("AudioSampleRate", 48000.0);
+    attributes->setText("FilePath", "/tmp/x.dts");
+    attributes->setObject("DTSEncoderPreset", static_cast<IHostStream*>(preset.get()));
+    EXPECT_EQ(countOf(preset.get()), 2u);
 
-  AttributeValue value;
-  ASSERT_EQ(attributes->getValue("AudioSampleRate", &value), kResultOk);
-  EXPECT_TRUE(value.isFloat());
-  EXPECT_EQ(value.value.floating, 48000.0);
-  value.clear();
-  ASSERT_EQ(attributes->getValue("DTSEncoderPreset", &value), kResultOk);
-  EXPECT_EQ(countOf(preset.get()), 3u);
-  value.clear();
-  EXPECT_EQ(attributes->getValue("Monitor", &value), kResultFalse);
-  EXPECT_EQ(attributes->getValue(nullptr, &value), kInvalidArgument);
+    AttributeValue value;
+    ASSERT_EQ(attributes->getValue("AudioSampleRate", &value), kResultOk);
+    EXPECT_TRUE(value.isFloat());
+    EXPECT_EQ(value.value.floating, 48000.0);
+    value.clear();
+    ASSERT_EQ(attributes->getValue("DTSEncoderPreset", &value), kResultOk);
+    EXPECT_EQ(countOf(preset.get()), 3u);
+    value.clear();
+    EXPECT_EQ(attributes->getValue("Monitor", &value), kResultFalse);
+    EXPECT_EQ(attributes->getValue(nullptr, &value), kInvalidArgument);
 
-  const AttributeValue monitor = AttributeValue::fromInteger(1);
-  ASSERT_EQ(attributes->setValue("Monitor", &monitor, 0), kResultOk);
-  EXPECT_EQ(attributes->integer("Monitor"), 1);
-  EXPECT_EQ(attributes->integer("AudioSampleRate"), std::nullopt);
-  EXPECT_EQ(attributes->text("FilePath"), "/tmp/x.dts");
-  EXPECT_EQ(attributes->floating("AudioSampleRate"), 48000.0);
-  attributes->remove("DTSEncoderPreset");
-  EXPECT_EQ(countOf(preset.get()), 1u);
-  EXPECT_EQ(attributes->object("DTSEncoderPreset"), nullptr);
+    const AttributeValue monitor = AttributeValue::fromInteger(1);
+    ASSERT_EQ(attributes->setValue("Monitor", &monitor, 0), kResultOk);
+    EXPECT_EQ(attributes->integer("Monitor"), 1);
+    EXPECT_EQ(attributes->integer("AudioSampleRate"), std::nullopt);
+    EXPECT_EQ(attributes->text("FilePath"), "/tmp/x.dts");
+    EXPECT_EQ(attributes->floating("AudioSampleRate"), 48000.0);
+    attributes->remove("DTSEncoderPreset");
+    EXPECT_EQ(countOf(preset.get()), 1u);
+    EXPECT_EQ(attributes->object("DTSEncoderPreset"), nullptr);
 }
 
 TEST(HostContext, MakesTheHostObjectKindsAndRefusesOthers) {
-  HostRef<HostContext> context(new HostContext());
-  struct Case {
-    const TUID* id;
-    const TUID* answers;
-  };
-  for (const Case c : {Case{&kHostMemoryStreamKind, &kHostStreamIID}, Case{&kHostFileOpenerIID, &kHostFileOpenerIID},
-                       Case{&kHostCheckboxParameterKind, &kHostParameterSetupIID},
-                       Case{&kHostOptionListParameterKind, &kHostOptionListIID}}) {
-    void* out = nullptr;
-    ASSERT_EQ(context->createHostObject(c.id->data(), &out), kResultOk);
-    auto* object = static_cast<FUnknown*>(out);
-    void* iface = nullptr;
-    EXPECT_EQ(object->queryInterface(c.answers->data(), &iface), kResultOk);
-    static_cast<FUnknown*>(iface)->release();
-    EXPECT_EQ(object->release(), 0u);
-  }
-  void* out = &out;
-  EXPECT_EQ(context->createHostObject(kHostSkinLoaderIID.data(), &out), kNoInterface);
-  EXPECT_EQ(out, nullptr);
-  context->refuse(kHostFileOpenerIID);
-  EXPECT_EQ(context->createHostObject(kHostFileOpenerIID.data(), &out), kNoInterface);
-  EXPECT_EQ(context->created(), 4);
+    HostRef<HostContext> context(new HostContext());
+    struct Case {
+        const TUID* id;
+        const TUID* answers;
+    };
+    for (const Case c : {Case{&kHostMemoryStreamKind, &kHostStreamIID}, Case{&kHostFileOpenerIID, &kHostFileOpenerIID},
+                         Case{&kHostCheckboxParameterKind, &kHostParameterSetupIID},
+                         Case{&kHostOptionListParameterKind, &kHostOptionListIID}}) {
+        void* out = nullptr;
+        ASSERT_EQ(context->createHostObject(c.id->data(), &out), kResultOk);
+        auto* object = static_cast<FUnknown*>(out);
+        void* iface = nullptr;
+        EXPECT_EQ(object->queryInterface(c.answers->data(), &iface), kResultOk);
+        static_cast<FUnknown*>(iface)->release();
+        EXPECT_EQ(object->release(), 0u);
+    }
+    void* out = &out;
+    EXPECT_EQ(context->createHostObject(kHostSkinLoaderIID.data(), &out), kNoInterface);
+    EXPECT_EQ(out, nullptr);
+    context->refuse(kHostFileOpenerIID);
+    EXPECT_EQ(context->createHostObject(kHostFileOpenerIID.data(), &out), kNoInterface);
+    EXPECT_EQ(context->created(), 4);
 
-  // A checkbox has no option list.
-  ASSERT_EQ(context->createHostObject(kHostCheckboxParameterKind.data(), &out), kResultOk);
-  HostRef<IHostParameter> checkbox(static_cast<IHostParameter*>(out));
-  void* list = &list;
-  EXPECT_EQ(checkbox->queryInterface(kHostOptionListIID.data(), &list), kNoInterface);
-  EXPECT_EQ(checkbox->setValue(1), kResultOk);
-  EXPECT_EQ(checkbox->getValue(), 1);
+    // A checkbox has no option list.
+    ASSERT_EQ(context->createHostObject(kHostCheckboxParameterKind.data(), &out), kResultOk);
+    HostRef<IHostParameter> checkbox(static_cast<IHostParameter*>(out));
+    void* list = &list;
+    EXPECT_EQ(checkbox->queryInterface(kHostOptionListIID.data(), &list), kNoInterface);
+    EXPECT_EQ(checkbox->setValue(1), kResultOk);
+    EXPECT_EQ(checkbox->getValue(), 1);
 }

@@ -19,11 +19,11 @@ TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
     Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "48000", "--no-wave-header", "-o", output}, server.display());
     ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
     ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
-    clickAt(kX + 60, kY + 52);  // the coding mode menu
-    chooseEntry(18, 59, 2);     // L+R (stereo)
+    clickAt(kX + 60, kY + 52);   // the coding mode menu
+    chooseEntry(18, 59, 2);      // L+R (stereo)
     clickAt(kX + 29, kY + 200);  // LFE off
-    clickAt(kX + 60, kY + 96);  // the data rate menu
-    chooseEntry(18, 103, 0);    // 754500 bit/s
+    clickAt(kX + 60, kY + 96);   // the data rate menu
+    chooseEntry(18, 103, 0);     // 754500 bit/s
     ws::stage::disconnectX11();
     run.send("\n");
     ASSERT_TRUE(run.waitFor("layout 2/0, 754500 bit/s", 20000)) << run.output();
@@ -31,7 +31,8 @@ TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
     std::string streams = probe(output);
     EXPECT_NE(streams.find("channels=2\n"), std::string::npos) << streams;
     EXPECT_NE(streams.find("channel_layout=stereo\n"), std::string::npos) << "no LFE: " << streams;
-    EXPECT_NE(streams.find("bit_rate=768000\n"), std::string::npos) << "754500 bit/s is coded as 768 kbit/s: " << streams;
+    EXPECT_NE(streams.find("bit_rate=768000\n"), std::string::npos)
+        << "754500 bit/s is coded as 768 kbit/s: " << streams;
 }
 
 }  // namespace

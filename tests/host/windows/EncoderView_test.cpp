@@ -57,7 +57,8 @@ TEST(EncoderView, OpensTheEditorInTheHostsWindowAndClosesWithTheView) {
         EXPECT_EQ(ws::screenRect(editor).width(), 311);
         EXPECT_EQ(ws::screenRect(editor).height(), 274);
         bool rateShown = false;
-        for (const auto& t : ws::stage::textLog()) rateShown |= t.text == "48 kHz";
+        for (const auto& t : ws::stage::textLog())
+            rateShown |= t.text == "48 kHz";
         EXPECT_TRUE(rateShown) << "the settings told the effect behind the view 48 kHz";
         view->release();
         EXPECT_TRUE(ws::isWindow(editor)) << "the settings still hold the view";

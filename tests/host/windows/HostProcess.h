@@ -20,7 +20,8 @@ class Child {
 public:
     Child(const std::vector<std::string>& args, const std::string& display) {
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], STDIN_FILENO);
@@ -28,9 +29,11 @@ public:
             dup2(out[1], STDERR_FILENO);
             close(in[1]);
             close(out[0]);
-            if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+            if (!display.empty())
+                setenv("DISPLAY", display.c_str(), 1);
             std::vector<char*> argv;
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -45,18 +48,22 @@ public:
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        if (stdin_ >= 0) close(stdin_);
-        if (stdout_ >= 0) close(stdout_);
+        if (stdin_ >= 0)
+            close(stdin_);
+        if (stdout_ >= 0)
+            close(stdout_);
     }
     // Reads output until a line contains text (true) or timeoutMs pass.
     bool waitFor(const std::string& text, int timeoutMs = 5000) {
         for (int waited = 0; waited < timeoutMs; waited += 20) {
-            if (output_.find(text) != std::string::npos) return true;
+            if (output_.find(text) != std::string::npos)
+                return true;
             pollfd fd{stdout_, POLLIN, 0};
             if (poll(&fd, 1, 20) > 0) {
                 char buffer[512];
                 ssize_t got = read(stdout_, buffer, sizeof buffer);
-                if (got <= 0) return output_.find(text) != std::string::npos;
+                if (got <= 0)
+                    return output_.find(text) != std::string::npos;
                 output_.append(buffer, size_t(got));
             }
         }
@@ -85,8 +92,10 @@ inline std::vector<uint32_t> loadPng(const std::string& path, int& w, int& h) {
         w = cairo_image_surface_get_width(png);
         h = cairo_image_surface_get_height(png);
         for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png));
-            for (int x = 0; x < w; ++x) out.push_back(row[x] & 0xFFFFFF);
+            auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png) +
+                                                          y * cairo_image_surface_get_stride(png));
+            for (int x = 0; x < w; ++x)
+                out.push_back(row[x] & 0xFFFFFF);
         }
     }
     cairo_surface_destroy(png);
@@ -116,12 +125,13 @@ inline void chooseEntry(int left, int bottom, int i) {
 
 // The stream properties ffprobe reads from a file, as "key=value" lines.
 inline std::string probe(const std::string& file) {
-    std::string command = "ffprobe -v error -show_entries stream=channels,channel_layout,bit_rate -of default=nw=1 '" +
-                          file + "' 2>&1";
+    std::string command =
+        "ffprobe -v error -show_entries stream=channels,channel_layout,bit_rate -of default=nw=1 '" + file + "' 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         pclose(pipe);
     }
     return out;

@@ -17,7 +17,8 @@ TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsThe
     const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-headless.png";
     const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-x11.png";
     {
-        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "48000", "--set", "4=8", "--set", "1=1", "--set", "5=2"}, "");
+        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "48000", "--set", "4=8", "--set", "1=1", "--set", "5=2"},
+                  "");
         ASSERT_EQ(png.wait(), 0);
     }
     Child editor({QPXEDIT_PATH, "--rate", "48000", "--shot", shot}, server.display());
@@ -47,7 +48,8 @@ TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsThe
     ASSERT_EQ(sw, rw);
     ASSERT_EQ(sh, rh);
     size_t differing = 0;
-    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    for (size_t i = 0; i < shown.size(); ++i)
+        differing += shown[i] != expected[i];
     EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
 }
 
