@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
       ffmpeg libdca-utils libsndfile1-dev libsamplerate0-dev python3
-      pkg-config libcairo2-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2 fonts-dejavu-core xvfb)
+      pkg-config libcairo2-dev libfreetype-dev libx11-dev libxtst-dev fonts-liberation2 fonts-dejavu-core xvfb
+      libexpat1-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
