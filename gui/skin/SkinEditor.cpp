@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
@@ -11,6 +12,8 @@
 #include "OptionMenu.h"
 #include "ParameterModel.h"
 #include "PluginEffect.h"
+#include "SkinDescription.h"
+#include "SkinKeys.h"
 #include "SplashControl.h"
 #include "ToggleButton.h"
 
@@ -72,8 +75,11 @@ void editorStringToText(const char* source, char* text, void* control) {
 SkinEditor::SkinEditor(PluginEffect* effect, ParameterModel* model, const int32_t* skinIds)
     : GuiEditor(effect), plugin_(effect), model_(model), hasSkin_(skinIds != nullptr) {
     if (skinIds) std::copy(skinIds, skinIds + 3, skinIds_);
+    setSkinKey(kSkinKey);
     if (effect) effect->setEditor(this);
 }
+
+void SkinEditor::setSkinKey(const uint8_t key[16]) { std::memcpy(skinKey_, key, sizeof skinKey_); }
 
 SkinEditor::~SkinEditor() = default;
 
@@ -81,8 +87,16 @@ GuiControl* SkinEditor::controlAt(int32_t index) const {
     return index >= 0 && index < recordCount() ? controls_[size_t(index)] : nullptr;
 }
 
-void SkinEditor::close() {
+const ControlRecord* SkinEditor::recordAt(int32_t index) const {
+    return index >= 0 && index < recordCount() ? &records_[size_t(index)] : nullptr;
+}
+
+void SkinEditor::showAllControls() {
     for (int32_t i = 0; i < recordCount(); ++i) showControl(i);
+}
+
+void SkinEditor::close() {
+    showAllControls();
     built_ = false;
     // A skin editor loads its bitmaps at every open; an editor without a skin keeps them.
     if (hasSkin_) bitmaps_.clear();
