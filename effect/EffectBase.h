@@ -42,10 +42,10 @@ public:
     virtual void setUniqueId(int32_t code) { record_.uniqueId = code; }
     virtual void setInputCount(int32_t count) { record_.inputCount = count; }
     virtual void setOutputCount(int32_t count) { record_.outputCount = count; }
-    virtual void setFlag04(bool on) { setFlag(0x04, on); }
-    virtual void setFlag02(bool on) { setFlag(0x02, on); }
-    virtual void setFlag08(bool on) { setFlag(0x08, on); }
-    virtual void setFlag10(bool on) { setFlag(0x10, on); }
+    virtual void setHostBit04(bool on) { setFlag(EffectFlags::HostBit04, on); }
+    virtual void setHostBit02(bool on) { setFlag(EffectFlags::HostBit02, on); }
+    virtual void setFrameworkBit08(bool on) { setFlag(EffectFlags::FrameworkBit08, on); }
+    virtual void setFrameworkBit10(bool on) { setFlag(EffectFlags::FrameworkBit10, on); }
     virtual void setChunkState(bool on) { setFlag(EffectFlags::ChunkState, on); }
     virtual void setReservedB(int32_t value) { record_.reservedB = value; }
     virtual void setReservedC(int32_t value) { record_.reservedC = value; }

@@ -35,12 +35,12 @@ public:
     virtual void handleOp32(int32_t index, bool on) {}
     virtual bool handleOp33(int32_t index, void* ptr) { return false; }
     virtual bool handleOp34(int32_t index, void* ptr) { return false; }
-    virtual int32_t getKindCode() { return (record_.flags & 0x100) ? 2 : 0; }
+    virtual int32_t getKindCode() { return (record_.flags & EffectFlags::KindCode2) ? 2 : 0; }
     virtual intptr_t hostRequest22() { return sendHost(HostOpcode::Op22); }
     virtual intptr_t hostRequest23() { return sendHost(HostOpcode::Op23); }
     virtual intptr_t hostRequest24() { return sendHost(HostOpcode::Op24); }
-    virtual void setFlag400(bool on) { setFlag(0x400, on); }
-    virtual void setFlag800(bool on) { setFlag(0x800, on); }
+    virtual void setHostBit400(bool on) { setFlag(EffectFlags::HostBit400, on); }
+    virtual void setHostBit800(bool on) { setFlag(EffectFlags::HostBit800, on); }
     virtual intptr_t handleOp36() { return 0; }
     virtual intptr_t handleOp37() { return 0; }
     virtual bool hostRequest26(void* ptr, intptr_t value, int32_t index);
@@ -59,8 +59,8 @@ public:
     virtual intptr_t hostRequest34() { return sendHost(HostOpcode::Op34); }
     virtual intptr_t hostRequest35(int32_t index, intptr_t value, void* ptr, float opt);
     virtual bool queryHostFeature(const char* text);
-    virtual void setFlag100(bool on) { setFlag(0x100, on); }
-    virtual void setFlag200(bool on) { setFlag(0x200, on); }
+    virtual void setKindCode2(bool on) { setFlag(EffectFlags::KindCode2, on); }
+    virtual void setHostBit200(bool on) { setFlag(EffectFlags::HostBit200, on); }
     virtual intptr_t hostRequest38() { return sendHost(HostOpcode::Op38); }
     virtual intptr_t hostRequest39(void* ptr) { return sendHost(HostOpcode::Op39, 0, 0, ptr); }
     virtual bool hostRequest40(void* ptr) { return sendHost(HostOpcode::Op40, 0, 0, ptr) > 0; }

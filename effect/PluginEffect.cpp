@@ -57,8 +57,8 @@ PluginEffect::PluginEffect(HostRequestFn host, int32_t inputCount, int32_t outpu
     setInputCount(inputCount);
     setOutputCount(outputCount);
     setUniqueId(uniqueId);
-    setFlag08(true);
-    setFlag10(true);
+    setFrameworkBit08(true);
+    setFrameworkBit10(true);
     setChunkState(true);
     checkAudioLibraryVersion(FrameworkAudioLibraryVersion);
 }

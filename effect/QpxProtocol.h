@@ -68,9 +68,20 @@ struct EffectRecord {
     uint8_t reservedTail[60];
 };
 
+// Bits of EffectRecord::flags. HasEditor, ChunkState and KindCode2 mean something inside this system;
+// the other bits carry no meaning here (their meaning is the host's) and are named by who sets them
+// and their place.
 namespace EffectFlags {
-inline constexpr int32_t HasEditor = 0x01;
-inline constexpr int32_t ChunkState = 0x20;
+inline constexpr int32_t HasEditor = 0x01;       // an editor exists; for the host
+inline constexpr int32_t HostBit02 = 0x02;       // set only through its base setter
+inline constexpr int32_t HostBit04 = 0x04;       // set only through its base setter
+inline constexpr int32_t FrameworkBit08 = 0x08;  // set by every framework effect at construction
+inline constexpr int32_t FrameworkBit10 = 0x10;  // set by every framework effect at construction
+inline constexpr int32_t ChunkState = 0x20;      // the state travels as one chunk (GetChunk, SetChunk)
+inline constexpr int32_t KindCode2 = 0x100;      // the base kind code answers 2
+inline constexpr int32_t HostBit200 = 0x200;     // set only through its base setter
+inline constexpr int32_t HostBit400 = 0x400;     // set only through its base setter
+inline constexpr int32_t HostBit800 = 0x800;     // set only through its base setter
 }  // namespace EffectFlags
 
 enum class EffectOpcode : int32_t {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "EncoderFault.h"
 #include "FastDCT32.h"
 #include "qmf_tables.h"
 
@@ -14,11 +15,8 @@ CAnalSynthQMFCore::CAnalSynthQMFCore(DTSEncConfig* pConfig)
       fTransformed{}, dNonPerfectWin{}, dPerfectWin{}, pSynWin(nullptr), fSynScale(0.0f)
 {
     try {
-        const int32_t nFlag = pConfig->nProcSIMDSupport;
-        if (nFlag != 0 && nFlag != 1 && nFlag != 100) {
-            *pConfig->pMsgStream << "\t\tCAnalSynthQMFCore::CAnalSynthQMFCore: Invalid nProcSIMDSupport flag! \n";
-            throw (char*)"EncoderConfigError";
-        }
+        CheckSIMDFlag(*pConfig, "\t\tCAnalSynthQMFCore::CAnalSynthQMFCore: Invalid nProcSIMDSupport flag! \n",
+                      kConfigErrorTag);
         pNonPerfectWin = Mem.AssignMem(kQmfTaps);
         pPerfectWin = Mem.AssignMem(kQmfTaps);
         for (int n = 0; n < kQmfTaps; ++n) {

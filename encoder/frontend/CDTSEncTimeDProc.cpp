@@ -8,6 +8,7 @@
 
 #include "CAnalSynthQMFCore.h"
 #include "DTSSubBandEnc.h"
+#include "EncoderFault.h"
 #include "decimator_taps.h"
 
 extern int32_t g_nFrameNo;
@@ -18,8 +19,6 @@ constexpr int32_t PHSH_NFFT_CORE = 4096;
 constexpr int32_t kSbArrayLen = 132;
 
 bool IsHighRate(const DTSEncConfig* c) { return c->nSampFreq > 48000; }
-
-char* Tag(const char* p) { return const_cast<char*>(p); }
 
 // One store each for the input and the reconstruction of nCh channels x Bands subbands, and the
 // record's pointer to every subband's array in them.
@@ -46,8 +45,8 @@ CDTSEncTimeDProc::CDTSEncTimeDProc(DTSEncConfig* pConfig) : pCfg(pConfig)
         nFIROrder = bHighRate ? kDecimatorTapCount - 1 : 0;
         pCfg->nFIRDelay = bHighRate ? kDecimatorTapCount / 2 : 0;
         if (nFIROrder > 0) {
-            CheckSIMDFlag("\t\tCDTSEncTimeDProc::CDTSEncTimeDProc: Invalid nProcSIMDSupport flag! \n",
-                          "EncoderConfigError");
+            CheckSIMDFlag(*pCfg, "\t\tCDTSEncTimeDProc::CDTSEncTimeDProc: Invalid nProcSIMDSupport flag! \n",
+                          kConfigErrorTag);
             AllocateTaps();
         }
         fMonGain = static_cast<float>(std::pow(10.0, -(31 - pCfg->nDialNorm) / 20.0));
@@ -108,15 +107,6 @@ void CDTSEncTimeDProc::ReleaseBuffers()
     pQMF = nullptr;
 }
 
-void CDTSEncTimeDProc::CheckSIMDFlag(const char* pMessage, const char* pTag) const
-{
-    const int32_t nFlag = pCfg->nProcSIMDSupport;
-    if (nFlag == 0 || nFlag == 1 || nFlag == 100)
-        return;
-    *pCfg->pMsgStream << pMessage;
-    throw Tag(pTag);
-}
-
 void CDTSEncTimeDProc::AllocateTaps()
 {
     pFIRCoef = Mem.AssignMem(kDecimatorTapCount);
@@ -135,10 +125,9 @@ void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
     int32_t nInOffset = nFIROrder;
     const int32_t nFrameOffset = bHighRate ? nFIROrder - pConfig->nFIRDelay : nFIROrder;
     if (pConfig->nPhaseShift > 0) {
-        if ((pConfig->nFramesPerBlock * pConfig->nFrameSize) % PHSH_NFFT_CORE != 0) {
-            *pConfig->pMsgStream << "\nInitGlobalArrays: Block size is not a multiple of PHSH_NFFT_CORE ! \n";
-            throw Tag("EncoderConfigError");
-        }
+        if ((pConfig->nFramesPerBlock * pConfig->nFrameSize) % PHSH_NFFT_CORE != 0)
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                        "\nInitGlobalArrays: Block size is not a multiple of PHSH_NFFT_CORE ! \n");
         const int32_t nDelay = bHighRate ? 4096 : 2048;
         pConfig->nInStride += nDelay;
         nInOffset += nDelay;
@@ -149,8 +138,8 @@ void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
     if (pConfig->nMonitor == 1)
         pMonBuf = Mem.AssignMem(nRows * pConfig->nBlockSamples);
     if (bHighRate) {
-        CheckSIMDFlag("\t\tCDTSEncTimeDProc::InitEncTimeDProcess: Invalid nProcSIMDSupport flag! \n",
-                      "EncoderConfigError");
+        CheckSIMDFlag(*pCfg, "\t\tCDTSEncTimeDProc::InitEncTimeDProcess: Invalid nProcSIMDSupport flag! \n",
+                      kConfigErrorTag);
         pDecBlock = Mem.AssignMem(nRows * pConfig->nFramesPerBlock * pConfig->nFrameSize);
     }
     const int32_t nWordBytes = pConfig->nOutWordBits / 8;
@@ -158,7 +147,7 @@ void CDTSEncTimeDProc::InitEncTimeDProcess(DTSEncConfig* pConfig)
     pBitStream = reinterpret_cast<int32_t*>(Mem.AssignMem(pConfig->nFramesPerBlock * pConfig->nFrameWords));
     pQMF = new (std::nothrow) CAnalSynthQMFCore(pConfig);
     if (pQMF == nullptr)
-        throw Tag("CMyMemory::AssignMem failed");
+        EncoderFail(nullptr, kOutOfMemoryTag);
     pAnaHist = Mem.AssignMem(512 * nCodedCh);
     if (pConfig->nMonitor == 1 && !bHighRate) {
         pSynHist = Mem.AssignMem(512 * nCodedCh);
@@ -182,14 +171,14 @@ void CDTSEncTimeDProc::DTSEncodeBlock(DTSEncConfig* pConfig)
                           pInBuf + pConfig->nSurrIdx[1] * pConfig->nInStride, pConfig->nBlockSamples);
     const char* pMessage = "\t\tCDTSEncTimeDProc::DTSEncodeBlock: Invalid nProcSIMDSupport flag! \n";
     if (bHighRate) {
-        CheckSIMDFlag(pMessage, "RunTimeError");
+        CheckSIMDFlag(*pCfg, pMessage, kRunTimeErrorTag);
         DecimateRows();
     }
     for (int32_t f = 0; f < pConfig->nFramesPerBlock; ++f) {
         g_nFrameNo = static_cast<int32_t>(static_cast<uint32_t>(g_nFrameNo) + 1u);
         SetFramePointers(f, bHighRate);
         pConfig->pFrameOut = pBitStream + f * pConfig->nFrameWords;
-        CheckSIMDFlag(pMessage, "RunTimeError");
+        CheckSIMDFlag(*pCfg, pMessage, kRunTimeErrorTag);
         AnalyseFrame(bHighRate);
         DTSSubBandEncFrame(pEncoder, g_nFrameNo);
         pConfig->nExtraCh = std::max(pConfig->nXCh, pConfig->nES);

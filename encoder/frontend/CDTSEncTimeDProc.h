@@ -32,7 +32,6 @@ private:
     void ResetMembers();
     void InitEncTimeDProcess(DTSEncConfig* pConfig);
     void ReleaseBuffers();
-    void CheckSIMDFlag(const char* pMessage, const char* pTag) const;
     void AllocateTaps();
     void AllocateSubbandArrays(bool bHighRate);
     void DecimateRows();

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "EncoderFault.h"
+
 namespace {
 constexpr std::size_t kOffsetBytes = 4;  // the offset to the raw block sits just before the block
 constexpr std::size_t kFloatAlign = 128;
@@ -42,11 +44,11 @@ void AlignedFree(void* p)
 float* CMyMemory::AssignMem(int32_t n)
 {
     if (n < 0 || static_cast<std::size_t>(n) > (SIZE_MAX - kFloatAlign - kOffsetBytes) / sizeof(float))
-        throw (char*)"CMyMemory::AssignMem failed";
+        EncoderFail(nullptr, kOutOfMemoryTag);
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(float);
     void* p = AlignedAlloc(bytes, kFloatAlign);
     if (p == nullptr)
-        throw (char*)"CMyMemory::AssignMem failed";
+        EncoderFail(nullptr, kOutOfMemoryTag);
     std::memset(p, 0, bytes);
     ++nLiveBlocks;
     return static_cast<float*>(p);

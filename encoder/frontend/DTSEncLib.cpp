@@ -5,6 +5,7 @@
 #include <new>
 
 #include "CDTSEncTimeDProc.h"
+#include "EncoderFault.h"
 #include "cpu_probe.h"
 
 // The one open stream of the process, and the running frame number (never reset).
@@ -80,7 +81,7 @@ CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig)
     try {
         return new CDTSEncTimeDProc(pConfig);
     } catch (const std::bad_alloc&) {
-        throw (char*)"CMyMemory::AssignMem failed";
+        EncoderFail(nullptr, kOutOfMemoryTag);
     }
 }
 }  // namespace
@@ -88,12 +89,11 @@ CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig)
 void DTSEncInit(DTSEncConfig* pConfig)
 {
     if (pConfig == nullptr || pConfig->pMsgStream == nullptr)
-        throw (char*)"EncoderConfigError";
-    if (g_pTimeDProc != nullptr) {
-        *pConfig->pMsgStream << "\t\tDTSEncInit: An encoder stream is already open; "
-                                "close it with DTSEncClose before opening another !\n";
-        throw (char*)"EncoderConfigError";
-    }
+        EncoderFail(nullptr, kConfigErrorTag);
+    if (g_pTimeDProc != nullptr)
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "\t\tDTSEncInit: An encoder stream is already open; "
+                    "close it with DTSEncClose before opening another !\n");
     pConfig->nProcSIMDSupport = DetectProcSIMDSupport() ? 1 : 0;
     g_pTimeDProc = CreateProcessor(pConfig);
     pConfig->pInBuf = g_pTimeDProc->GetInBuf();

@@ -7,23 +7,14 @@
 #include "DTSEncLib.h"
 
 CBlockCoder::CBlockCoder(const int* record, DTSEncConfig* config)
-    : bCtorFailed(false), nLevels(0), nSamples(0), nBits(0), pDigits(nullptr), pConfig(config)
+    : nLevels(0), nSamples(0), nBits(0), pConfig(config)
 {
     try {
         Init(record);
     } catch (...) {
-        delete[] pDigits;
-        pDigits = nullptr;
-        bCtorFailed = true;
         *pConfig->pMsgStream << "\t\tDTSSubBandEnc: CBlockCoder Constuctor failed !\n";
         throw;
     }
-}
-
-CBlockCoder::~CBlockCoder()
-{
-    if (!bCtorFailed)
-        delete[] pDigits;
 }
 
 void CBlockCoder::Init(const int* record)
@@ -31,8 +22,8 @@ void CBlockCoder::Init(const int* record)
     nSamples = record[0];
     nLevels = record[1];
     nBits = record[2];
-    pDigits = new int[static_cast<std::size_t>(nSamples) * nLevels];
-    std::copy(record + 3, record + 3 + nSamples * nLevels, pDigits);
+    pDigits = std::make_unique<int[]>(static_cast<std::size_t>(nSamples) * nLevels);
+    std::copy(record + 3, record + 3 + nSamples * nLevels, pDigits.get());
 }
 
 int CBlockCoder::BlockIndex(const int* q) const

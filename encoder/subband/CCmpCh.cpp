@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -95,12 +96,6 @@ bool SyncStartsAt(const int32_t* words, int32_t start, int32_t last, int32_t i)
 
 CCmpCh::CCmpCh(int32_t wordBits, DTSEncConfig* config) : pConfig(config), nWordBits(wordBits) {}
 
-void CCmpCh::Fail(const char* message)
-{
-    *pConfig->pMsgStream << message;
-    throw (char*)"RunTimeError";
-}
-
 int32_t CCmpCh::SignExtended(uint32_t word) const
 {
     const uint32_t top = 1u << (nWordBits - 1);
@@ -131,7 +126,7 @@ void CCmpCh::RestorePosition(const Position& p)
 void CCmpCh::Pack1Word(int32_t nBits, uint32_t value)
 {
     if (nBitsEmpty < 0 || nBitsEmpty > nWordBits)
-        Fail("CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
     const uint64_t v = (nBits >= 32) ? value : (value & ((1u << nBits) - 1u));
     if (nBits <= nBitsEmpty) {
         nAccum |= static_cast<int32_t>(v << (nBitsEmpty - nBits));
@@ -175,20 +170,16 @@ int32_t CCmpCh::BitsUsed()
 {
     const int32_t used = (nWordIdx + 1) * nWordBits - nBitsEmpty;
     const int32_t capacity = nBufWords * nWordBits;
-    if (used > capacity) {
-        std::ostream& out = *pConfig->pMsgStream;
-        out << "\nCCmpCh::BitsUsed(): Buffer limit exceeded !\n"
-            << "        Bits used   = " << used << "\n"
-            << "        Buffer size = " << capacity << " bits.\n";
-        throw (char*)"RunTimeError";
-    }
+    if (used > capacity)
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "\nCCmpCh::BitsUsed(): Buffer limit exceeded !\n",
+                    "        Bits used   = ", used, "\n", "        Buffer size = ", capacity, " bits.\n");
     return used;
 }
 
 int32_t CCmpCh::CloseStream()
 {
     if (nCloseUnit <= 0 || nCloseUnit % nWordBits != 0)
-        Fail("CCmpCh::CloseStream: The padding unit is not a whole number of words.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::CloseStream: The padding unit is not a whole number of words.\n");
     StoreWord();
     const int32_t used = BitsUsed();
     const int32_t total = (used / nCloseUnit + 1) * nCloseUnit;
@@ -211,9 +202,9 @@ void CCmpCh::ZeroTail()
 int32_t CCmpCh::DetectAliasSync(int32_t start, int32_t end, int32_t nStrmType)
 {
     if (nStrmType < 0 || nStrmType > 2)
-        Fail("CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::DetectAliasSync: Incorrect value for the 3-rd argument.\n");
     if (nWordBits != 14 && nWordBits != 16)
-        Fail("CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag, "CCmpCh::DetectAliasSync: Incorrect value for the nStrmType.\n");
     if (end - start < 5)
         return 0;
     const int32_t aligned = FindAlignedSync(start, end, nStrmType);

@@ -54,5 +54,4 @@ private:
     int32_t FindAlignedSync(int32_t start, int32_t end, int32_t nStrmType) const;
     bool HasCoreSyncBytes(int32_t start, int32_t last) const;
     void WriteWord(int32_t idx, int32_t word);
-    [[noreturn]] void Fail(const char* message);
 };

@@ -9,6 +9,7 @@
 
 #include "CScalarTable.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 #include "scalar_tables.h"
 
 namespace {
@@ -24,11 +25,6 @@ const FloatTableRecord kJointScaleRecord = {kJointScaleCount, -6.0f, kJointScale
 const IntTableRecord kQuarterBitsRecord = {kQuarterBitsCount, 0.0f, kQuarterBitsValues};
 const FloatTableRecord kLosslessRecord = {kLosslessStepCount, 22.0f, kLosslessStepValues};
 const FloatTableRecord kLossyRecord = {kLossyStepCount, 22.0f, kLossyStepValues};
-
-[[noreturn]] void ConfigError()
-{
-    throw (char*)"EncoderConfigError";
-}
 
 bool IsCDRate(int fs)
 {
@@ -167,8 +163,8 @@ void CEncoder::SetExtensionFlags()
 {
     DTSEncConfig& c = *pConfig;
     if (c.nES < 0 || c.nXCh < 0) {
-        Msg() << "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder():\n\tThe number of extended channels and the ES flag must not be negative !\n");
     }
     if (c.nES > 1)
         c.nES = 1;
@@ -211,17 +207,18 @@ void CEncoder::CheckLayoutAndRate()
 {
     DTSEncConfig& c = *pConfig;
     if (c.AMODE == -1) {
-        Msg() << "CEncoder::CEncoder()\n\tPlease Specify Channel Layout e.g., -l3/2/.1 for 5.1 case.\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder()\n\tPlease Specify Channel Layout e.g., -l3/2/.1 for 5.1 case.\n");
     }
     if (c.AMODE < 0 || c.AMODE > 9) {
-        Msg() << "CEncoder::CEncoder()\n\tChannel layout AMODE=" << c.AMODE << " is not supported: it must be between 0-9 !\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder()\n\tChannel layout AMODE=", c.AMODE,
+                    " is not supported: it must be between 0-9 !\n");
     }
     if (c.nBitRate == 0) {
         if (c.nEncMode != 2) {
-            Msg() << "CEncoder::CEncoder()\n\tPlease Specify Desired Bit-rate i.e., 1536000 b/s\n";
-            ConfigError();
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                        "CEncoder::CEncoder()\n\tPlease Specify Desired Bit-rate i.e., 1536000 b/s\n");
         }
         c.nBitRate = c.AMODE <= 6 ? 754500 : 1509750;
         if (IsCDRate(c.nSampFreq))
@@ -236,9 +233,9 @@ void CEncoder::SetupTargetMedium()
     DTSEncConfig& c = *pConfig;
     if (c.nEncMode != 2) {
         // Only mode 2 supplies every coding parameter; the other modes leave the frame undefined.
-        Msg() << "CEncoder::CEncoder():\n\tEncoder mode " << c.nEncMode
-              << " is not supported: only mode 2 (DTS on CD or DVD-video) is.\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder():\n\tEncoder mode ", c.nEncMode,
+                    " is not supported: only mode 2 (DTS on CD or DVD-video) is.\n");
     }
     const int fs = c.nSampFreq;
     if (fs == 48000 || fs == 96000) {
@@ -253,13 +250,13 @@ void CEncoder::SetupTargetMedium()
             Msg() << "CEncoder::CEncoder():\n\tChanging bit rate to 1234800 b/s as the only valid bit-rate for DTS on CDs\n";
         c.nBitRate = 1234800;
         if (fs == 88200 && c.AMODE != 2) {
-            Msg() << "CEncoder::CEncoder():\n\tDTS CD @88.2 kHz allows 2.0 channel configuration only.\n";
-            ConfigError();
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                        "CEncoder::CEncoder():\n\tDTS CD @88.2 kHz allows 2.0 channel configuration only.\n");
         }
         SetupCD();
     } else {
-        Msg() << "\nSampling frequency of " << fs << " Hz is not supported by either CD or DVD.\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "\nSampling frequency of ", fs, " Hz is not supported by either CD or DVD.\n");
     }
 }
 
@@ -307,9 +304,9 @@ void CEncoder::SetupDVDvideo(int nBitRate)
     int coreBytes = 0;
     if (nBitRate == 754500) {
         if (bHighRate && c.AMODE > 4) {
-            Msg() << "\nCEncoder::SetupDVDvideo():\n" << "\tThis bit rate of " << 754500
-                  << " bps is valid only for max 2 channels @96kHz on DVD.\n";
-            ConfigError();
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                        "\nCEncoder::SetupDVDvideo():\n", "\tThis bit rate of ", 754500,
+                        " bps is valid only for max 2 channels @96kHz on DVD.\n");
         }
         nJointStartFront = nJointStartSurround = 32;
         if (nJointStartExt < 0)
@@ -398,8 +395,8 @@ void CEncoder::SetDialNorm()
 {
     DTSEncConfig& c = *pConfig;
     if (c.nDialNorm < 0 || c.nDialNorm > 31) {
-        Msg() << "CEncoder::CEncoder()\n\tDialog normalisation parameter must be between 0-31 !\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder()\n\tDialog normalisation parameter must be between 0-31 !\n");
     }
     const int v = 31 - c.nDialNorm;
     VERNUM = v < 16 ? 7 : 6;
@@ -409,9 +406,9 @@ void CEncoder::SetDialNorm()
 void CEncoder::CheckLFE()
 {
     if (pConfig->nLFE == 1) {
-        Msg() << "\nCEncoder::CEncoder:\n" << "\tLFE flag is set to one which indicates 128 interpolation.\n"
-              << "\tBut this is not enabled for now.\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "\nCEncoder::CEncoder:\n", "\tLFE flag is set to one which indicates 128 interpolation.\n",
+                    "\tBut this is not enabled for now.\n");
     }
 }
 
@@ -438,8 +435,7 @@ void CEncoder::CheckChannels()
                              c.nInputCh == c.nPrmCh + (c.nLFE != 0 ? 1 : 0);
         if (!bMatrix) {
             WriteChannelCounts(ExpectedInputs());
-            Msg() << "\tThis is a configuration error !\n";
-            ConfigError();
+            EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "\tThis is a configuration error !\n");
         }
         c.nES = 0;
         c.nExtraCh = 0;
@@ -457,14 +453,14 @@ void CEncoder::CheckChannels()
         Msg() << "\tThe extra channels will not be used --- this is a warning !\n";
     }
     if (c.nExtraCh > 0 && c.AMODE != 9) {
-        Msg() << "CEncoder::CEncoder():\n" << "\tThere must exist 5 primary channels before  \n\tthe Extended channels can be considered.\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder():\n",
+                    "\tThere must exist 5 primary channels before  \n\tthe Extended channels can be considered.\n");
     }
     if (ExpectedInputs() > 8) {
         // Channel rows, subband arrays and channel slots hold 8 channels.
-        Msg() << "CEncoder::CEncoder():\n\tEncoder is configured to expect " << ExpectedInputs()
-              << " channels;\n\tAt most 8 channels (primary+LFE+extended) are supported !\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder():\n\tEncoder is configured to expect ",
+                    ExpectedInputs(), " channels;\n\tAt most 8 channels (primary+LFE+extended) are supported !\n");
     }
 }
 
@@ -506,9 +502,9 @@ void CEncoder::LookupSFREQ()
     const auto table = std::make_unique<CScalarTable>(kFsRecord, pConfig);
     nSFREQ = table->FindInt(fs);
     if (table->bError) {
-        Msg() << "CEncoder::CEncoder(): FsTbl Table Lookup Error\n\t" << "Sampling frequency of "
-              << pConfig->nSampFreq << " Hz not supported\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder(): FsTbl Table Lookup Error\n\t", "Sampling frequency of ", pConfig->nSampFreq,
+                    " Hz not supported\n");
     }
 }
 
@@ -533,8 +529,8 @@ void CEncoder::SetPCMR()
     case 20: c.nPCMR = bES ? 3 : 2; break;
     case 24: c.nPCMR = bES ? 5 : 6; break;
     default:
-        Msg() << "CEncoder::CEncoder():\n\n" << "PCM resolution of " << c.nPCMR << " bits per sample not supported\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncoder():\n\n", "PCM resolution of ", c.nPCMR, " bits per sample not supported\n");
     }
 }
 
@@ -589,7 +585,7 @@ void CEncoder::SetFrameBytes()
         c.nFrameBytes = nFSIZE;
     } else {
         // Later buffer sizes come from nFrameBytes, so an unknown mode cannot go on.
-        Msg() << "\nCEncoder():\n" << "\tInvalid bit stream mode " << c.nBitStreamMode << "\n";
-        ConfigError();
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "\nCEncoder():\n", "\tInvalid bit stream mode ", c.nBitStreamMode, "\n");
     }
 }

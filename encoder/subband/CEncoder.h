@@ -107,7 +107,7 @@ public:
     CCmpCh* pCmpCh;
     int nFramePeriods;         // sample periods of two stream words that one frame fills
     int nFSIZE;                // bytes per coded frame (FSIZE + 1)
-    int nBlocksPerSubSubFrame; // 2 blocks of 4 samples per subsubframe
+    int nBlocksPerSubSubFrame; // 2 blocks of 4 samples per subsubframe; kept in the record, read by nothing
     int nCoreBits;
     int nExtBits;
     int nTotalBits;
@@ -119,7 +119,7 @@ public:
     int nCoreBitRate;
     int bLowRate;              // core rate per primary channel below 154 kbit/s
     int nWordBits;             // 14, 16 or 24
-    int nPCMBits;              // source resolution as configured
+    int nPCMBits;              // source resolution as configured; kept in the record, read by nothing
     int EXT_AUDIO;
     int EXT_AUDIO_ID;
     int ASPF;
@@ -134,7 +134,7 @@ public:
     int nJointStartSurround;
     int nJointStartExt;
     int nExtBudget;
-    int nExtBudgetStep;        // filled by the set-ups, read by nothing
+    int nExtBudgetStep;        // 0 or 8 from the set-ups; kept in the record, read by nothing
     int CPF;
     int DYNF;
     int FixedBit;              // the header bit after RATE
@@ -177,7 +177,7 @@ public:
     int nX96ReserveBits;       // bits per frame kept back for the frequency extension
     int nX96Low;               // edges in Hz of the frequency-extension band
     int nX96High;
-    int nHalfSubSubFrames;
+    int nHalfSubSubFrames;     // nSubSubFrames / 2; kept in the record, read by nothing
 
     // ---- members of the channel set-up and the frame passes ----
     int nXChStartCh;           // first channel of the stream being packed: 0, or 5 for XCh

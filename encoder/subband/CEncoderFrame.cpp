@@ -7,6 +7,7 @@
 #include "CEncoder.h"
 #include "CLFEch.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -167,10 +168,8 @@ void CEncoder::Close96kRegion()
     pCmpCh->nCloseUnit = nX96ReserveBits;
     const int32_t bytes = pCmpCh->CloseStream();
     nFSIZE96 = nFSIZE - bytes;
-    if (nFSIZE96 < 96 || nFSIZE96 > 4096) {
-        *cfg.pMsgStream << "\tSize of the X96k stream is out of the range (94<nFSIZE96<4096).";
-        throw (char*)"RunTimeError";
-    }
+    if (nFSIZE96 < 96 || nFSIZE96 > 4096)
+        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag, "\tSize of the X96k stream is out of the range (94<nFSIZE96<4096).");
     pCmpCh->nCorePadBits = pCmpCh->nPadBits;
     if (cfg.nExtraCh > 0) {
         const int32_t skip = (nExtBits + nWordBits - 1) / nWordBits;

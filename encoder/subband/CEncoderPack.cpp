@@ -12,6 +12,7 @@
 #include "CPrmCh.h"
 #include "CSB.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -118,10 +119,8 @@ int32_t PackXChHeader(CEncoder& e)
     const DTSEncConfig& cfg = *e.pConfig;
     p.nCloseUnit = e.nXChReserveBits;
     const int32_t nXFSize = e.nFSIZE - p.CloseStream();
-    if (nXFSize < 96 || nXFSize > 1024) {
-        *cfg.pMsgStream << "\tSize of the XCh stream is out of the range (94<nXFSize<1024).";
-        throw (char*)"RunTimeError";
-    }
+    if (nXFSize < 96 || nXFSize > 1024)
+        EncoderFail(cfg.pMsgStream, kRunTimeErrorTag, "\tSize of the XCh stream is out of the range (94<nXFSize<1024).");
     const int32_t start = p.nWordIdx;
     p.Pack1Word(kXChSyncBits, kXChSync);
     p.Pack1Word(kXChFSizeBits, nXFSize - 1);
@@ -229,7 +228,7 @@ void PackLfe(CEncoder& e, int s)
 {
     const DTSEncConfig& cfg = *e.pConfig;
     const int n = 2 * cfg.nLFE * cfg.nSubSubFrames;
-    const float* samples = e.pLFECh->pLfeBuf + s * n;
+    const float* samples = e.pLFECh->pLfeBuf.get() + s * n;
     for (int k = 0; k < n; ++k)
         e.pCmpCh->Pack1Word(e.nSideBits[SIDE_LFE], static_cast<uint32_t>(static_cast<int>(std::floor(samples[k] + 0.5f))));
     e.pCmpCh->Pack1Word(kLfeScaleBits, e.pLFECh->pLfeScaleBuf[s]);

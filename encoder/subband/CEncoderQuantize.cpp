@@ -7,6 +7,7 @@
 #include "CHuffCoder.h"
 #include "CScalarTable.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -72,11 +73,7 @@ int32_t CEncoder::Quantize()
     int32_t budget = nAvailBits - minBits - AbitsBits();
     if (budget > 0)
         budget = static_cast<int32_t>(budget * fAllocFactor);
-    const int simd = pConfig->nProcSIMDSupport;
-    if (simd != 0 && simd != 1 && simd != 100) {
-        *pConfig->pMsgStream << "\t\tCEncoder::Quantize: Invalid nProcSIMDSupport flag! \n";
-        throw (char*)"RunTimeErrorr";
-    }
+    CheckSIMDFlag(*pConfig, "\t\tCEncoder::Quantize: Invalid nProcSIMDSupport flag! \n", kQuantizerErrorTag);
     int32_t left = WaterFillSbFrm(budget);
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch)
         for (int a = SBsIO.nHuffAbits + 1; a <= 10; ++a)
@@ -145,21 +142,19 @@ int CEncoder::CollectWaterList()
     for (int ch = nXChStartCh; ch < pConfig->nPrmCh; ++ch) {
         CPrmCh& c = *pPrmCh[ch];
         for (int sb = PrmChsIO.nStartSb; sb < c.nVQSUB; ++sb)
-            pWaterSb[n++] = c.pSB[sb];
+            pWaterSb[n++] = c.pSB[sb].get();
     }
     return n;
 }
 
 int32_t CEncoder::WaterFillSbFrm(int32_t budget)
 {
-    if (budget < kBudgetFloor) {
-        *pConfig->pMsgStream
-            << "\n\nCEncoder::WaterFillSbFrm():\n\tBit rate too low to satisfy minimum bit allocation.\n"
-            << "\tConsider turn on joint intensity coding\n"
-            << "\t\t and/or \n\tReduce the number of active subbands.\n"
-            << "\tThis occured when encoding " << "core audio (up to 48 kHz).\n";
-        throw (char*)"RunTimeError";
-    }
+    if (budget < kBudgetFloor)
+        EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
+                    "\n\nCEncoder::WaterFillSbFrm():\n\tBit rate too low to satisfy minimum bit allocation.\n"
+                    "\tConsider turn on joint intensity coding\n"
+                    "\t\t and/or \n\tReduce the number of active subbands.\n"
+                    "\tThis occured when encoding core audio (up to 48 kHz).\n");
     if (budget < 1)
         return budget;
     const int nSubFrames = pConfig->nSubFrames;

@@ -6,6 +6,7 @@
 #include "CEncoder.h"
 #include "CLFEch.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -42,12 +43,6 @@ ChannelPair SurroundPair(int amode)
     default:
         return {-1, -1};
     }
-}
-
-[[noreturn]] void Refuse(const DTSEncConfig& cfg, const char* message)
-{
-    *cfg.pMsgStream << message;
-    throw (char*)"EncoderConfigError";
 }
 
 } // namespace
@@ -117,7 +112,8 @@ void CEncoder::SetupJointCoding()
     for (int ch = 0; ch < nCh; ++ch)
         pPrmCh[ch]->nJOINX = 0;
     if (cfg.AMODE == 3 && SUMF)
-        Refuse(cfg, "CEncoder::CEncode():\n\tWhen AMODE=3, the left and right channels are already \n\tsum/difference "
+        EncoderFail(cfg.pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncode():\n\tWhen AMODE=3, the left and right channels are already \n\tsum/difference "
                     "encoded, so can not turn the front \n\tsum/difference mode on.\n");
     LinkFrontPair();
     LinkSurroundPair();
@@ -136,8 +132,9 @@ void CEncoder::LinkFrontPair()
     if (front.left < 0 || nJointStartFront >= kJointOff)
         return;
     if (SUMF)
-        Refuse(*pConfig, "CEncoder::CEncode():\nERROR in configuration of FRONT channels:\n\n\t sum/diff and joint "
-                         "intensity coding do not mix.\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncode():\nERROR in configuration of FRONT channels:\n\n\t sum/diff and joint "
+                    "intensity coding do not mix.\n");
     LinkJointPair(front.right, front.left, nJointStartFront);
 }
 
@@ -152,8 +149,9 @@ void CEncoder::LinkSurroundPair()
     if (nJointStartSurround >= kJointOff)
         return;
     if (SUMS)
-        Refuse(*pConfig, "CEncoder::CEncode():\nERROR in configuration of SURROUNDING channels:\n\n\tsum/diff and "
-                         "joint intensity coding do not mix.\n");
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
+                    "CEncoder::CEncode():\nERROR in configuration of SURROUNDING channels:\n\n\tsum/diff and "
+                    "joint intensity coding do not mix.\n");
     LinkJointPair(surround.right, surround.left, nJointStartSurround);
 }
 
@@ -164,10 +162,9 @@ void CEncoder::CheckJointSources()
         const int src = pPrmCh[ch]->nJOINX - 1;
         if (src < 0 || nChSUBS[src] > nChSUBS[ch])
             continue;
-        *pConfig->pMsgStream << "CEncoder::CEncoder() --- Joint intensity coding set up error:\n"
-                             << "\tNumber of active subbands in sourch channel #" << src << " = " << nChSUBS[src]
-                             << " is smaller than that (" << nChSUBS[ch] << ") in the joint channel #" << ch;
-        throw (char*)"EncoderConfigError";
+        EncoderFail(pConfig->pMsgStream, kConfigErrorTag, "CEncoder::CEncoder() --- Joint intensity coding set up error:\n",
+                    "\tNumber of active subbands in sourch channel #", src, " = ", nChSUBS[src],
+                    " is smaller than that (", nChSUBS[ch], ") in the joint channel #", ch);
     }
 }
 
@@ -197,11 +194,10 @@ void CEncoder::CheckMinimumBitRate()
     const double spare = free - 0.8 * minBits - AbitsBits();
     cfg.nPrmCh = nPrimaries;
     cfg.nExtraCh = nExtra;
-    if (spare < 0) {
-        *cfg.pMsgStream << "\nCEncoder::CEncoder():\n\tBit rate too low to satisfy minimum bit allocation.\n"
-                        << "\tConsider turn on joint intensity coding\n\t\t and/or \n\tReduce the number of active subbands.\n";
-        throw (char*)"EncoderConfigError";
-    }
+    if (spare < 0)
+        EncoderFail(cfg.pMsgStream, kConfigErrorTag,
+                    "\nCEncoder::CEncoder():\n\tBit rate too low to satisfy minimum bit allocation.\n"
+                    "\tConsider turn on joint intensity coding\n\t\t and/or \n\tReduce the number of active subbands.\n");
 }
 
 // Deletes the channel objects that exist (the others are null); the shared records accept a

@@ -47,10 +47,8 @@ float ToLfeRange(double v, double invScale)
 }  // namespace
 
 CLFEch::CLFEch(DTSEncConfig* cfg)
-    : pCfg(cfg), bDestroyed(false), nDecim(0), nLfePerSub(0), pLfeScale(nullptr),
-      pLfeScaleBuf(nullptr), nSections(0), nLfeDelay(0), pLfeOut(nullptr), pLfeBuf(nullptr),
-      pLfeIn(nullptr), fLfeCoef{}, fDecState(nullptr), fMonState(nullptr), fDecGain(0.0),
-      fMonGainLfe(0.0)
+    : pCfg(cfg), nDecim(0), nLfePerSub(0), pLfeScale(nullptr), nSections(0), nLfeDelay(0),
+      pLfeOut(nullptr), pLfeIn(nullptr), fLfeCoef{}, fDecGain(0.0), fMonGainLfe(0.0)
 {
     try {
         nDecim = (cfg->nLFE == 1) ? 128 : 64;
@@ -60,43 +58,24 @@ CLFEch::CLFEch(DTSEncConfig* cfg)
             nLfeDelay = static_cast<int32_t>(std::floor(double(d) / nLfePerSub + 0.5)) * nLfePerSub;
         }
         const int scaleDelay = nLfeDelay / nLfePerSub;
-        pLfeBuf = new float[nLfeDelay + cfg->nSubFrames * nLfePerSub]();
-        pLfeScaleBuf = new int32_t[scaleDelay + cfg->nSubFrames]();
-        pLfeOut = pLfeBuf + nLfeDelay;
-        pLfeScale = pLfeScaleBuf + scaleDelay;
+        pLfeBuf = std::make_unique<float[]>(nLfeDelay + cfg->nSubFrames * nLfePerSub);
+        pLfeScaleBuf = std::make_unique<int32_t[]>(scaleDelay + cfg->nSubFrames);
+        pLfeOut = pLfeBuf.get() + nLfeDelay;
+        pLfeScale = pLfeScaleBuf.get() + scaleDelay;
 
         InitFilter();
         nSections = kSections;
         fDecGain = fLfeCoef[0];
-        fDecState = new double[kSections][2]();
+        fDecState = std::make_unique<double[][2]>(kSections);
         if (cfg->nMonitor == 1) {
             fMonGainLfe = fLfeCoef[0] * 64.0;
-            fMonState = new double[kSections][2]();
+            fMonState = std::make_unique<double[][2]>(kSections);
         }
     } catch (...) {
-        FreeBuffers();
-        bDestroyed = true;
         if (cfg->pMsgStream)
             *cfg->pMsgStream << "\t\tDTSSubBandEnc: CLFEch constructor failed !\n";
         throw;
     }
-}
-
-CLFEch::~CLFEch()
-{
-    if (!bDestroyed)
-        FreeBuffers();
-}
-
-void CLFEch::FreeBuffers()
-{
-    delete[] pLfeBuf;
-    delete[] pLfeScaleBuf;
-    delete[] fDecState;
-    delete[] fMonState;
-    pLfeBuf = pLfeOut = nullptr;
-    pLfeScaleBuf = pLfeScale = nullptr;
-    fDecState = fMonState = nullptr;
 }
 
 void CLFEch::InitFilter()
@@ -123,8 +102,8 @@ void CLFEch::ShiftDelay()
     if (nLfeDelay == 0)
         return;
     const int nFrame = pCfg->nSubFrames * nLfePerSub;
-    std::memmove(pLfeBuf, pLfeBuf + nFrame, sizeof(float) * nLfeDelay);
-    std::memmove(pLfeScaleBuf, pLfeScaleBuf + pCfg->nSubFrames,
+    std::memmove(pLfeBuf.get(), pLfeBuf.get() + nFrame, sizeof(float) * nLfeDelay);
+    std::memmove(pLfeScaleBuf.get(), pLfeScaleBuf.get() + pCfg->nSubFrames,
                  sizeof(int32_t) * (nLfeDelay / nLfePerSub));
 }
 
@@ -137,7 +116,7 @@ void CLFEch::EncodeFrame()
         for (int k = 0; k < nLfePerSub; ++k) {
             double v = 0.0;
             for (int m = 0; m < nDecim; ++m)
-                v = FilterSample(*in++ * fDecGain, fDecState);
+                v = FilterSample(*in++ * fDecGain, fDecState.get());
             out[k] = static_cast<float>(v);
             sum += v * v;
         }
@@ -154,11 +133,11 @@ void CLFEch::Reconstruct()
     float* mon = pCfg->pChMon[pCfg->nPrmCh];
     for (int s = 0; s < pCfg->nSubFrames; ++s) {
         const double gain = ScaleValue(pLfeScaleBuf[s]) * 0.035 * fMonGainLfe;
-        const float* lfe = pLfeBuf + s * nLfePerSub;
+        const float* lfe = pLfeBuf.get() + s * nLfePerSub;
         for (int k = 0; k < nLfePerSub; ++k) {
-            *mon++ = static_cast<float>(FilterSample(std::floor(lfe[k] + 0.5) * gain, fMonState));
+            *mon++ = static_cast<float>(FilterSample(std::floor(lfe[k] + 0.5) * gain, fMonState.get()));
             for (int m = 1; m < nDecim; ++m)
-                *mon++ = static_cast<float>(FilterSample(0.0, fMonState));
+                *mon++ = static_cast<float>(FilterSample(0.0, fMonState.get()));
         }
     }
 }

@@ -44,7 +44,7 @@ void WriteMessage(const DTSEncConfig* cfg, const char* text)
 }  // namespace
 
 CPrmCh::CPrmCh(int x96Low, int x96High, float fTransFactor, DTSEncConfig* cfg, PrmChs_IO& io)
-    : bDestroyed(false), pCfg(cfg), nSEL{}, nADJ{}, nSUBS(0), nVQSUB(0), nJOINX(0), nTHUFF(0),
+    : pCfg(cfg), nSEL{}, nADJ{}, nSUBS(0), nVQSUB(0), nJOINX(0), nTHUFF(0),
       nSHUFF(0), nBHUFF(0), nJoinShuff{}, pSB{}
 {
     try {
@@ -54,32 +54,16 @@ CPrmCh::CPrmCh(int x96Low, int x96High, float fTransFactor, DTSEncConfig* cfg, P
         SetTransientThresholds(fTransFactor);
         SetBandWeights(io);
     } catch (...) {
-        DeleteSubbands();
-        bDestroyed = true;
         WriteMessage(cfg, "\t\tDTSSubBandEnc: CPrmCh constructor failed !\n");
         throw;
     }
 }
 
-CPrmCh::~CPrmCh()
-{
-    if (!bDestroyed)
-        DeleteSubbands();
-}
-
 // All 64 positions exist, so that the channel set-up may wire every one of them.
 void CPrmCh::CreateSubbands()
 {
-    for (CSB*& sb : pSB)
-        sb = new CSB(pCfg);
-}
-
-void CPrmCh::DeleteSubbands()
-{
-    for (CSB*& sb : pSB) {
-        delete sb;
-        sb = nullptr;
-    }
+    for (std::unique_ptr<CSB>& sb : pSB)
+        sb = std::make_unique<CSB>(pCfg);
 }
 
 void CPrmCh::SetHeaderDefaults()

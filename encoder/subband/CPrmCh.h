@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "CAudioCh.h"
 #include "CSB.h"
@@ -27,7 +28,6 @@ public:
     static constexpr int kSubbands = 64;
 
     CPrmCh(int x96Low, int x96High, float fTransFactor, DTSEncConfig* cfg, PrmChs_IO& io);
-    ~CPrmCh() override;
 
     float ComputeLevels(int nCount, PrmChs_IO& io);
     void WeightPowers(int nCount, PrmChs_IO& io);
@@ -38,7 +38,6 @@ public:
     void Init_PrmChs_IO(SBs_IO& sb, PrmChs_IO& io);
     void Release_PrmChs_IO(SBs_IO& sb, PrmChs_IO& io);
 
-    bool bDestroyed;
     DTSEncConfig* pCfg;
     int32_t nSEL[10];           // SEL per ABITS 1..10
     int32_t nADJ[10];           // ADJ per ABITS 1..10
@@ -49,11 +48,10 @@ public:
     int32_t nSHUFF;
     int32_t nBHUFF;
     int32_t nJoinShuff[4];
-    CSB* pSB[kSubbands];
+    std::unique_ptr<CSB> pSB[kSubbands];  // owned, so that a constructor that fails half-way frees them
 
 private:
     void CreateSubbands();
-    void DeleteSubbands();
     void SetHeaderDefaults();
     void SetTransientThresholds(float fTransFactor);
     void SetBandWeights(PrmChs_IO& io) const;

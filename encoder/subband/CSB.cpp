@@ -9,6 +9,7 @@
 #include "CScalarTable.h"
 #include "CVQTable.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 
 namespace {
 
@@ -76,59 +77,31 @@ void WriteMessage(const DTSEncConfig* cfg, const char* text)
 }  // namespace
 
 CSB::CSB(DTSEncConfig* cfg)
-    : pCfg(cfg), bDestroyed(false), pInBase(nullptr), pIn(nullptr), nQuant{}, pRec(nullptr),
-      fHist{}, fPower(nullptr), fScale(nullptr), fScaleNoPred(nullptr), nPMode(nullptr),
-      nPVQ(nullptr), nTMode(nullptr), nScaleIdx(nullptr), nAbits(nullptr), nJoinScale(nullptr),
-      fTransThr(0.0f), fSsfPower{}, nHFVQ(nullptr), pRecCopy(nullptr), pRec96(nullptr)
+    : pCfg(cfg), pInBase(nullptr), pIn(nullptr), nQuant{}, pRec(nullptr), fHist{}, fTransThr(0.0f),
+      fSsfPower{}, pRecCopy(nullptr), pRec96(nullptr)
 {
     try {
         AllocateArrays(cfg->nSubFrames);
     } catch (...) {
-        FreeArrays();
-        bDestroyed = true;
         WriteMessage(cfg, "\t\tDTSSubBandEnc: CSB Constuctor failed !\n");
         throw;
     }
 }
 
-CSB::~CSB()
-{
-    if (!bDestroyed)
-        FreeArrays();
-}
-
 void CSB::AllocateArrays(int nSubFrames)
 {
-    fPower = new float[nSubFrames]();
-    fScale = new float[nSubFrames][2]();
-    fScaleNoPred = new float[nSubFrames]();
-    nPMode = new int32_t[nSubFrames]();
-    nPVQ = new int32_t[nSubFrames]();
-    nTMode = new int32_t[nSubFrames]();
-    nScaleIdx = new int32_t[nSubFrames][2]();
-    nAbits = new int32_t[nSubFrames];
-    std::fill_n(nAbits, nSubFrames, 1);
-    nJoinScale = new int32_t[nSubFrames]();
-    nHFVQ = new int32_t[nSubFrames];
-    std::fill_n(nHFVQ, nSubFrames, 255);
-}
-
-void CSB::FreeArrays()
-{
-    delete[] fPower;
-    delete[] fScale;
-    delete[] fScaleNoPred;
-    delete[] nPMode;
-    delete[] nPVQ;
-    delete[] nTMode;
-    delete[] nScaleIdx;
-    delete[] nAbits;
-    delete[] nJoinScale;
-    delete[] nHFVQ;
-    fPower = fScaleNoPred = nullptr;
-    fScale = nullptr;
-    nScaleIdx = nullptr;
-    nPMode = nPVQ = nTMode = nAbits = nJoinScale = nHFVQ = nullptr;
+    fPower = std::make_unique<float[]>(nSubFrames);
+    fScale = std::make_unique<float[][2]>(nSubFrames);
+    fScaleNoPred = std::make_unique<float[]>(nSubFrames);
+    nPMode = std::make_unique<int32_t[]>(nSubFrames);
+    nPVQ = std::make_unique<int32_t[]>(nSubFrames);
+    nTMode = std::make_unique<int32_t[]>(nSubFrames);
+    nScaleIdx = std::make_unique<int32_t[][2]>(nSubFrames);
+    nAbits = std::make_unique<int32_t[]>(nSubFrames);
+    std::fill_n(nAbits.get(), nSubFrames, 1);
+    nJoinScale = std::make_unique<int32_t[]>(nSubFrames);
+    nHFVQ = std::make_unique<int32_t[]>(nSubFrames);
+    std::fill_n(nHFVQ.get(), nSubFrames, 255);
 }
 
 void CSB::ComputePowers()
@@ -180,11 +153,7 @@ void CSB::DetectTransient(int s, SBs_IO& io)
 
 int CSB::NearestLpcRow(const float* a, SBs_IO& io) const
 {
-    if (pCfg->nProcSIMDSupport != 0 && pCfg->nProcSIMDSupport != 1 &&
-        pCfg->nProcSIMDSupport != 100) {
-        WriteMessage(pCfg, "\t\tCSB::ADPCMsubfrm: Invalid nProcSIMDSupport flag! \n");
-        throw (char*)"RunTimeError";
-    }
+    CheckSIMDFlag(*pCfg, "\t\tCSB::ADPCMsubfrm: Invalid nProcSIMDSupport flag! \n", kRunTimeErrorTag);
     return io.pLpcVq->Search(a, kOrder);
 }
 

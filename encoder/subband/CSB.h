@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "SBs_IO.h"
 
@@ -11,7 +12,6 @@ struct DTSEncConfig;
 class CSB {
 public:
     explicit CSB(DTSEncConfig* cfg);
-    ~CSB();
     CSB(const CSB&) = delete;
     CSB& operator=(const CSB&) = delete;
 
@@ -29,24 +29,24 @@ public:
     void Release_SBs_IO(SBs_IO& io);
 
     DTSEncConfig* pCfg;
-    bool bDestroyed;
     float* pInBase;             // 4 history slots, then the frame's samples
     float* pIn;                 // pInBase + 4: x[0]
     int32_t nQuant[128];        // quantiser index of every sample of the frame
     float* pRec;                // 4 history slots r[-4..-1], then r[0..]
     float fHist[4];             // last four reconstructed samples of the previous frame
-    float* fPower;              // [nSubFrames]
-    float (*fScale)[2];         // [nSubFrames][2]: before / from the transient
-    float* fScaleNoPred;        // [nSubFrames]
-    int32_t* nPMode;            // [nSubFrames]
-    int32_t* nPVQ;              // [nSubFrames]
-    int32_t* nTMode;            // [nSubFrames]
-    int32_t (*nScaleIdx)[2];    // [nSubFrames][2]
-    int32_t* nAbits;            // [nSubFrames]
-    int32_t* nJoinScale;        // [nSubFrames]
+    // The per-subframe arrays are owned, so that a constructor that fails half-way frees them by itself.
+    std::unique_ptr<float[]> fPower;             // [nSubFrames]
+    std::unique_ptr<float[][2]> fScale;          // [nSubFrames][2]: before / from the transient
+    std::unique_ptr<float[]> fScaleNoPred;       // [nSubFrames]
+    std::unique_ptr<int32_t[]> nPMode;           // [nSubFrames]
+    std::unique_ptr<int32_t[]> nPVQ;             // [nSubFrames]
+    std::unique_ptr<int32_t[]> nTMode;           // [nSubFrames]
+    std::unique_ptr<int32_t[][2]> nScaleIdx;     // [nSubFrames][2]
+    std::unique_ptr<int32_t[]> nAbits;           // [nSubFrames]
+    std::unique_ptr<int32_t[]> nJoinScale;       // [nSubFrames]
     float fTransThr;
     float fSsfPower[16];        // power of every subsubframe of the frame
-    int32_t* nHFVQ;             // [nSubFrames]
+    std::unique_ptr<int32_t[]> nHFVQ;            // [nSubFrames]
 
     // Wiring of the channel set-up: a second reconstruction pointer and the frequency-extension
     // reconstruction array; the core coder does not read them.
@@ -55,7 +55,6 @@ public:
 
 private:
     void AllocateArrays(int nSubFrames);
-    void FreeArrays();
     int NearestLpcRow(const float* a, SBs_IO& io) const;
     float OpenLoopResidualPower(int s, const float* c) const;
     void QuantizePlain(int s, float step, int qmin, int qmax);

@@ -6,6 +6,7 @@
 
 #include "CMyMemory.h"
 #include "DTSEncLib.h"
+#include "EncoderFault.h"
 #include "vq_tables.h"
 
 namespace {
@@ -63,7 +64,7 @@ CVQTable::CVQTable(DTSEncConfig* config, const char* pName, const int32_t* pCoar
     const int count = nCoarse * components;
     pCoarse = static_cast<float*>(AlignedAlloc(sizeof(float) * static_cast<std::size_t>(count), 128));
     if (pCoarse == nullptr)
-        throw (char*)"CMyMemory::AssignMem failed";
+        EncoderFail(nullptr, kOutOfMemoryTag);
     const float scale = 1.0f / static_cast<float>(1 << e);
     for (int i = 0; i < count; ++i)
         pCoarse[i] = static_cast<float>(CoarseValue(pCoarseRecord + 4, type, i)) * scale;

@@ -51,6 +51,35 @@ TEST_F(EffectBaseTest, RecordIsFilledAtConstruction) {
     EXPECT_EQ(effect.getBlockSize(), 1024);
 }
 
+// Each flag setter sets and clears its own bit and leaves the others alone.
+TEST_F(EffectBaseTest, FlagSettersTouchTheirOwnBitOnly) {
+    const struct {
+        void (EffectBaseExt::*set)(bool);
+        int32_t bit;
+    } setters[] = {
+        {&EffectBaseExt::setHostBit02, EffectFlags::HostBit02},
+        {&EffectBaseExt::setHostBit04, EffectFlags::HostBit04},
+        {&EffectBaseExt::setFrameworkBit08, EffectFlags::FrameworkBit08},
+        {&EffectBaseExt::setFrameworkBit10, EffectFlags::FrameworkBit10},
+        {&EffectBaseExt::setChunkState, EffectFlags::ChunkState},
+        {&EffectBaseExt::setKindCode2, EffectFlags::KindCode2},
+        {&EffectBaseExt::setHostBit200, EffectFlags::HostBit200},
+        {&EffectBaseExt::setHostBit400, EffectFlags::HostBit400},
+        {&EffectBaseExt::setHostBit800, EffectFlags::HostBit800},
+    };
+    BareEffect effect;
+    EffectRecord* r = effect.getRecord();
+    const int32_t others = EffectFlags::HasEditor | 0x40000;
+    for (const auto& s : setters) {
+        SCOPED_TRACE(s.bit);
+        r->flags = others;
+        (effect.*s.set)(true);
+        EXPECT_EQ(r->flags, others | s.bit);
+        (effect.*s.set)(false);
+        EXPECT_EQ(r->flags, others);
+    }
+}
+
 struct DefaultAnswer {
     int32_t opcode;
     intptr_t answer;
@@ -118,7 +147,7 @@ TEST_F(EffectBaseTest, RequestsReachTheirOperations) {
     EXPECT_EQ(send(r, EffectOpcode::GetLevel), 16383);
     effect.level = std::numeric_limits<float>::infinity();
     EXPECT_EQ(send(r, EffectOpcode::GetLevel), 0);
-    effect.setFlag100(true);
+    effect.setKindCode2(true);
     EXPECT_EQ(send(r, EffectOpcode::GetKindCode), 2);
     char text[8] = "abc";
     send(r, EffectOpcode::GetParameterName, 0, 0, text);

@@ -96,8 +96,8 @@ TEST(CLFEchTest, FrameGeometryFollowsTheSamplingRate)
         EXPECT_EQ(lfe.nDecim, 64) << c.fs;
         EXPECT_EQ(lfe.nLfePerSub, c.perSub) << c.fs;
         EXPECT_EQ(lfe.nLfeDelay, c.delay) << c.fs << " " << c.firDelay;
-        EXPECT_EQ(lfe.pLfeOut, lfe.pLfeBuf + c.delay);
-        EXPECT_EQ(lfe.pLfeScale, lfe.pLfeScaleBuf + c.delay / c.perSub);
+        EXPECT_EQ(lfe.pLfeOut, lfe.pLfeBuf.get() + c.delay);
+        EXPECT_EQ(lfe.pLfeScale, lfe.pLfeScaleBuf.get() + c.delay / c.perSub);
         EXPECT_EQ(lfe.fMonState, nullptr);
     }
 }

@@ -70,7 +70,6 @@ TEST(CPrmChTest, HeaderDefaultsAndAllSubbandPositions)
 {
     ChannelFixture fx;
     const CPrmCh& ch = *fx.ch;
-    EXPECT_FALSE(ch.bDestroyed);
     EXPECT_EQ(fx.io.nStartSb, 0);
     for (int k = 0; k < 10; ++k) {
         EXPECT_EQ(ch.nSEL[k], fx.cfg.nSelBooks[k]);
@@ -84,7 +83,7 @@ TEST(CPrmChTest, HeaderDefaultsAndAllSubbandPositions)
     EXPECT_EQ(ch.nBHUFF, 6);
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(ch.nJoinShuff[s], 6);
-    for (const CSB* sb : ch.pSB)
+    for (const auto& sb : ch.pSB)
         ASSERT_NE(sb, nullptr);
 }
 

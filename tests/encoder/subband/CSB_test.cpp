@@ -136,7 +136,6 @@ TEST(CSBTest, ConstructionSetsTheDocumentedStart)
 {
     SubbandFixture fx;
     const CSB& sb = *fx.sb;
-    EXPECT_FALSE(sb.bDestroyed);
     EXPECT_EQ(sb.nAbits[0], 1);
     EXPECT_EQ(sb.nHFVQ[0], 255);
     EXPECT_EQ(sb.nPMode[0] | sb.nPVQ[0] | sb.nTMode[0] | sb.nScaleIdx[0][0] | sb.nJoinScale[0], 0);
