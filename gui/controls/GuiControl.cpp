@@ -52,3 +52,19 @@ void GuiControl::drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiR
     else
         bitmap.draw(context, rect, source);
 }
+
+bool GuiControl::mouseInside(PaintContext& context) const {
+    GuiPoint where;
+    context.mouseLocation(where);
+    return GuiView::contains(where);
+}
+
+void GuiControl::holdMomentarily(PaintContext& context, float old, bool (*held)()) {
+    if (frame_) frame_->beginEdit(tag_);
+    do {
+        value_ = mouseInside(context) ? (old == 0.0f ? 1.0f : 0.0f) : old;
+        if (needsRedraw()) tellListener(&context);
+        idle();
+    } while (held());
+    if (frame_) frame_->endEdit(tag_);
+}

@@ -44,6 +44,11 @@ protected:
     // A mouse handler goes on only for an accepting control under the left button.
     bool takesLeftClick() const;
     void tellListener(PaintContext* context);
+    // The current mouse location of the context lies within the bounds, edges inclusive.
+    bool mouseInside(PaintContext& context) const;
+    // A momentary press between begin and end of an edit: the inverse of old while the mouse is
+    // inside, old outside, each change reported, until held() turns false.
+    void holdMomentarily(PaintContext& context, float old, bool (*held)());
     // Draws the bitmap to the bounds from the point, transparently for a transparent control.
     void drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiRect& rect, const GuiPoint& source);
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GuiBitmap.h"
-#include "GuiFixture.h"
+#include "ControlFixture.h"
 #include "GuiFrame.h"
 #include "ProbeViews.h"
 #include "ViewContainer.h"
@@ -13,17 +13,8 @@ namespace {
 constexpr int32_t kPattern = 1001;  // 6 x 4: pixel (x, y) is (40x, 60y, 100)
 uint32_t patternAt(int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u; }
 
-class Containers : public GuiFixture {
+class Containers : public ControlFixture {
 protected:
-    void SetUp() override {
-        GuiFixture::SetUp();
-        frame = new GuiFrame({0, 0, kHostWidth, kHostHeight}, host, nullptr);
-        ws::processMessages();
-    }
-    void TearDown() override {
-        delete frame;
-        GuiFixture::TearDown();
-    }
     // A container added to the frame (the frame holds the creator's reference).
     ViewContainer* addContainer(const GuiRect& bounds) {
         auto* container = new ViewContainer(bounds, frame, nullptr);
@@ -44,16 +35,6 @@ protected:
         }
         ws::releaseDC(frame->window(), dc);
     }
-    void fillHost(const GuiColor& color) {
-        ws::DC dc = ws::getDC(host);
-        {
-            PaintContext context(nullptr, dc, host);
-            context.setFillColor(color);
-            context.fillRect({-1, -1, kHostWidth, kHostHeight});
-        }
-        ws::releaseDC(host, dc);
-    }
-    GuiFrame* frame = nullptr;
 };
 
 TEST_F(Containers, ClicksReachChildrenInContainerCoordinatesEvenWhenNested) {
