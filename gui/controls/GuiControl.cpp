@@ -68,3 +68,28 @@ void GuiControl::holdMomentarily(PaintContext& context, float old, bool (*held)(
     } while (held());
     if (frame_) frame_->endEdit(tag_);
 }
+
+void GuiControl::setValueAndReport(PaintContext* context, float value) {
+    float old = value_;
+    value_ = value;
+    clampValue();
+    if (value_ != old) tellListener(context);
+}
+
+int32_t GuiControl::stepByKey(const KeyRecord& key) {
+    float step = (key.modifiers & 1) ? wheelStep_ * 0.1f : wheelStep_;
+    switch (key.virtualKey) {
+    case 11:
+    case 14: setValueAndReport(nullptr, value_ - step); return 1;
+    case 12:
+    case 13: setValueAndReport(nullptr, value_ + step); return 1;
+    default: return -1;
+    }
+}
+
+bool GuiControl::stepByWheel(PaintContext* context, float distance) {
+    if (!acceptsMouse()) return false;
+    float step = (PaintContext::mouseButtons() & kShiftKey) ? wheelStep_ * 0.1f : wheelStep_;
+    setValueAndReport(context, value_ + distance * step);
+    return true;
+}
