@@ -94,6 +94,7 @@ private:
     bool createWindow(ws::Window parent);
     void paint();
     void click(intptr_t lParam);
+    void turnWheel(uintptr_t wParam);
     intptr_t colorEditWindow(ws::DC dc, intptr_t editWindow);
     // Runs the draw on a context of the window's device context; nothing without one.
     template <class Draw>

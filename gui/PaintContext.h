@@ -37,6 +37,9 @@ public:
     void mouseLocation(GuiPoint& out) const;
 
     void setOffset(int32_t x, int32_t y) { offsetX_ = x, offsetY_ = y; }
+    // The screen point that mouseLocation measures from.
+    void setWindowOrigin(const GuiPoint& origin) { originX_ = origin.x, originY_ = origin.y; }
+    GuiPoint windowOrigin() const { return {originX_, originY_}; }
     GuiPoint offset() const { return {offsetX_, offsetY_}; }
     ws::DC dc() const { return dc_; }
     ws::Window window() const { return window_; }

@@ -48,7 +48,9 @@ void setEntries(OptionMenu* menu, const DTSEncoderEditor::MenuText* texts, size_
 
 DTSEncoderEditor::DTSEncoderEditor(PluginEffect* effect, ParameterModel* model) : SkinEditor(effect, model, nullptr) {
     bitmaps_.buildFromRange(kFirstBitmap, kBitmapCount, kFirstBitmap);
-    rect_ = {0, 0, int16_t(bitmaps_.widthById(kFirstBitmap)), int16_t(bitmaps_.heightById(kFirstBitmap))};
+    rect_ = EditorRect{};
+    rect_.right = int16_t(bitmaps_.widthById(kFirstBitmap));
+    rect_.bottom = int16_t(bitmaps_.heightById(kFirstBitmap));
     if (effect) effect->setEditor(this);
     fill(codingTexts_, kCodingModeTexts);
     fill(rateTexts_, kDataRateTexts);

@@ -143,6 +143,9 @@ enum : int32_t { kKeyLButton = 0x01, kKeyRButton = 0x02, kKeyMButton = 0x04, kKe
 WS_API bool isKeyDown(int32_t key);
 WS_API Point cursorPosition();
 WS_API uint32_t doubleClickTime();
+// The system's colours by index; kColorButtonFace is the face of push buttons.
+enum : int32_t { kColorButtonFace = 15 };
+WS_API Color systemColor(int32_t index);
 enum CursorId : int32_t { kCursorArrow, kCursorWait, kCursorSizeWE, kCursorSizeNS, kCursorSizeAll, kCursorSizeNESW, kCursorSizeNWSE };
 WS_API Cursor systemCursor(CursorId id);
 // Answers the previous cursor.
@@ -282,6 +285,10 @@ WS_API void setWatchdogPolls(int32_t polls);
 WS_API int32_t watchdogTrips();
 
 WS_API void setSwappedButtons(bool swapped);
+// The double-click time the system reports (500 ms after reset).
+WS_API void setDoubleClickTime(uint32_t milliseconds);
+// Turns the wheel by distance notches over the window under the screen point (the message is dispatched at once).
+WS_API bool wheel(Point screen, float distance);
 WS_API void setAlphaBlendAvailable(bool available);
 WS_API void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook);
 // Drags data over the window's drop target and drops it at the screen point; answers the effect.

@@ -86,6 +86,7 @@ struct State {
     int32_t heldPolls = 0;
     int32_t watchdogTrips = 0;
     bool swapped = false;
+    uint32_t doubleClickTime = 500;
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
