@@ -2,13 +2,22 @@
 // its boxes for missing bitmaps.
 #include <strings.h>
 
+#include <cstring>
+
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "KickButton.h"
+#include "Knob.h"
+#include "LogKnob.h"
 #include "OptionMenu.h"
 #include "ParameterModel.h"
+#include "RollOverButton.h"
 #include "SkinEditor.h"
+#include "Slider.h"
 #include "SplashControl.h"
 #include "ToggleButton.h"
+#include "TwoBitmapButton.h"
+#include "ViewContainer.h"
 
 namespace {
 
@@ -23,6 +32,15 @@ enum KindFlag : uint32_t {
 
 int32_t heightOf(GuiBitmap* b) { return b ? b->height() : 0; }
 int32_t widthOf(GuiBitmap* b) { return b ? b->width() : 0; }
+
+// The base of the logarithmic kinds: 2 unless the skin gives one above 0.
+float logBase(const ControlRecord& r) { return r.extra1 > 0.0f ? r.extra1 : 2.0f; }
+
+// The frames of a film strip of the bounds' height; none for an empty height.
+int32_t framesOf(GuiBitmap* strip, const GuiRect& bounds) {
+    int32_t h = bounds.bottom - bounds.top;
+    return h > 0 ? heightOf(strip) / h : 0;
+}
 
 }  // namespace
 
@@ -45,6 +63,17 @@ public:
         uint32_t flags;
     };
 
+    static GuiControl* knob(SkinBuild& b);
+    static GuiControl* logKnob(SkinBuild& b);
+    static GuiControl* twoBitmapButton(SkinBuild& b);
+    static GuiControl* rollOver(SkinBuild& b);
+    static GuiControl* kickOld(SkinBuild& b);
+    static GuiControl* twoBitmapKick(SkinBuild& b);
+    static GuiControl* horizontalSlider(SkinBuild& b);
+    static GuiControl* verticalSlider(SkinBuild& b);
+    static GuiControl* animKnob(SkinBuild& b);
+    static GuiControl* animLogKnob(SkinBuild& b);
+    static GuiControl* container(SkinBuild& b);
     static GuiControl* toggle(SkinBuild& b);
     static GuiControl* display(SkinBuild& b);
     static GuiControl* optionMenu(SkinBuild& b);
@@ -56,11 +85,29 @@ public:
 
 namespace {
 
+constexpr uint32_t kOwnOrEditorBackground = kDefaultBackground | kTransparentWhenOwn;
+
+// In the order of matching; names compare without regard to case.
 const SkinKinds::Kind kKinds[] = {
+    {"dial", SkinKinds::knob, kOwnOrEditorBackground | kDefaultValue},
+    {"knob", SkinKinds::knob, kOwnOrEditorBackground | kDefaultValue},
+    {"knob_log", SkinKinds::logKnob, kOwnOrEditorBackground | kDefaultValue},
+    {"button", SkinKinds::twoBitmapButton, kOwnOrEditorBackground},
+    {"RollOverButton", SkinKinds::rollOver, 0},
     {"button_old", SkinKinds::toggle, 0},
+    {"LED", SkinKinds::twoBitmapButton, kOwnOrEditorBackground | kPolled | kNoMouse},
+    {"kickButton_old", SkinKinds::kickOld, 0},
+    {"kickbutton", SkinKinds::twoBitmapKick, kOwnOrEditorBackground},
     {"display", SkinKinds::display, kPlainValue},
     {"OptionMenu", SkinKinds::optionMenu, kPlainValue},
+    {"HorizontalSlider", SkinKinds::horizontalSlider, kDefaultBackground | kDefaultValue},
+    {"HSlider", SkinKinds::horizontalSlider, kDefaultBackground | kDefaultValue},
+    {"VerticalSlider", SkinKinds::verticalSlider, kDefaultBackground | kDefaultValue},
+    {"VSlider", SkinKinds::verticalSlider, kDefaultBackground | kDefaultValue},
     {"AboutBox", SkinKinds::aboutBox, 0},
+    {"AnimKnob", SkinKinds::animKnob, kDefaultValue},
+    {"AnimKnob_Log", SkinKinds::animLogKnob, kDefaultValue},
+    {"Container", SkinKinds::container, 0},
 };
 
 }  // namespace
@@ -80,6 +127,84 @@ void SkinKinds::textSetup(SkinBuild& b, ValueDisplay& display) {
     display.setValueToTextWithData(editorValueToText, &display);
     if (b.background && b.background == b.editor.bitmaps_.defaultBitmap())
         display.setBackgroundOffset({b.bounds.left, b.bounds.top});
+}
+
+GuiControl* SkinKinds::knob(SkinBuild& b) {
+    return new Knob(b.bounds, &b.editor, b.index, b.background, b.handle, b.offset);
+}
+
+GuiControl* SkinKinds::logKnob(SkinBuild& b) {
+    return new LogKnob(b.bounds, &b.editor, b.index, b.background, b.handle, b.offset, logBase(b.record));
+}
+
+GuiControl* SkinKinds::twoBitmapButton(SkinBuild& b) {
+    assertBox(b.handle != nullptr, "Button has no handle bitmap", b.record.text);
+    return new TwoBitmapButton(b.bounds, &b.editor, b.index, b.background, b.handle, b.offset);
+}
+
+GuiControl* SkinKinds::twoBitmapKick(SkinBuild& b) {
+    assertBox(b.handle != nullptr, "Button has no handle bitmap", b.record.text);
+    return new TwoBitmapKickButton(b.bounds, &b.editor, b.index, b.background, b.handle, b.offset);
+}
+
+GuiControl* SkinKinds::rollOver(SkinBuild& b) {
+    const ControlRecord& r = b.record;
+    BitmapTable& bitmaps = b.editor.bitmaps_;
+    assertBox(r.handleOverId >= 0, "Button has no handleOver bitmap", r.text);
+    assertBox(r.backgroundOverId >= 0, "Button has no backgroundOver bitmap", r.text);
+    assertBox(b.handle != nullptr, "Button has no handle bitmap", r.text);
+    assertBox(b.background != nullptr, "Button has no background bitmap", r.text);
+    int32_t mode = r.extra1 >= 0.0f && r.extra1 < 3.0f ? int32_t(r.extra1) : 0;
+    int32_t alpha = r.extra2 >= 0.0f && r.extra2 < 256.0f ? int32_t(r.extra2) : 128;
+    auto* button = new RollOverButton(b.bounds, &b.editor, b.index, b.background, bitmaps.bitmapById(r.backgroundOverId),
+                                      b.handle, bitmaps.bitmapById(r.handleOverId), BitmapDrawMode(mode),
+                                      uint8_t(alpha));
+    button->setMouseOver(false);
+    return button;
+}
+
+GuiControl* SkinKinds::kickOld(SkinBuild& b) {
+    if (b.record.height == -1) b.bounds.bottom = b.bounds.top + heightOf(b.background) / 2;
+    return new KickButton(b.bounds, &b.editor, b.index, b.bounds.bottom - b.bounds.top, b.background, {0, 0});
+}
+
+GuiControl* SkinKinds::horizontalSlider(SkinBuild& b) {
+    int32_t style = std::strcmp(b.record.style, "right") == 0 ? kSliderMinRight : kSliderMinLeft;
+    return new HorizontalSlider(b.bounds, &b.editor, b.index, b.bounds.left, b.bounds.right - widthOf(b.handle),
+                                b.handle, b.background, b.offset, style);
+}
+
+GuiControl* SkinKinds::verticalSlider(SkinBuild& b) {
+    int32_t style = std::strcmp(b.record.style, "top") == 0 ? kSliderMinTop : kSliderMinBottom;
+    return new VerticalSlider(b.bounds, &b.editor, b.index, b.bounds.top, b.bounds.bottom - heightOf(b.handle),
+                              b.handle, b.background, b.offset, style);
+}
+
+// Through the factory, so that a derived editor can replace it; placed by the build, not the factory.
+GuiControl* SkinKinds::animKnob(SkinBuild& b) {
+    AnimKnob* knob = nullptr;
+    b.editor.addAnimKnob(&knob, b.bounds, b.index, b.background, {0, 0}, false);
+    return knob;
+}
+
+GuiControl* SkinKinds::animLogKnob(SkinBuild& b) {
+    auto* knob = new AnimatedLogKnob(b.bounds, &b.editor, b.index, framesOf(b.background, b.bounds),
+                                     b.bounds.bottom - b.bounds.top, b.background, {0, 0}, logBase(b.record));
+    knob->setTransparent(true);
+    return knob;
+}
+
+// Numbered 1 to 63 by the reader; attached to the frame, which releases it with its children.
+GuiControl* SkinKinds::container(SkinBuild& b) {
+    int32_t n = b.record.container;
+    auto& containers = b.editor.containers_;
+    if (n < 0 || n >= int32_t(containers.size()) || containers[size_t(n)]) return nullptr;
+    auto* box = new ViewContainer(b.bounds, b.editor.frame_, b.background);
+    if (b.editor.frame_->addChild(box))
+        containers[size_t(n)] = box;
+    else
+        box->release();
+    return nullptr;
 }
 
 GuiControl* SkinKinds::toggle(SkinBuild& b) {
@@ -148,7 +273,9 @@ bool SkinEditor::createControlFromSkin(int32_t x, int32_t y, int32_t width, int3
 void SkinEditor::placeBuiltControl(int32_t index) {
     GuiControl* control = controls_[size_t(index)];
     if (!control) return;
-    if (!frame_->addChild(control)) {
+    if (ViewContainer* box = containerOf(index)) {
+        box->addChild(control);
+    } else if (!frame_->addChild(control)) {
         control->release();
         controls_[size_t(index)] = nullptr;
     }

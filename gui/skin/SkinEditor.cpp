@@ -8,14 +8,17 @@
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "Knob.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
 #include "ParameterModel.h"
 #include "PluginEffect.h"
 #include "SkinDescription.h"
 #include "SkinKeys.h"
+#include "Slider.h"
 #include "SplashControl.h"
 #include "ToggleButton.h"
+#include "ViewContainer.h"
 
 namespace {
 
@@ -198,16 +201,33 @@ void SkinEditor::setControlRecords(const ControlRecord* records, int32_t count) 
     }
 }
 
+// A control in a container is hidden from and shown in its container, never moved to the frame.
 void SkinEditor::hideControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (control && frame_ && frame_->hasChild(control)) frame_->removeChild(control, false);
+    if (!control || !frame_) return;
+    if (ViewContainer* box = containerOf(index)) {
+        if (box->hasChild(control)) box->removeChild(control, false);
+    } else if (frame_->hasChild(control)) {
+        frame_->removeChild(control, false);
+    }
 }
 
 void SkinEditor::showControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (!control || !frame_ || frame_->hasChild(control)) return;
-    frame_->addChild(control);
+    if (!control || !frame_) return;
+    ViewContainer* box = containerOf(index);
+    if (box ? box->hasChild(control) : frame_->hasChild(control)) return;
+    if (box)
+        box->addChild(control);
+    else
+        frame_->addChild(control);
     control->setNeedsRedraw(true);
+}
+
+ViewContainer* SkinEditor::containerOf(int32_t index) const {
+    const ControlRecord* r = recordAt(index);
+    return r && r->container >= 0 && r->container < int32_t(containers_.size()) ? containers_[size_t(r->container)]
+                                                                                : nullptr;
 }
 
 void SkinEditor::setParameterOffset(int32_t offset) {
@@ -239,6 +259,65 @@ void SkinEditor::addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32
     int32_t w = bitmap ? bitmap->width() : 0, h = bitmap ? bitmap->height() / 2 : 0;
     auto* button = new ToggleButton({x, y, x + w, y + h}, this, tag, bitmap);
     if (place(button) && out) *out = button;
+}
+
+void SkinEditor::addKnob(Knob** out, const GuiRect& bounds, int32_t tag, int32_t handleId) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* knob = new Knob(bounds, this, tag, bitmaps_.defaultBitmap(), bitmaps_.bitmapById(handleId),
+                          {bounds.left, bounds.top});
+    if (place(knob) && out) *out = knob;
+}
+
+void SkinEditor::addKnobWithBackground(Knob** out, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag,
+                                       int32_t handleId, int32_t backgroundId) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap* background = backgroundId == -1 ? bitmaps_.defaultBitmap() : bitmaps_.bitmapById(backgroundId);
+    auto* knob = new Knob({x, y, x + width, y + height}, this, tag, background, bitmaps_.bitmapById(handleId), {x, y});
+    if (place(knob) && out) *out = knob;
+}
+
+void SkinEditor::addAnimKnob(AnimKnob** out, const GuiRect& bounds, int32_t tag, GuiBitmap* bitmap,
+                             const GuiPoint& source, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    int32_t height = bounds.bottom - bounds.top;
+    int32_t frames = height > 0 && bitmap ? bitmap->height() / height : 0;  // no frames in an empty strip
+    auto* knob = new AnimKnob(bounds, this, tag, frames, height, bitmap, source);
+    knob->setTransparent(true);
+    if (add && !place(knob)) return;
+    if (out) *out = knob;
+}
+
+void SkinEditor::addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                   int32_t backgroundId, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
+    int32_t travel = bitmaps_.heightById(backgroundId);
+    auto* slider = new VerticalSlider({x, y, x + bitmaps_.widthById(handleId), y + travel}, this, tag, y,
+                                      y + travel - bitmaps_.heightById(handleId), handle, background, {0, 0},
+                                      kSliderMinBottom);
+    slider->setHandleTransparent(true);
+    slider->setJumpToClick(false);
+    if (add && !place(slider)) return;
+    if (out) *out = slider;
+}
+
+void SkinEditor::addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                     int32_t backgroundId, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
+    int32_t travel = bitmaps_.widthById(backgroundId);
+    auto* slider = new HorizontalSlider({x, y, x + travel, y + bitmaps_.heightById(handleId)}, this, tag, x,
+                                        x + travel - bitmaps_.widthById(handleId), handle, background, {0, 0},
+                                        kSliderMinLeft);
+    slider->setHandleTransparent(true);
+    slider->setJumpToClick(false);
+    if (add && !place(slider)) return;
+    if (out) *out = slider;
 }
 
 void SkinEditor::addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*)) {

@@ -16,7 +16,11 @@
 #include "GuiTypes.h"
 
 class AboutBox;
+class AnimKnob;
 class GuiControl;
+class HorizontalSlider;
+class Knob;
+class VerticalSlider;
 class ParameterModel;
 class PluginEffect;
 class SkinDescription;
@@ -93,6 +97,17 @@ public:
     // Without a frame nothing is made.
     virtual void addButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag, int32_t bitmapId);
     virtual void addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag, int32_t bitmapId);
+    virtual void addKnob(Knob** out, const GuiRect& bounds, int32_t tag, int32_t handleId);
+    // backgroundId -1: the editor's background, from x, y.
+    virtual void addKnobWithBackground(Knob** out, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag,
+                                       int32_t handleId, int32_t backgroundId);
+    // add false: made but left to the caller to place (the skin build places it).
+    virtual void addAnimKnob(AnimKnob** out, const GuiRect& bounds, int32_t tag, GuiBitmap* bitmap,
+                             const GuiPoint& source, bool add = true);
+    virtual void addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                   int32_t backgroundId, bool add);
+    virtual void addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                     int32_t backgroundId, bool add);
     virtual void addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*));
     virtual void addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, int32_t tag, bool add);
     virtual void addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,
@@ -150,6 +165,8 @@ private:
     void showAllControls();
     void takeSkin(int32_t parts);
     void placeBuiltControl(int32_t index);
+    // The container that holds record index's control; null: the frame.
+    ViewContainer* containerOf(int32_t index) const;
     void sizeToDefaultBitmap();
     bool skinParameterInRange(int32_t parameter) const;
 

@@ -10,6 +10,13 @@
 
 #include "FakeHost.h"
 #include "GuiBitmap.h"
+#include "KickButton.h"
+#include "Knob.h"
+#include "LogKnob.h"
+#include "RollOverButton.h"
+#include "Slider.h"
+#include "TwoBitmapButton.h"
+#include "ViewContainer.h"
 #include "GuiFixture.h"
 #include "GuiFrame.h"
 #include "OptionMenu.h"
@@ -163,6 +170,103 @@ TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
     EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f) << "a new build starts at the model's values";
 }
 
+// One control of every kind the table names, matched without regard to case, with its flags.
+TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
+    std::string xml = R"(<template background="bg">
+      <Knob name="knob" parameter="Gain" handle="handle" size="1,1,10,10"/>
+      <DIAL name="dial" background="strip" size="1,1,10,10"/>
+      <knob_log name="log" handle="handle" size="1,1,10,10" base="-3"/>
+      <button name="button" background="switch" handle="handle"/>
+      <rolloverbutton name="rollover" background="switch" handle="handle" backgroundOver="switch"
+                      handleOver="handle" drawMode="3" alpha="300"/>
+      <button_old name="old" background="switch" size="0,0,20,-1"/>
+      <led name="led" parameter="Switch" handle="handle" size="0,0,8,8"/>
+      <kickButton_old name="kickold" background="switch" size="0,0,20,-1"/>
+      <KickButton name="kick" background="switch" handle="handle"/>
+      <display name="display"/>
+      <optionmenu name="menu" size="0,0,30,10"/>
+      <hslider name="hs" parameter="Gain" handle="handle" size="0,0,60,8" style="right"/>
+      <HorizontalSlider name="hs2" handle="handle" size="0,0,60,8"/>
+      <vslider name="vs" handle="handle" size="0,0,8,60" style="top"/>
+      <VerticalSlider name="vs2" handle="handle" size="0,0,8,60"/>
+      <aboutbox name="about" background="handle"/>
+      <AnimKnob name="anim" parameter="Gain" background="strip" size="0,0,10,10"/>
+      <animknob_log name="animlog" background="strip" size="0,0,10,0"/>
+      <container name="box" background="strip" size="60,40,40,30"><knob name="inside" handle="handle" size="0,0,8,8"/></container>
+    </template>)";
+    std::istringstream skin(xml);
+    editor->buildFromSkin(skin, SkinEditor::kSkinControls);
+    ASSERT_EQ(editor->lastSkinError(), "");
+    auto at = [&](const char* name) -> GuiControl* {
+        for (int32_t i = 0; i < editor->recordCount(); ++i)
+            if (std::string(editor->recordAt(i)->text) == name) return editor->controlAt(i);
+        return nullptr;
+    };
+    auto record = [&](const char* name) -> const ControlRecord* {
+        for (int32_t i = 0; i < editor->recordCount(); ++i)
+            if (std::string(editor->recordAt(i)->text) == name) return editor->recordAt(i);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        bool (*is)(GuiControl*);
+    } kinds[] = {
+        {"knob", [](GuiControl* c) { return dynamic_cast<Knob*>(c) && !dynamic_cast<LogKnob*>(c); }},
+        {"dial", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
+        {"log", [](GuiControl* c) { return dynamic_cast<LogKnob*>(c) != nullptr; }},
+        {"button", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) && !dynamic_cast<TwoBitmapKickButton*>(c); }},
+        {"rollover", [](GuiControl* c) { return dynamic_cast<RollOverButton*>(c) != nullptr; }},
+        {"old", [](GuiControl* c) { return dynamic_cast<ToggleButton*>(c) != nullptr; }},
+        {"led", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) != nullptr; }},
+        {"kickold", [](GuiControl* c) { return dynamic_cast<KickButton*>(c) != nullptr; }},
+        {"kick", [](GuiControl* c) { return dynamic_cast<TwoBitmapKickButton*>(c) != nullptr; }},
+        {"display", [](GuiControl* c) { return dynamic_cast<ValueDisplay*>(c) && !dynamic_cast<OptionMenu*>(c); }},
+        {"menu", [](GuiControl* c) { return dynamic_cast<OptionMenu*>(c) != nullptr; }},
+        {"hs", [](GuiControl* c) { return dynamic_cast<HorizontalSlider*>(c) != nullptr; }},
+        {"hs2", [](GuiControl* c) { return dynamic_cast<HorizontalSlider*>(c) != nullptr; }},
+        {"vs", [](GuiControl* c) { return dynamic_cast<VerticalSlider*>(c) != nullptr; }},
+        {"vs2", [](GuiControl* c) { return dynamic_cast<VerticalSlider*>(c) != nullptr; }},
+        {"about", [](GuiControl* c) { return dynamic_cast<AboutBox*>(c) != nullptr; }},
+        {"anim", [](GuiControl* c) { return dynamic_cast<AnimKnob*>(c) != nullptr; }},
+        {"animlog", [](GuiControl* c) { return dynamic_cast<AnimatedLogKnob*>(c) != nullptr; }},
+        {"inside", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
+    };
+    for (const auto& k : kinds) EXPECT_TRUE(k.is(at(k.name))) << k.name;
+
+    EXPECT_EQ(static_cast<LogKnob*>(at("log"))->base(), 2.0f) << "a base of 0 or below";
+    EXPECT_FALSE(at("knob")->isTransparent()) << "the editor's background under it";
+    EXPECT_TRUE(at("dial")->isTransparent()) << "a background of its own";
+    EXPECT_FLOAT_EQ(at("knob")->defaultValue(), 0.5f) << "Gain's default 1 of 0..2";
+    EXPECT_EQ(at("old")->rect().bottom, 10) << "half the strip";
+    EXPECT_EQ(at("kickold")->rect().bottom, 10);
+    EXPECT_TRUE(record("led")->polled);
+    EXPECT_FALSE(at("led")->acceptsMouse());
+    EXPECT_FALSE(static_cast<RollOverButton*>(at("rollover"))->mouseOver());
+    EXPECT_EQ(static_cast<SliderBase*>(at("hs"))->style() & kSliderMinRight, kSliderMinRight);
+    EXPECT_EQ(static_cast<SliderBase*>(at("hs2"))->style() & kSliderMinLeft, kSliderMinLeft);
+    EXPECT_EQ(static_cast<SliderBase*>(at("vs"))->style() & kSliderMinTop, kSliderMinTop);
+    EXPECT_EQ(static_cast<SliderBase*>(at("vs2"))->style() & kSliderMinBottom, kSliderMinBottom);
+    EXPECT_TRUE(at("anim")->isTransparent());
+    EXPECT_EQ(editor->aboutBox(), at("about"));
+
+    // the container is the frame's; its child is its own, hidden and shown there
+    EXPECT_EQ(at("box"), nullptr);
+    ViewContainer* box = nullptr;
+    for (int32_t i = 0; i < editor->frame()->childCount(); ++i)
+        if (auto* c = dynamic_cast<ViewContainer*>(editor->frame()->childAt(i))) box = c;
+    ASSERT_NE(box, nullptr);
+    GuiControl* inside = at("inside");
+    EXPECT_TRUE(box->hasChild(inside));
+    EXPECT_FALSE(editor->frame()->hasChild(inside));
+    int32_t insideIndex = record("inside")->tag;
+    editor->hideControl(insideIndex);
+    EXPECT_FALSE(box->hasChild(inside));
+    editor->showControl(insideIndex);
+    EXPECT_TRUE(box->hasChild(inside));
+    EXPECT_FALSE(editor->frame()->hasChild(inside));
+    editor->hideControl(insideIndex);  // the close brings it back into its container
+}
+
 // A skin file dropped on the window: copied in, deciphered, rebuilt with the parameters' values kept.
 class SkinDrops : public SkinEditorTest {
 protected:
@@ -189,7 +293,7 @@ TEST_F(SkinDrops, ADroppedSkinRebuildsTheOpenEditor) {
     EXPECT_EQ(drop(path), uint32_t(ws::kDropEffectCopy));
     EXPECT_TRUE(std::filesystem::exists(path)) << "a copy, never a move";
     ASSERT_EQ(editor->recordCount(), 2);
-    EXPECT_EQ(editor->frame()->childCount(), 1);
+    EXPECT_EQ(editor->frame()->childCount(), 2) << "the display and the container";
     ASSERT_NE(control<ValueDisplay>(0), nullptr);
     EXPECT_FLOAT_EQ(editor->controlAt(0)->value(), 1.5f) << "the value is kept and shown";
     EXPECT_FLOAT_EQ(model().getNormalized(1), 0.75f);
