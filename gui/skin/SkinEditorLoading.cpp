@@ -2,6 +2,7 @@
 // built into bitmaps, control records, parameters and the controls of the open frame.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -48,10 +49,9 @@ int32_t SkinEditor::loadSkinDescription() {
         return 0;
     }
     description_ = std::make_unique<SkinDescription>();
-    for (int32_t id = skinIds_[0]; id <= skinIds_[2] && id >= skinIds_[0]; ++id) {
-        loadSkinResource(id, 0);
-        if (id == INT32_MAX) break;
-    }
+    // Resource numbers are 16-bit: a wider range would only repeat them.
+    int64_t last = std::min<int64_t>(skinIds_[2], int64_t(skinIds_[0]) + 0xFFFF);
+    for (int64_t id = skinIds_[0]; id <= last; ++id) loadSkinResource(int32_t(id), 0);
     loadSkinResource(skinIds_[1], kSkinBitmaps | kSkinControls | kSkinParameters | kSkinParameterValues);
     sizeToDefaultBitmap();
     bitmaps_.clear();  // loaded again at each open

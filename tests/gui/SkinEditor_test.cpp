@@ -21,6 +21,7 @@
 #include "GuiFrame.h"
 #include "OptionMenu.h"
 #include "ParameterModel.h"
+#include "SkinDescription.h"
 #include "SkinEditor.h"
 #include "SkinTestModule.h"
 #include "SplashControl.h"
@@ -328,6 +329,18 @@ TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
     text.text = "<template/>";
     ws::stage::injectDrop(editor->frame()->window(), text, {210, 110}, 0);
     EXPECT_EQ(editor->recordCount(), 9) << "dropped text is no skin";
+}
+
+TEST(SkinEditorResources, AFirstIdAboveTheLastLoadsOnlyTheMainResource) {
+    TestEffect effect{FakeHost::request, {false, ""}};
+    effect.initialize();
+    const int32_t ids[3] = {3002, 3003, 3001};
+    auto* editor = new SkinEditor(&effect, effect.parameterModel(), ids);
+    EXPECT_EQ(editor->loadSkinDescription(), 0);
+    ASSERT_NE(editor->description(), nullptr);
+    EXPECT_TRUE(editor->description()->resources().empty());
+    EXPECT_TRUE(editor->description()->parameters().empty());
+    EXPECT_EQ(editor->description()->controls().size(), 9u);
 }
 
 TEST(SkinEditorRefusals, AMissingResourceFailsTheOpenWithItsText) {
