@@ -163,6 +163,7 @@ void SkinEditor::onControlChange(PaintContext* context, GuiControl* control) {
     const ControlRecord& r = records_[size_t(tag)];
     if (r.parameter < 0) return;
     int32_t p = parameterOf(r);
+    if (p >= model_->count()) return;  // a track offset past the effect's parameters
     float value = valueToSend(r, p, control->value());
     if (p > m_nQpxParameters)
         plugin_->setParameter(p, value);

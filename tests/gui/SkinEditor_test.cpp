@@ -268,6 +268,35 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     editor->hideControl(insideIndex);  // the close brings it back into its container
 }
 
+TEST_F(SkinEditorTest, ATrackOffsetShiftsOnlyControlsOnParametersWithTracks) {
+    ParameterRecord gain = *model().record(1);
+    gain.trackCount = 2;
+    model().defineParameterRecord(gain);
+    ControlRecord records[2];
+    for (int32_t i = 0; i < 2; ++i) {
+        records[i].tag = i;
+        records[i].parameter = 1 - i;  // 0 on Gain (tracks), 1 on Switch (none)
+        records[i].width = records[i].height = 10;
+        std::snprintf(records[i].kind, sizeof records[i].kind, "knob");
+    }
+    editor->setControlRecords(records, 2);
+    editor->frame()->removeAll(true);
+    editor->buildControls();
+    effect.setParameter(2, model().normalize(2, 3.0f));
+    effect.setParameter(0, 1.0f);
+    editor->setParameterOffset(1);
+    EXPECT_FLOAT_EQ(editor->controlAt(0)->value(), model().normalize(2, 3.0f)) << "shows parameter 1 + 1";
+    EXPECT_FLOAT_EQ(editor->controlAt(1)->value(), 1.0f);
+    editor->controlAt(0)->setValue(1.0f);
+    editor->onControlChange(nullptr, editor->controlAt(0));
+    EXPECT_EQ(model().getValue(2), 9.0f);
+    EXPECT_FLOAT_EQ(model().getNormalized(1), 0.5f) << "untouched";
+    editor->setParameterOffset(5);  // past the effect's last parameter
+    FakeHost::reset();
+    editor->onControlChange(nullptr, editor->controlAt(0));
+    EXPECT_TRUE(FakeHost::requests().empty());
+}
+
 // A skin file dropped on the window: copied in, deciphered, rebuilt with the parameters' values kept.
 class SkinDrops : public SkinEditorTest {
 protected:
