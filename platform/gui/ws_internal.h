@@ -27,6 +27,7 @@ struct WindowRec {
     cairo_surface_t* store = nullptr;  // top-level windows only
     DropTarget* dropTarget = nullptr;
     unsigned long xWindow = 0;
+    WindowProc proc = nullptr;  // replaces the class's procedure when set
 };
 
 enum class ObjectKind { Bitmap, Pen, Brush, Font };
@@ -93,6 +94,7 @@ struct State {
     std::vector<stage::TextDraw> textLog;
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
+    uintptr_t focus = 0;
 };
 
 State& state();
@@ -108,6 +110,10 @@ Target targetOf(const Context* dc);
 Rect intersection(const Rect& a, const Rect& b);
 void presentWindow(WindowRec* top);
 uint32_t currentButtons();
+// The advance width of the text in the font, in pixels.
+int32_t textWidth(const FontDesc& font, const std::string& text);
+// The top-level window's focus window, null when the focus is elsewhere.
+Window focusIn(WindowRec* top);
 
 // X11 side (ws_x11.cpp): no-ops while no display is connected.
 namespace x11 {
