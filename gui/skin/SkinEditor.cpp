@@ -184,6 +184,12 @@ void SkinEditor::setControlRecords(const ControlRecord* records, int32_t count) 
     }
 }
 
+bool SkinEditor::setControl(int32_t index, GuiControl* control) {
+    if (index < 0 || index >= recordCount()) return false;
+    controls_[size_t(index)] = control;
+    return true;
+}
+
 void SkinEditor::hideControl(int32_t index) {
     GuiControl* control = controlAt(index);
     if (control && frame_ && frame_->hasChild(control)) frame_->removeChild(control, false);

@@ -32,6 +32,12 @@ std::string fontFile(const FontDesc& desc) {
     return {};
 }
 
+void setSource(cairo_t* cr, Color c) {
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
 // Loaded once per file and kept for the life of the process.
 cairo_font_face_t* fontFace(const FontDesc& desc) {
     static FT_Library library = nullptr;
@@ -49,12 +55,6 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
     faces[path] = face;
     return face;
 }
-
-void setSource(cairo_t* cr, Color c) {
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-}
-
-}  // namespace
 
 int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format) {
     if (!dc || !state().contexts.count(dc) || !text) return 0;

@@ -115,6 +115,10 @@ void handleEvent(XEvent& e) {
         }
         break;
     case ConfigureNotify: top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(), e.xconfigure.y + top->rect.height()}; break;
+    case ClientMessage:  // the window manager's close button
+        if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(xs().display, "WM_DELETE_WINDOW", False))
+            destroyWindow(handleOf(top));
+        break;
     case DestroyNotify:
         top->xWindow = 0;
         top->backend = Backend::Headless;
@@ -129,6 +133,7 @@ void handleEvent(XEvent& e) {
 namespace x11 {
 
 bool connected() { return xs().display != nullptr; }
+void* nativeDisplay() { return xs().display; }
 
 bool createWindow(WindowRec* top) {
     Display* d = xs().display;
@@ -140,6 +145,8 @@ bool createWindow(WindowRec* top) {
     XSelectInput(d, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                            KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XStoreName(d, w, top->title.c_str());
+    Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(d, w, &closeRequest, 1);
     XMapWindow(d, w);
     XSync(d, False);
     top->xWindow = w;
