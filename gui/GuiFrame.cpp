@@ -242,25 +242,18 @@ void GuiFrame::mouseDown(PaintContext& context, const GuiPoint& point) {
     }
 }
 
-int32_t GuiFrame::keyDown(const KeyRecord& key) {
+int32_t GuiFrame::routeKey(const KeyRecord& key, int32_t (GuiView::*handler)(const KeyRecord&)) {
     for (GuiView* first : {focusView_, modalView_}) {
         if (!first) continue;
-        if (int32_t answer = first->keyDown(key); answer != -1) return answer;
+        if (int32_t answer = (first->*handler)(key); answer != -1) return answer;
     }
     for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-        if (int32_t answer = (*it)->keyDown(key); answer != -1) return answer;
+        if (int32_t answer = ((*it)->*handler)(key); answer != -1) return answer;
     return -1;
 }
 
-int32_t GuiFrame::keyUp(const KeyRecord& key) {
-    for (GuiView* first : {focusView_, modalView_}) {
-        if (!first) continue;
-        if (int32_t answer = first->keyUp(key); answer != -1) return answer;
-    }
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-        if (int32_t answer = (*it)->keyUp(key); answer != -1) return answer;
-    return -1;
-}
+int32_t GuiFrame::keyDown(const KeyRecord& key) { return routeKey(key, &GuiView::keyDown); }
+int32_t GuiFrame::keyUp(const KeyRecord& key) { return routeKey(key, &GuiView::keyUp); }
 
 bool GuiFrame::drop(const void* data, int32_t count, DropKind kind, const GuiPoint& point) {
     if (modalView_ || focusView_) return false;

@@ -95,6 +95,8 @@ private:
     void paint();
     void click(intptr_t lParam);
     void turnWheel(uintptr_t wParam);
+    // Focus view, modal view, then the children from the top: the first answer other than -1.
+    int32_t routeKey(const KeyRecord& key, int32_t (GuiView::*handler)(const KeyRecord&));
     intptr_t colorEditWindow(ws::DC dc, intptr_t editWindow);
     // Runs the draw on a context of the window's device context; nothing without one.
     template <class Draw>

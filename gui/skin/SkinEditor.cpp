@@ -202,6 +202,12 @@ void SkinEditor::setControlRecords(const ControlRecord* records, int32_t count) 
     }
 }
 
+bool SkinEditor::setControl(int32_t index, GuiControl* control) {
+    if (index < 0 || index >= recordCount()) return false;
+    controls_[size_t(index)] = control;
+    return true;
+}
+
 // A control in a container is hidden from and shown in its container, never moved to the frame.
 void SkinEditor::hideControl(int32_t index) {
     GuiControl* control = controlAt(index);

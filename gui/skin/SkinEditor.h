@@ -89,6 +89,9 @@ public:
     void setSkinKey(const uint8_t key[16]);
 
     virtual void setControlRecords(const ControlRecord* records, int32_t count);
+    // The control made for record index (added to the frame or a container by its maker); false
+    // for an index without a record.
+    bool setControl(int32_t index, GuiControl* control);
     virtual void hideControl(int32_t index);
     virtual void showControl(int32_t index);
     virtual void setParameterOffset(int32_t offset);

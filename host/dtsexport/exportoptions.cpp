@@ -29,6 +29,7 @@ enum Option {
   kPreset,
   kSavePreset,
   kHandler,
+  kEdit,
 };
 
 constexpr std::array<const char*, 7> kLayouts = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2"};
@@ -86,6 +87,7 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     case kPreset: options.presetFile = text; return true;
     case kSavePreset: options.savePresetFile = text; return true;
     case kHandler: options.handler = text; return true;
+    case kEdit: options.edit = true; return true;
     default: error = "unknown option"; return false;
   }
 }
@@ -113,6 +115,7 @@ const char* exportUsage() {
          "      --preset FILE        start from a stored effect bank\n"
          "      --save-preset FILE   store the effect bank used\n"
          "      --handler FILE       the DTSExportHandler.so to load (absolute path)\n"
+         "      --edit               show the DTS settings in a window first; the export uses them\n"
          "  -q, --quiet              no progress bar and no notes\n"
          "  -h, --help               this text\n"
          "  -V, --version            the version\n";
@@ -133,6 +136,7 @@ ParseResult parseExportOptions(int argc, char** argv, ExportOptions& options, st
       {"monitor", no_argument, nullptr, kMonitor},     {"preset", required_argument, nullptr, kPreset},
       {"save-preset", required_argument, nullptr, kSavePreset},
       {"handler", required_argument, nullptr, kHandler},
+      {"edit", no_argument, nullptr, kEdit},
       {nullptr, 0, nullptr, 0}};
   optind = 1;
   opterr = 0;

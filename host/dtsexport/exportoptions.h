@@ -21,6 +21,7 @@ struct ExportOptions {
   std::string presetFile;
   std::string savePresetFile;
   bool quiet = false;
+  bool edit = false;  // show the DTS settings in a window before the export
 };
 
 enum class ParseResult { Run, Help, Version, Error };

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "audiosource.h"
+#include "editview.h"
 #include "interfaceids.h"
 #include "modulehost/modulehost.h"
 #include "presetbank.h"
@@ -155,6 +156,7 @@ private:
   void planDataRate(const PresetBank& bank, bool fromPreset);
   void noteSilentInputs();
   void configureEffect(IAudioCodecSettings* settings);
+  void edit(IAudioCodecSettings* settings);
   void setParameter(IPlugController* controller, const char* key, int32 value);
   int32 parameterValue(IPlugController* controller, const char* key);
   void configureHandler(IPlugController* controller);
@@ -363,6 +365,23 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
   settings->load(edited.get());
 }
 
+// What the user chose in the editor is the plan from here on.
+void Export::edit(IAudioCodecSettings* settings) {
+  if (!editEncoderView(settings, err)) {
+    fail("the DTS settings could not be shown", kStatusUsage);
+  }
+  HostRef<HostAttributes> stored(new HostAttributes());
+  settings->store(stored.get());
+  HostRef<IHostStream> bankStream(queryHostStreamOf(stored->object("DTSEncoderPreset")));
+  PresetBank bank;
+  if (!bankStream || !bank.assign(readStream(bankStream.get()))) {
+    fail("the DTS effect gave no settings bank");
+  }
+  plan.layout = layoutOfCodingIndex(bank.index(PresetBank::kCodingMode));
+  plan.lfe = bank.value(PresetBank::kLfe) > 0.5f;
+  plan.bitRate = bitRateOfIndex(bank.index(PresetBank::kDataRate, true));
+}
+
 int32 Export::parameterValue(IPlugController* controller, const char* key) {
   IHostParameter* parameter = nullptr;
   if (controller->findParameter(key, &parameter) != kResultOk || parameter == nullptr) {
@@ -429,6 +448,9 @@ HostRef<HostAttributes> Export::makeSettings() {
   HostRef<IPlugController> controls(static_cast<IPlugController*>(controller));
   configureHandler(controls.get());
   configureEffect(settings.get());
+  if (options.edit) {
+    edit(settings.get());
+  }
   HostRef<HostAttributes> attributes(new HostAttributes());
   if (settings->store(attributes.get()) != kResultOk) {
     fail("the export handler could not store its settings");

@@ -102,7 +102,9 @@ void sleep(uint32_t milliseconds) {
 
 int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen) {
     auto& hook = state().popupHook;
-    return hook && !menu.menus.empty() ? hook(menu, screen) : 0;
+    if (menu.menus.empty()) return 0;
+    if (hook) return hook(menu, screen);
+    return x11::connected() ? x11::trackPopup(menu, screen) : 0;
 }
 
 namespace stage {

@@ -27,6 +27,7 @@ struct WindowRec {
     cairo_surface_t* store = nullptr;  // top-level windows only
     DropTarget* dropTarget = nullptr;
     unsigned long xWindow = 0;
+    WindowProc proc = nullptr;  // replaces the class's procedure when set
 };
 
 enum class ObjectKind { Bitmap, Pen, Brush, Font };
@@ -93,6 +94,7 @@ struct State {
     std::vector<stage::TextDraw> textLog;
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
+    uintptr_t focus = 0;
 };
 
 State& state();
@@ -107,7 +109,13 @@ Rect visibleArea(const WindowRec* w);
 Target targetOf(const Context* dc);
 Rect intersection(const Rect& a, const Rect& b);
 void presentWindow(WindowRec* top);
+// The face of a font description (Liberation or DejaVu files; cairo's sans when they are missing).
+cairo_font_face_t* fontFace(const FontDesc& desc);
 uint32_t currentButtons();
+// The advance width of the text in the font, in pixels.
+int32_t textWidth(const FontDesc& font, const std::string& text);
+// The top-level window's focus window, null when the focus is elsewhere.
+Window focusIn(WindowRec* top);
 
 // X11 side (ws_x11.cpp): no-ops while no display is connected.
 namespace x11 {
@@ -119,6 +127,10 @@ void resize(WindowRec* top);
 // Buttons (stage bits) and the cursor as the server reports them; false without a display.
 bool queryPointer(Point* cursor, uint32_t* buttons);
 void pump(int32_t timeoutMs);
+// The connection (a Display*), for the popup menu.
+void* nativeDisplay();
+// Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
+int32_t trackPopup(const PopupMenu& menu, Point screen);
 }  // namespace x11
 
 }  // namespace ws

@@ -32,6 +32,12 @@ std::string fontFile(const FontDesc& desc) {
     return {};
 }
 
+void setSource(cairo_t* cr, Color c) {
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
+}  // namespace
+
 // Loaded once per file and kept for the life of the process.
 cairo_font_face_t* fontFace(const FontDesc& desc) {
     static FT_Library library = nullptr;
@@ -49,12 +55,6 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
     faces[path] = face;
     return face;
 }
-
-void setSource(cairo_t* cr, Color c) {
-    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
-}
-
-}  // namespace
 
 int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format) {
     if (!dc || !state().contexts.count(dc) || !text) return 0;
@@ -97,6 +97,18 @@ int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint
     }
     cairo_destroy(cr);
     return static_cast<int32_t>(std::ceil(fe.ascent + fe.descent));
+}
+
+int32_t textWidth(const FontDesc& font, const std::string& text) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_set_font_face(cr, fontFace(font));
+    cairo_set_font_size(cr, font.height != 0 ? std::abs(font.height) : 12.0);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return static_cast<int32_t>(std::lround(te.x_advance));
 }
 
 std::vector<stage::TextDraw> stage::textLog() { return state().textLog; }

@@ -22,14 +22,7 @@ class Bitmaps : public GuiFixture {
 protected:
     template <class F>
     void paint(F&& draw) {
-        ws::DC dc = ws::getDC(host);
-        {
-            PaintContext context(nullptr, dc, host);
-            context.setFillColor(kBlueColor);
-            context.fillRect({-1, -1, kHostWidth, kHostHeight});
-            draw(context);
-        }
-        ws::releaseDC(host, dc);
+        paintHost(kBlueColor, draw);
     }
 };
 

@@ -7,6 +7,7 @@
 
 #include "GuiBitmap.h"
 #include "GuiFixture.h"
+#include "HeldClick.h"
 #include "GuiFrame.h"
 #include "ProbeViews.h"
 #include "ModuleVersionInfo.h"
@@ -47,11 +48,7 @@ protected:
         frame->addChild(control);
         return control;
     }
-    // The button is held while the control handles it, then let go.
-    static void clickAt(int x, int y) {
-        ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, false);
-        ws::stage::setInput({200 + x, 100 + y}, 0);
-    }
+    static void clickAt(int x, int y) { heldClick({200 + x, 100 + y}); }
     // The texts drawn by the frame's last full draw.
     std::vector<std::string> drawnTexts() {
         ws::stage::reset();

@@ -13,14 +13,7 @@ protected:
     // Runs the drawing on a context of the host window's device context, white first.
     template <class F>
     void paint(F&& draw) {
-        ws::DC dc = ws::getDC(host);
-        {
-            PaintContext context(nullptr, dc, host);
-            context.setFillColor(kWhiteColor);
-            context.fillRect({-1, -1, kHostWidth, kHostHeight});
-            draw(context);
-        }
-        ws::releaseDC(host, dc);
+        paintHost(kWhiteColor, draw);
     }
     static ws::stage::TextDraw lastText() {
         auto log = ws::stage::textLog();

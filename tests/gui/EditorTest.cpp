@@ -2,6 +2,9 @@
 // virtual clock, the knob drag mode, reopening, and closes asked for inside an event handler.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "FakeHost.h"
 #include "GuiFixture.h"
 #include "ProbeViews.h"
@@ -18,6 +21,7 @@ protected:
         editor = new ProbeEditor(effect);
     }
     void TearDown() override {
+        onHostIdle = nullptr;
         delete effect;  // deletes the editor and its frame
         EXPECT_EQ(ws::stage::oleInitCount(), 0);
         GuiFixture::TearDown();
@@ -26,6 +30,20 @@ protected:
         return effect->dispatch(static_cast<int32_t>(opcode), index, value, ptr, opt);
     }
     size_t hostIdles() const { return FakeHost::sent(HostOpcode::Idle).size(); }
+    // A new effect and editor on a host that runs onHostIdle when asked for idle time.
+    void hostWithIdleHook() {
+        delete effect;
+        effect = new BareEffect(idleHookHost);
+        editor = new ProbeEditor(effect);
+    }
+    void sendEffect(EffectOpcode opcode) { dispatch(opcode); }
+
+    inline static std::function<void()> onHostIdle;
+    static intptr_t idleHookHost(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+        FakeHost::request(record, opcode, index, value, ptr, opt);
+        if (static_cast<HostOpcode>(opcode) == HostOpcode::Idle && onHostIdle) onHostIdle();
+        return 0;
+    }
 
     BareEffect* effect = nullptr;
     ProbeEditor* editor = nullptr;
@@ -140,25 +158,15 @@ TEST_F(Editor, PumpDispatchesAtMostOnePaintPerPass) {
     ws::destroyWindow(other);
 }
 
-// A host that answers its idle request by sending EditorIdle back, and marks the view for a redraw first.
-BareEffect* gReentrantEffect = nullptr;
-ProbeView* gReentrantView = nullptr;
-intptr_t reentrantHost(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    FakeHost::request(record, opcode, index, value, ptr, opt);
-    if (static_cast<HostOpcode>(opcode) == HostOpcode::Idle && gReentrantEffect) {
-        gReentrantView->setNeedsRedraw(true);
-        gReentrantEffect->dispatch(static_cast<int32_t>(EffectOpcode::EditorIdle), 0, 0, nullptr, 0);
-    }
-    return 0;
-}
-
+// The host answers its idle request by sending EditorIdle back, after marking the view for a redraw.
 TEST_F(Editor, AHostAnsweringIdleWithEditorIdleGetsNoNestedRedraw) {
-    delete effect;
-    effect = gReentrantEffect = new BareEffect(reentrantHost);
-    editor = new ProbeEditor(effect);
+    hostWithIdleHook();
     editor->open(host);
     ws::processMessages();
-    gReentrantView = editor->view;
+    onHostIdle = [this] {
+        editor->view->setNeedsRedraw(true);
+        sendEffect(EffectOpcode::EditorIdle);
+    };
     int draws = editor->view->draws;
     editor->idlePump();
     EXPECT_EQ(hostIdles(), 1u);
@@ -166,7 +174,6 @@ TEST_F(Editor, AHostAnsweringIdleWithEditorIdleGetsNoNestedRedraw) {
     EXPECT_TRUE(editor->view->needsRedraw()) << "left for the next idle";
     editor->idle();
     EXPECT_EQ(editor->view->draws, draws + 1);
-    gReentrantEffect = nullptr;
 }
 
 TEST_F(Editor, KnobDragModeIsSharedByEveryEditor) {
@@ -229,20 +236,10 @@ void dragLoop(GuiFrame* frame, int* passes, bool* sawDisabled) {
     }
 }
 
-BareEffect* gClosingEffect = nullptr;
-ws::Window gHostToDestroy = nullptr;
-intptr_t closingHost(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    FakeHost::request(record, opcode, index, value, ptr, opt);
-    if (static_cast<HostOpcode>(opcode) != HostOpcode::Idle) return 0;
-    if (gHostToDestroy) ws::destroyWindow(std::exchange(gHostToDestroy, nullptr));
-    if (gClosingEffect) gClosingEffect->dispatch(static_cast<int32_t>(EffectOpcode::EditorClose), 0, 0, nullptr, 0);
-    return 0;
-}
-
+// The host closes the editor while a drag loop runs the idle pump.
 TEST_F(Editor, ACloseFromInsideADragWaitsUntilTheHandlerReturns) {
-    delete effect;
-    effect = gClosingEffect = new BareEffect(closingHost);
-    editor = new ProbeEditor(effect);
+    hostWithIdleHook();
+    onHostIdle = [this] { sendEffect(EffectOpcode::EditorClose); };
     editor->open(host);
     int passes = 0;
     bool sawDisabled = false;
@@ -252,21 +249,21 @@ TEST_F(Editor, ACloseFromInsideADragWaitsUntilTheHandlerReturns) {
     EXPECT_TRUE(sawDisabled) << "the loop ended when drawing stopped";
     EXPECT_EQ(editor->frame(), nullptr) << "closed once the handler returned";
     EXPECT_EQ(ws::stage::watchdogTrips(), 0);
-    gClosingEffect = nullptr;
+    onHostIdle = nullptr;
     EXPECT_EQ(editor->open(host), 1) << "and it opens again";
 }
 
 TEST_F(Editor, AHostDestroyingItsWindowDuringADragEndsTheLoop) {
     ws::Window parent = ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 100, 80, host);
-    delete effect;
-    effect = new BareEffect(closingHost);
-    editor = new ProbeEditor(effect);
+    hostWithIdleHook();
+    onHostIdle = [&parent] {
+        if (parent) ws::destroyWindow(std::exchange(parent, nullptr));
+    };
     editor->open(parent);
     int passes = 0;
     bool sawDisabled = false;
     GuiFrame* frame = editor->frame();
     editor->view->onMouseDown = [&](PaintContext&) { dragLoop(frame, &passes, &sawDisabled); };
-    gHostToDestroy = parent;
     ws::stage::click({210, 110}, ws::stage::kLeft, false);
     EXPECT_TRUE(sawDisabled);
     EXPECT_NE(editor->frame(), nullptr) << "nobody closed it";

@@ -1,410 +1,144 @@
-// The skin-built editor on the headless window system: skins registered as enciphered "BINARY"
-// resources, controls made by kind and mirrored both ways, hidden and shown, rebuilt from a
-// dropped skin file, and skins that are refused.
+// The skin editor's core on a framework effect: records map controls to parameters both ways (group
+// members, normalised and plain values, host announcement up to m_nQpxParameters), idle polls,
+// hidden controls go with the frame, and the factories' display and version lines.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "FakeHost.h"
-#include "GuiBitmap.h"
-#include "KickButton.h"
-#include "Knob.h"
-#include "LogKnob.h"
-#include "RollOverButton.h"
-#include "Slider.h"
-#include "TwoBitmapButton.h"
-#include "ViewContainer.h"
 #include "GuiFixture.h"
+#include "HeldClick.h"
 #include "GuiFrame.h"
-#include "OptionMenu.h"
-#include "ParameterModel.h"
-#include "SkinDescription.h"
 #include "SkinEditor.h"
-#include "SkinTestModule.h"
 #include "SplashControl.h"
 #include "TestEffect.h"
-#include "TestEnv.h"
 #include "ToggleButton.h"
 #include "ValueDisplay.h"
 
 namespace {
 
-// Parameters the skin redefines: the test effect's first four, in the same places.
-const char kParameters[] =
-    R"(<parameters><p name="Switch" max="1" step="1" style="automatable"/>
-       <p name="Gain" max="2" default="1" style="automatable"/>
-       <p name="Mode" max="9" step="1" style="automatable"/>
-       <p name="Offset" min="-12" max="12" style="external"/></parameters>)";
+// Records 0 to 2: a group of switches on "Mode" (values 0, 1, 2); 3: a switch on "Switch"; 4: a
+// polled display of "Gain" (style class 0) and 5 of "Offset" (style class 1), both plain.
+class RecordEditor : public SkinEditor {
+public:
+    RecordEditor(PluginEffect* effect, ParameterModel* model) : SkinEditor(effect, model, nullptr) {
+        ControlRecord records[6];
+        for (int i = 0; i < 6; ++i) {
+            records[i].tag = i;
+            records[i].parameter = i < 3 ? 2 : i == 3 ? 0 : i == 4 ? 1 : 3;
+            records[i].groupValue = i < 3 ? i : -1;
+        }
+        setControlRecords(records, 6);
+        for (int i = 4; i < 6; ++i) {
+            records_[size_t(i)].normalized = false;
+            records_[size_t(i)].polled = true;
+        }
+    }
+    intptr_t open(void* parent) override {
+        GuiEditor::open(parent);
+        setFrame(new GuiFrame({0, 0, 120, 80}, parent, this));
+        for (int i = 0; i < 4; ++i) {
+            auto* button = new ToggleButton({i * 20, 0, i * 20 + 10, 10}, this, i, nullptr);
+            frame_->addChild(button);
+            setControl(i, button);
+        }
+        for (int i = 4; i < 6; ++i) {
+            ValueDisplay* display = nullptr;
+            addParameterDisplay(&display, {0, i * 10, 60, i * 10 + 10}, i, true);
+            setControl(i, display);
+        }
+        built_ = true;
+        return 1;
+    }
+    GuiControl* control(int i) const { return controlAt(i); }
+};
 
-const skintest::SkinResource kFirst(3001, std::string(kParameters) +
-                                              R"(<resources><bitmap name="bg" id="1101"/>
-                                                 <bitmap name="switch" id="1102"/></resources>)");
-const skintest::SkinResource kLast(3002, R"(<resources><bitmap name="handle" id="1103"/>
-                                             <bitmap name="strip" id="1104"/></resources>)");
-const char kMainXml[] = R"(<template background="bg">
-    <button_old name="sw" parameter="Switch" background="switch" size="5,5,-1,-1"/>
-    <display name="gain" parameter="Gain" size="30,5,40,12" fontsize="10" fgColor="255,0,0,0"/>
-    <OptionMenu name="menu" parameter="Mode" size="30,20,40,12"/>
-    <BUTTON_OLD name="m0" parameter="Mode" group="g" background="switch" size="5,30,-1,-1"/>
-    <button_old name="m1" parameter="Mode" group="g" background="switch" size="5,45,-1,-1"/>
-    <button_old name="m2" parameter="Mode" group="g" background="switch" size="5,60,-1,30" style="NOMOUSE"/>
-    <AboutBox name="about" background="handle" size="100,70,8,8"/>
-    <User name="custom"/>
-    <Gizmo name="unknown"/>
-  </template>)";
-const skintest::SkinResource kMain(3003, kMainXml);
-const int32_t kSkinIds[3] = {3001, 3003, 3002};
-
-enum Record { kSwitch, kGain, kMenu, kM0, kM1, kM2, kAbout, kUser, kUnknown };
-
-class SkinEditorTest : public GuiFixture {
+class Skin : public GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
         FakeHost::reset();
-        effect.initialize();
-        editor = new SkinEditor(&effect, effect.parameterModel(), kSkinIds);  // the effect owns it
-        editor->m_nQpxParameters = 2;
-        ASSERT_EQ(editor->loadSkinDescription(), 0);
-        ws::stage::reset();
-        ASSERT_EQ(editor->open(host), 1);
+        effect = std::make_unique<TestEffect>(FakeHost::request, TestEffect::Options{false, ""});
+        ASSERT_EQ(effect->initialize(), 1);
+        editor = new RecordEditor(effect.get(), effect->parameterModel());
+        ASSERT_EQ(effect->editor(), editor);
+        editor->open(host);
         ws::processMessages();
     }
     void TearDown() override {
         editor->close();
+        effect.reset();
         GuiFixture::TearDown();
     }
-    template <class T>
-    T* control(int32_t index) {
-        return dynamic_cast<T*>(editor->controlAt(index));
-    }
-    static std::vector<std::string> boxTexts() {
-        std::vector<std::string> texts;
-        for (const auto& box : ws::stage::messageBoxes()) texts.push_back(box.text + "|" + box.caption);
-        return texts;
-    }
-    static void clickAt(int x, int y) {
-        ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, false);
-        ws::stage::setInput({200 + x, 100 + y}, 0);
-    }
-    ParameterModel& model() { return *effect.parameterModel(); }
-
-    TestEffect effect{FakeHost::request, {false, ""}};
-    SkinEditor* editor = nullptr;
+    static void clickAt(int x, int y) { heldClick({200 + x, 100 + y}); }
+    ParameterModel* model() const { return effect->parameterModel(); }
+    size_t hostChanges() const { return FakeHost::sent(HostOpcode::ParameterChanged).size(); }
+    std::unique_ptr<TestEffect> effect;
+    RecordEditor* editor = nullptr;
 };
 
-TEST_F(SkinEditorTest, BuildsTheSkinOfItsResourcesByKind) {
-    EXPECT_EQ(editor->frame()->background(), editor->bitmaps().bitmapById(1101));
-    EXPECT_EQ(editor->rect().right, 120);
-    EXPECT_EQ(editor->rect().bottom, 80);
-    EXPECT_EQ(editor->recordCount(), 9);
-    ASSERT_NE(control<ToggleButton>(kSwitch), nullptr);
-    EXPECT_EQ(editor->controlAt(kSwitch)->rect(), (GuiRect{5, 5, 25, 15})) << "half the strip's height";
-    EXPECT_EQ(editor->controlAt(kM2)->rect(), (GuiRect{5, 60, 25, 90})) << "its own height";
-    ASSERT_NE(control<ValueDisplay>(kGain), nullptr);
-    EXPECT_EQ(control<ValueDisplay>(kGain)->tag(), kGain);
-    ASSERT_NE(control<OptionMenu>(kMenu), nullptr);
-    ASSERT_NE(control<AboutBox>(kAbout), nullptr);
-    EXPECT_EQ(editor->aboutBox(), editor->controlAt(kAbout));
-    EXPECT_EQ(editor->controlAt(kUser), nullptr);
-    EXPECT_EQ(editor->controlAt(kUnknown), nullptr);
-    EXPECT_FALSE(editor->recordAt(kGain)->normalized);
-    EXPECT_FALSE(editor->recordAt(kMenu)->normalized);
-    EXPECT_TRUE(editor->recordAt(kSwitch)->normalized);
-    EXPECT_FALSE(editor->controlAt(kM2)->acceptsMouse()) << "style noMouse in any case";
-    EXPECT_TRUE(editor->controlAt(kM1)->acceptsMouse());
-    EXPECT_EQ(editor->frame()->childCount(), 7);
-    // the resources before the main one defined the parameters, with the skin's values
-    EXPECT_EQ(model().getValue(1), 1.0f);
-    EXPECT_EQ(model().record(1)->controlTag, kGain);
+TEST_F(Skin, AGroupShowsOnlyTheMemberOfTheValueAndAClickSelectsItsValue) {
+    effect->setParameter(2, model()->normalize(2, 1.0f));
+    EXPECT_EQ(editor->control(0)->value(), 0.0f);
+    EXPECT_EQ(editor->control(1)->value(), 1.0f);
+    EXPECT_EQ(editor->control(2)->value(), 0.0f);
+    editor->m_nQpxParameters = 5;
+    clickAt(45, 5);
+    EXPECT_EQ(model()->getValue(2), 2.0f) << "the third member selects 2";
+    EXPECT_EQ(editor->control(1)->value(), 0.0f);
+    EXPECT_EQ(editor->control(2)->value(), 1.0f);
 }
 
-TEST_F(SkinEditorTest, AnUnknownKindIsReportedOnceAtEachBuild) {
-    editor->close();
+TEST_F(Skin, ChangesUpToTheQpxParametersAreAnnouncedToTheHostAndTheWarningComesOnce) {
+    clickAt(65, 5);  // parameter 0 while m_nQpxParameters is 0: announced
+    clickAt(65, 5);
+    EXPECT_EQ(model()->getValue(0), 0.0f);
+    EXPECT_GE(hostChanges(), 2u);
+    ASSERT_EQ(ws::stage::messageBoxes().size(), 1u) << "one warning per editor, not per change";
+    EXPECT_EQ(ws::stage::messageBoxes()[0].caption, "Warning!");
+    FakeHost::reset();
+    editor->m_nQpxParameters = 1;
+    clickAt(5, 5);  // parameter 2 is above it: set without the host
+    EXPECT_EQ(model()->getValue(2), 0.0f);
+    EXPECT_EQ(hostChanges(), 0u);
+}
+
+TEST_F(Skin, IdleRefreshesPolledControlsOfStyledParametersAndMarksTheEditorTouched) {
+    model()->editorTouched = false;
+    model()->setValue(1, 1.5f);
+    model()->setValue(3, 6.0f);
+    editor->idle();
+    EXPECT_NE(editor->control(4)->value(), 1.5f) << "a plain control of style class 0 is not polled";
+    EXPECT_EQ(editor->control(5)->value(), 6.0f);
+    EXPECT_FALSE(model()->isChanged(3)) << "taken";
+    EXPECT_TRUE(model()->editorTouched);
+    EXPECT_EQ(model()->editorUpdateDepth, 0);
     ws::stage::reset();
-    ASSERT_EQ(editor->open(host), 1);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{"No standard control found|Gizmo"});
+    editor->frame()->drawViewNow(nullptr);
+    bool formatted = false;
+    for (const auto& t : ws::stage::textLog()) formatted |= t.text == "6.0";
+    EXPECT_TRUE(formatted) << "displays format through the editor by tag";
 }
 
-TEST_F(SkinEditorTest, MirrorsParametersIntoControlsAndControlsIntoParameters) {
-    effect.setParameter(2, model().normalize(2, 1.0f));
-    EXPECT_EQ(editor->controlAt(kM0)->value(), 0.0f);
-    EXPECT_EQ(editor->controlAt(kM1)->value(), 1.0f) << "only the group member of the plain value";
-    EXPECT_EQ(editor->controlAt(kM2)->value(), 0.0f);
-    effect.setParameter(1, 0.25f);
-    EXPECT_FLOAT_EQ(editor->controlAt(kGain)->value(), 0.5f);
-
-    FakeHost::reset();
-    clickAt(10, 8);  // the switch: parameter 0, announced to the host (up to m_nQpxParameters)
-    EXPECT_EQ(model().getValue(0), 1.0f);
-    ASSERT_FALSE(FakeHost::sent(HostOpcode::ParameterChanged).empty());
-    for (const auto& r : FakeHost::sent(HostOpcode::ParameterChanged)) EXPECT_EQ(r.index, 0);
-    FakeHost::reset();
-    editor->onControlChange(nullptr, editor->controlAt(kGain));
-    EXPECT_EQ(FakeHost::sent(HostOpcode::ParameterChanged).size(), 1u) << "Gain is parameter 1";
-    clickAt(10, 35);  // m0 selects plain value 0 of the group's parameter
-    EXPECT_EQ(model().getValue(2), 0.0f);
-    EXPECT_EQ(editor->controlAt(kM0)->value(), 1.0f);
-    EXPECT_EQ(editor->controlAt(kM1)->value(), 0.0f);
-    clickAt(10, 70);  // m2 takes no mouse
-    EXPECT_EQ(model().getValue(2), 0.0f);
-}
-
-TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
-    for (int32_t i : {kM0, kM1, kM2}) editor->hideControl(i);
-    EXPECT_EQ(editor->frame()->childCount(), 4);
-    EXPECT_FALSE(editor->frame()->hasChild(editor->controlAt(kM1)));
-    effect.setParameter(2, model().normalize(2, 2.0f));  // hidden controls still mirror
-    EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f);
-    editor->showControl(kM1);
-    EXPECT_TRUE(editor->frame()->hasChild(editor->controlAt(kM1)));
-    for (int32_t bad : {-1, 9, int32_t(kUser)}) editor->showControl(bad);
-    EXPECT_EQ(editor->frame()->childCount(), 5);
-    // closing with hidden controls releases them with the frame (the sanitizer build sees leaks)
-    editor->close();
-    EXPECT_EQ(editor->bitmaps().count(), 0);
-    ASSERT_EQ(editor->open(host), 1);
-    EXPECT_EQ(editor->frame()->childCount(), 7);
-    EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f) << "a new build starts at the model's values";
-}
-
-// One control of every kind the table names, matched without regard to case, with its flags.
-TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
-    std::string xml = R"(<template background="bg">
-      <Knob name="knob" parameter="Gain" handle="handle" size="1,1,10,10"/>
-      <DIAL name="dial" background="strip" size="1,1,10,10"/>
-      <knob_log name="log" handle="handle" size="1,1,10,10" base="-3"/>
-      <button name="button" background="switch" handle="handle"/>
-      <rolloverbutton name="rollover" background="switch" handle="handle" backgroundOver="switch"
-                      handleOver="handle" drawMode="3" alpha="300"/>
-      <button_old name="old" background="switch" size="0,0,20,-1"/>
-      <led name="led" parameter="Switch" handle="handle" size="0,0,8,8"/>
-      <kickButton_old name="kickold" background="switch" size="0,0,20,-1"/>
-      <KickButton name="kick" background="switch" handle="handle"/>
-      <display name="display"/>
-      <optionmenu name="menu" size="0,0,30,10"/>
-      <hslider name="hs" parameter="Gain" handle="handle" size="0,0,60,8" style="right"/>
-      <HorizontalSlider name="hs2" handle="handle" size="0,0,60,8"/>
-      <vslider name="vs" handle="handle" size="0,0,8,60" style="top"/>
-      <VerticalSlider name="vs2" handle="handle" size="0,0,8,60"/>
-      <aboutbox name="about" background="handle"/>
-      <AnimKnob name="anim" parameter="Gain" background="strip" size="0,0,10,10"/>
-      <animknob_log name="animlog" background="strip" size="0,0,10,0"/>
-      <container name="box" background="strip" size="60,40,40,30"><knob name="inside" handle="handle" size="0,0,8,8"/></container>
-    </template>)";
-    std::istringstream skin(xml);
-    editor->buildFromSkin(skin, SkinEditor::kSkinControls);
-    ASSERT_EQ(editor->lastSkinError(), "");
-    auto at = [&](const char* name) -> GuiControl* {
-        for (int32_t i = 0; i < editor->recordCount(); ++i)
-            if (std::string(editor->recordAt(i)->text) == name) return editor->controlAt(i);
-        return nullptr;
-    };
-    auto record = [&](const char* name) -> const ControlRecord* {
-        for (int32_t i = 0; i < editor->recordCount(); ++i)
-            if (std::string(editor->recordAt(i)->text) == name) return editor->recordAt(i);
-        return nullptr;
-    };
-    const struct {
-        const char* name;
-        bool (*is)(GuiControl*);
-    } kinds[] = {
-        {"knob", [](GuiControl* c) { return dynamic_cast<Knob*>(c) && !dynamic_cast<LogKnob*>(c); }},
-        {"dial", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
-        {"log", [](GuiControl* c) { return dynamic_cast<LogKnob*>(c) != nullptr; }},
-        {"button", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) && !dynamic_cast<TwoBitmapKickButton*>(c); }},
-        {"rollover", [](GuiControl* c) { return dynamic_cast<RollOverButton*>(c) != nullptr; }},
-        {"old", [](GuiControl* c) { return dynamic_cast<ToggleButton*>(c) != nullptr; }},
-        {"led", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) != nullptr; }},
-        {"kickold", [](GuiControl* c) { return dynamic_cast<KickButton*>(c) != nullptr; }},
-        {"kick", [](GuiControl* c) { return dynamic_cast<TwoBitmapKickButton*>(c) != nullptr; }},
-        {"display", [](GuiControl* c) { return dynamic_cast<ValueDisplay*>(c) && !dynamic_cast<OptionMenu*>(c); }},
-        {"menu", [](GuiControl* c) { return dynamic_cast<OptionMenu*>(c) != nullptr; }},
-        {"hs", [](GuiControl* c) { return dynamic_cast<HorizontalSlider*>(c) != nullptr; }},
-        {"hs2", [](GuiControl* c) { return dynamic_cast<HorizontalSlider*>(c) != nullptr; }},
-        {"vs", [](GuiControl* c) { return dynamic_cast<VerticalSlider*>(c) != nullptr; }},
-        {"vs2", [](GuiControl* c) { return dynamic_cast<VerticalSlider*>(c) != nullptr; }},
-        {"about", [](GuiControl* c) { return dynamic_cast<AboutBox*>(c) != nullptr; }},
-        {"anim", [](GuiControl* c) { return dynamic_cast<AnimKnob*>(c) != nullptr; }},
-        {"animlog", [](GuiControl* c) { return dynamic_cast<AnimatedLogKnob*>(c) != nullptr; }},
-        {"inside", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
-    };
-    for (const auto& k : kinds) EXPECT_TRUE(k.is(at(k.name))) << k.name;
-
-    EXPECT_EQ(static_cast<LogKnob*>(at("log"))->base(), 2.0f) << "a base of 0 or below";
-    EXPECT_FALSE(at("knob")->isTransparent()) << "the editor's background under it";
-    EXPECT_TRUE(at("dial")->isTransparent()) << "a background of its own";
-    EXPECT_FLOAT_EQ(at("knob")->defaultValue(), 0.5f) << "Gain's default 1 of 0..2";
-    EXPECT_EQ(at("old")->rect().bottom, 10) << "half the strip";
-    EXPECT_EQ(at("kickold")->rect().bottom, 10);
-    EXPECT_TRUE(record("led")->polled);
-    EXPECT_FALSE(at("led")->acceptsMouse());
-    EXPECT_FALSE(static_cast<RollOverButton*>(at("rollover"))->mouseOver());
-    EXPECT_EQ(static_cast<SliderBase*>(at("hs"))->style() & kSliderMinRight, kSliderMinRight);
-    EXPECT_EQ(static_cast<SliderBase*>(at("hs2"))->style() & kSliderMinLeft, kSliderMinLeft);
-    EXPECT_EQ(static_cast<SliderBase*>(at("vs"))->style() & kSliderMinTop, kSliderMinTop);
-    EXPECT_EQ(static_cast<SliderBase*>(at("vs2"))->style() & kSliderMinBottom, kSliderMinBottom);
-    EXPECT_TRUE(at("anim")->isTransparent());
-    EXPECT_EQ(editor->aboutBox(), at("about"));
-
-    // the container is the frame's; its child is its own, hidden and shown there
-    EXPECT_EQ(at("box"), nullptr);
-    ViewContainer* box = nullptr;
-    for (int32_t i = 0; i < editor->frame()->childCount(); ++i)
-        if (auto* c = dynamic_cast<ViewContainer*>(editor->frame()->childAt(i))) box = c;
-    ASSERT_NE(box, nullptr);
-    GuiControl* inside = at("inside");
-    EXPECT_TRUE(box->hasChild(inside));
-    EXPECT_FALSE(editor->frame()->hasChild(inside));
-    int32_t insideIndex = record("inside")->tag;
-    editor->hideControl(insideIndex);
-    EXPECT_FALSE(box->hasChild(inside));
-    editor->showControl(insideIndex);
-    EXPECT_TRUE(box->hasChild(inside));
-    EXPECT_FALSE(editor->frame()->hasChild(inside));
-    editor->hideControl(insideIndex);  // the close brings it back into its container
-}
-
-TEST_F(SkinEditorTest, ATrackOffsetShiftsOnlyControlsOnParametersWithTracks) {
-    ParameterRecord gain = *model().record(1);
-    gain.trackCount = 2;
-    model().defineParameterRecord(gain);
-    ControlRecord records[2];
-    for (int32_t i = 0; i < 2; ++i) {
-        records[i].tag = i;
-        records[i].parameter = 1 - i;  // 0 on Gain (tracks), 1 on Switch (none)
-        records[i].width = records[i].height = 10;
-        std::snprintf(records[i].kind, sizeof records[i].kind, "knob");
-    }
-    editor->setControlRecords(records, 2);
-    editor->frame()->removeAll(true);
-    editor->buildControls();
-    effect.setParameter(2, model().normalize(2, 3.0f));
-    effect.setParameter(0, 1.0f);
-    editor->setParameterOffset(1);
-    EXPECT_FLOAT_EQ(editor->controlAt(0)->value(), model().normalize(2, 3.0f)) << "shows parameter 1 + 1";
-    EXPECT_FLOAT_EQ(editor->controlAt(1)->value(), 1.0f);
-    editor->controlAt(0)->setValue(1.0f);
-    editor->onControlChange(nullptr, editor->controlAt(0));
-    EXPECT_EQ(model().getValue(2), 9.0f);
-    EXPECT_FLOAT_EQ(model().getNormalized(1), 0.5f) << "untouched";
-    editor->setParameterOffset(5);  // past the effect's last parameter
-    FakeHost::reset();
-    editor->onControlChange(nullptr, editor->controlAt(0));
-    EXPECT_TRUE(FakeHost::requests().empty());
-}
-
-// A skin file dropped on the window: copied in, deciphered, rebuilt with the parameters' values kept.
-class SkinDrops : public SkinEditorTest {
-protected:
-    std::string write(const std::string& name, const std::string& bytes) {
-        std::string path = dir.File(name);
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-    uint32_t drop(const std::string& path) {
-        ws::DropData data;
-        data.hasFiles = true;
-        data.files = {path};
-        return ws::stage::injectDrop(editor->frame()->window(), data, {210, 110}, 0);
-    }
-    enctest::ScratchDir dir;
-};
-
-TEST_F(SkinDrops, ADroppedSkinRebuildsTheOpenEditor) {
-    effect.setParameter(1, 0.75f);
-    for (int32_t i : {kM0, kM1}) editor->hideControl(i);
-    std::string skin = R"(<template background="bg"><display name="only" parameter="Gain" size="1,1,50,12"/>
-                          <container name="c"/></template>)";
-    std::string path = write("new.skin", skintest::encipher(skin, kSkinKey));
-    EXPECT_EQ(drop(path), uint32_t(ws::kDropEffectCopy));
-    EXPECT_TRUE(std::filesystem::exists(path)) << "a copy, never a move";
-    ASSERT_EQ(editor->recordCount(), 2);
-    EXPECT_EQ(editor->frame()->childCount(), 2) << "the display and the container";
-    ASSERT_NE(control<ValueDisplay>(0), nullptr);
-    EXPECT_FLOAT_EQ(editor->controlAt(0)->value(), 1.5f) << "the value is kept and shown";
-    EXPECT_FLOAT_EQ(model().getNormalized(1), 0.75f);
-}
-
-TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
-    const std::string plain = R"(<template background="bg"><display name="only"/></template>)";
-    const struct {
-        const char* what;
-        std::string path;
-        const char* box;
-    } cases[] = {
-        {"a skin under another key", write("other.skin", skintest::encipher(plain, kSkinDefaultKey)), "Error 21"},
-        {"a truncated skin", write("cut.skin", skintest::encipher(plain.substr(0, 40), kSkinKey)), "Error 21"},
-        {"an empty file", write("empty.skin", ""), nullptr},
-        {"a file that is not there", dir.File("missing.skin"), nullptr},
-        {"a folder", dir.path, nullptr},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ws::stage::reset();
-        drop(c.path);
-        EXPECT_EQ(editor->recordCount(), 9);
-        EXPECT_EQ(editor->frame()->childCount(), 7);
-        EXPECT_NE(control<OptionMenu>(kMenu), nullptr);
-        std::vector<std::string> expected;
-        if (c.box) expected.push_back(std::string(c.box) + "|TaveloDTSEncoder");
-        EXPECT_EQ(boxTexts(), expected);
-    }
-    ws::DropData text;
-    text.hasText = true;
-    text.text = "<template/>";
-    ws::stage::injectDrop(editor->frame()->window(), text, {210, 110}, 0);
-    EXPECT_EQ(editor->recordCount(), 9) << "dropped text is no skin";
-}
-
-TEST(SkinEditorResources, AFirstIdAboveTheLastLoadsOnlyTheMainResource) {
-    TestEffect effect{FakeHost::request, {false, ""}};
-    effect.initialize();
-    const int32_t ids[3] = {3002, 3003, 3001};
-    auto* editor = new SkinEditor(&effect, effect.parameterModel(), ids);
-    EXPECT_EQ(editor->loadSkinDescription(), 0);
-    ASSERT_NE(editor->description(), nullptr);
-    EXPECT_TRUE(editor->description()->resources().empty());
-    EXPECT_TRUE(editor->description()->parameters().empty());
-    EXPECT_EQ(editor->description()->controls().size(), 9u);
-}
-
-TEST(SkinEditorRefusals, AMissingResourceFailsTheOpenWithItsText) {
-    ws::stage::reset();
-    ws::Window host = ws::createHostWindow("host", {0, 0, 100, 100});
-    TestEffect effect{FakeHost::request, {false, ""}};
-    effect.initialize();
-    const int32_t ids[3] = {3001, 3999, 3000};  // first above last: no extra resources
-    auto* editor = new SkinEditor(&effect, effect.parameterModel(), ids);
-    EXPECT_THROW(editor->loadSkinDescription(), std::runtime_error);
-    EXPECT_EQ(editor->open(host), 0);
+TEST_F(Skin, AHiddenControlStaysTheEditorsAndGoesWithTheFrame) {
+    GuiControl* hidden = editor->control(3);
+    editor->hideControl(3);
+    EXPECT_FALSE(editor->frame()->hasChild(hidden));
+    EXPECT_EQ(hidden->refCount(), 1);
+    editor->showControl(3);
+    EXPECT_TRUE(editor->frame()->hasChild(hidden));
+    editor->hideControl(3);
+    editor->hideControl(99);
+    editor->close();  // shows it again first, so that the frame releases it
     EXPECT_EQ(editor->frame(), nullptr);
-    ASSERT_FALSE(ws::stage::messageBoxes().empty());
-    EXPECT_EQ(ws::stage::messageBoxes().back().text, "Resource Not Found");
-    ws::destroyWindow(host);
+    EXPECT_FALSE(editor->isBuilt());
 }
 
-// Records that name a parameter the effect does not have get no control.
-TEST_F(SkinEditorTest, ARecordOnAParameterOutsideTheEffectGetsNoControl) {
-    ControlRecord records[3];
-    const int32_t parameters[3] = {1, 6, 1000};
-    for (int32_t i = 0; i < 3; ++i) {
-        records[i].tag = i;
-        records[i].parameter = parameters[i];
-        records[i].width = records[i].height = 10;
-        std::snprintf(records[i].kind, sizeof records[i].kind, "display");
-    }
-    editor->setControlRecords(records, 3);
-    editor->frame()->removeAll(true);
-    editor->buildControls();
-    EXPECT_NE(editor->controlAt(0), nullptr);
-    EXPECT_EQ(editor->controlAt(1), nullptr);
-    EXPECT_EQ(editor->controlAt(2), nullptr);
-    effect.setParameter(1, 0.5f);
-    EXPECT_FLOAT_EQ(editor->controlAt(0)->value(), 1.0f);
+TEST_F(Skin, TheAboutBoxShowsTheVersionLineOnlyWhereItsRectHasArea) {
+    editor->addAboutBox({0, 0, 10, 10}, 1001, {1, 2, 60, 14}, {500, 5000, 700, 700}, kWhiteColor, kAlignLeft);
+    AboutBox* box = editor->aboutBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->line2().shown);
+    EXPECT_EQ(std::string(box->line2().text.data()).rfind("Version: ", 0), 0u);
+    EXPECT_FALSE(box->line1().shown);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "FakeEncoderLibrary.h"
 #include "GuiBitmap.h"
 #include "GuiFixture.h"
+#include "HeldClick.h"
 #include "GuiFrame.h"
 #include "OptionMenu.h"
 #include "SplashControl.h"
@@ -58,11 +59,7 @@ protected:
     void setRate(float rate) { dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate); }
     void setParameter(int32_t index, float value) { record->setParameter(record, index, value); }
     float value(int32_t index) { return effect->parameterModel()->getValue(index); }
-    // A click with the left button held while the editor handles it.
-    static void clickAt(int x, int y) {
-        ws::stage::click({kScreenX + x, kScreenY + y}, ws::stage::kLeft, false);
-        ws::stage::setInput({kScreenX + x, kScreenY + y}, 0);
-    }
+    static void clickAt(int x, int y) { heldClick({kScreenX + x, kScreenY + y}); }
     // Opens a menu with a click and chooses the raw entry (-1: nothing); answers the popup's model.
     ws::PopupMenu choose(OptionMenu* menu, int32_t entry) {
         ws::PopupMenu shown;

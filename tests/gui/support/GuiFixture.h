@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GuiTypes.h"
+#include "PaintContext.h"
 #include "WindowSystem.h"
 
 class GuiFixture : public ::testing::Test {
@@ -25,6 +26,18 @@ protected:
                                    << " bitmaps, " << left.pens << " pens, " << left.brushes << " brushes, "
                                    << left.fonts << " fonts";
         EXPECT_EQ(left.selectedDeletes, 0) << "an object was deleted while selected";
+    }
+    // Runs the drawing on a context of the host window's device context, filled with a colour first.
+    template <class F>
+    void paintHost(const GuiColor& background, F&& draw) {
+        ws::DC dc = ws::getDC(host);
+        {
+            PaintContext context(nullptr, dc, host);
+            context.setFillColor(background);
+            context.fillRect({-1, -1, kHostWidth, kHostHeight});
+            draw(context);
+        }
+        ws::releaseDC(host, dc);
     }
     // The pixel of a window, 0x00RRGGBB.
     static uint32_t pixelAt(ws::Window window, int x, int y) {

@@ -1,0 +1,80 @@
+// The settings view in a window of the command: made by the settings, attached to a host window on
+// the X display, and let go when the window closes.
+#include "editview.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ostream>
+
+#include "WindowSystem.h"
+#include "interfaceids.h"
+
+using namespace Corvane;
+
+namespace {
+
+constexpr ws::Point kOrigin{40, 30};
+
+// True once a line (or the end of a terminal's input) came; an input that ends at once is ignored.
+bool enterPressed(bool& inputOpen) {
+  if (!inputOpen) {
+    return false;
+  }
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) <= 0) {
+    return false;
+  }
+  char buffer[256];
+  const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (got <= 0) {
+    inputOpen = false;
+    return false;
+  }
+  return std::memchr(buffer, '\n', static_cast<size_t>(got)) != nullptr;
+}
+
+void runWindow(ws::Window window) {
+  bool inputOpen = true;
+  while (ws::isWindow(window) && !enterPressed(inputOpen)) {
+    ws::stage::pumpX11(20);
+    ws::processMessages();
+  }
+}
+
+} // namespace
+
+bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err) {
+  void* builder = nullptr;
+  IPlugView* view = nullptr;
+  if (settings->queryInterface(kViewBuilderIID.data(), &builder) == kResultOk && builder != nullptr) {
+    static_cast<IViewBuilder*>(builder)->createView("EncoderView", nullptr, &view);
+    static_cast<IViewBuilder*>(builder)->release();
+  }
+  if (view == nullptr) {
+    err << "dtsexport: the export settings have no DTS editor to show\n";
+    return false;
+  }
+  ViewRect rect{};
+  view->getViewRect(&rect);
+  if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0 || !ws::stage::connectX11(nullptr)) {
+    err << (rect.right > rect.left ? "dtsexport: --edit needs an X display (is DISPLAY set?)\n"
+                                   : "dtsexport: the DTS effect has no editor\n");
+    view->release();
+    return false;
+  }
+  ws::Window window = ws::createHostWindow(
+      "DTS export settings - dtsexport",
+      {kOrigin.x, kOrigin.y, kOrigin.x + rect.right - rect.left, kOrigin.y + rect.bottom - rect.top},
+      ws::Backend::X11);
+  view->attachToParent(window, nullptr);
+  err << "dtsexport: the DTS settings are open at " << kOrigin.x << "," << kOrigin.y
+      << "; close the window or press Enter here to export" << std::endl;
+  runWindow(window);
+  if (ws::isWindow(window)) {
+    ws::destroyWindow(window);
+  }
+  view->release();
+  return true;
+}

@@ -1,0 +1,60 @@
+// Test support: a private X server (Xvfb) that picks its own display number (-displayfd) and is
+// stopped by its process id.
+#pragma once
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+class XvfbDisplay {
+public:
+    XvfbDisplay() = default;
+    XvfbDisplay(const XvfbDisplay&) = delete;
+    XvfbDisplay& operator=(const XvfbDisplay&) = delete;
+    ~XvfbDisplay() { stop(); }
+
+    // Starts the server and waits (at most 10 s) for the display number it reports.
+    bool start(std::string* error) {
+        int fds[2];
+        if (pipe(fds) != 0) return fail(error, "pipe failed");
+        pid_ = fork();
+        if (pid_ < 0) return fail(error, "fork failed");
+        if (pid_ == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            stop();
+            return fail(error, "Xvfb reported no display");
+        }
+        display_ = ":" + number;
+        return true;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    static bool fail(std::string* error, const char* why) {
+        if (error) *error = why;
+        return false;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};

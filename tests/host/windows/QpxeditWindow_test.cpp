@@ -1,0 +1,54 @@
+// qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
+// choices from the option menus' popups made through XTest, the changes printed, and a screenshot
+// that equals the headless drawing of the same settings.
+#include <gtest/gtest.h>
+
+#include "HostProcess.h"
+#include "TestEnv.h"
+#include "XvfbDisplay.h"
+
+namespace {
+
+TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsTheHeadlessPicture) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-headless.png";
+    const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-x11.png";
+    {
+        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "48000", "--set", "4=8", "--set", "1=1", "--set", "5=2"}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    Child editor({QPXEDIT_PATH, "--rate", "48000", "--shot", shot}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+
+    clickAt(kX + 29, kY + 200);
+    usleep(200000);
+    EXPECT_FALSE(editor.waitFor("LFE", 300)) << "mono: the LFE switch is locked";
+    clickAt(kX + 60, kY + 52);  // the coding mode menu
+    chooseEntry(18, 59, 8);     // C+L+R+SL+SR
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
+    clickAt(kX + 29, kY + 200);  // LFE
+    EXPECT_TRUE(editor.waitFor("qpxedit: LFE = 1")) << editor.output();
+    clickAt(kX + 60, kY + 96);  // the data rate menu
+    chooseEntry(18, 103, 1);    // greyed at 48 kHz: the popup stays
+    chooseEntry(18, 103, 2);    // 1509750 bit/s
+    EXPECT_TRUE(editor.waitFor("qpxedit: Data Rate = 2")) << editor.output();
+    EXPECT_EQ(editor.output().find("Data Rate = 1"), std::string::npos) << "a greyed entry was chosen";
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
+
+    int rw = 0, rh = 0, sw = 0, sh = 0;
+    std::vector<uint32_t> expected = loadPng(reference, rw, rh), shown = loadPng(shot, sw, sh);
+    ASSERT_EQ(rw, 311);
+    ASSERT_EQ(sw, rw);
+    ASSERT_EQ(sh, rh);
+    size_t differing = 0;
+    for (size_t i = 0; i < shown.size(); ++i) differing += shown[i] != expected[i];
+    EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
+}
+
+}  // namespace
