@@ -9,6 +9,9 @@
 #include "KickButton.h"
 #include "Knob.h"
 #include "LogKnob.h"
+#include "MeterLED.h"
+#include "MovieBitmap.h"
+#include "NeedleMeter.h"
 #include "OptionMenu.h"
 #include "ParameterModel.h"
 #include "RollOverButton.h"
@@ -16,7 +19,9 @@
 #include "Slider.h"
 #include "SplashControl.h"
 #include "ToggleButton.h"
+#include "TextEdit.h"
 #include "TwoBitmapButton.h"
+#include "ValueTextEdit.h"
 #include "ViewContainer.h"
 
 namespace {
@@ -74,11 +79,18 @@ public:
     static GuiControl* animKnob(SkinBuild& b);
     static GuiControl* animLogKnob(SkinBuild& b);
     static GuiControl* container(SkinBuild& b);
+    static GuiControl* valueEdit(SkinBuild& b);
+    static GuiControl* textEdit(SkinBuild& b);
+    static GuiControl* meterLed(SkinBuild& b);
+    static GuiControl* needleMeter(SkinBuild& b);
+    static GuiControl* movie(SkinBuild& b);
+    static GuiControl* animation(SkinBuild& b);
     static GuiControl* toggle(SkinBuild& b);
     static GuiControl* display(SkinBuild& b);
     static GuiControl* optionMenu(SkinBuild& b);
     static GuiControl* aboutBox(SkinBuild& b);
 
+    static void textLook(SkinBuild& b, ValueDisplay& display);
     static void textSetup(SkinBuild& b, ValueDisplay& display);
     static const Kind* find(const char* kind);
 };
@@ -99,12 +111,18 @@ const SkinKinds::Kind kKinds[] = {
     {"kickButton_old", SkinKinds::kickOld, 0},
     {"kickbutton", SkinKinds::twoBitmapKick, kOwnOrEditorBackground},
     {"display", SkinKinds::display, kPlainValue},
+    {"edit", SkinKinds::valueEdit, 0},
+    {"textEdit", SkinKinds::textEdit, 0},
     {"OptionMenu", SkinKinds::optionMenu, kPlainValue},
     {"HorizontalSlider", SkinKinds::horizontalSlider, kDefaultBackground | kDefaultValue},
     {"HSlider", SkinKinds::horizontalSlider, kDefaultBackground | kDefaultValue},
     {"VerticalSlider", SkinKinds::verticalSlider, kDefaultBackground | kDefaultValue},
     {"VSlider", SkinKinds::verticalSlider, kDefaultBackground | kDefaultValue},
     {"AboutBox", SkinKinds::aboutBox, 0},
+    {"MeterLED", SkinKinds::meterLed, kPolled | kPlainValue},
+    {"MeterAnalog", SkinKinds::needleMeter, kPolled},
+    {"MovieBitmap", SkinKinds::movie, 0},
+    {"Animation", SkinKinds::animation, kPlainValue},
     {"AnimKnob", SkinKinds::animKnob, kDefaultValue},
     {"AnimKnob_Log", SkinKinds::animLogKnob, kDefaultValue},
     {"Container", SkinKinds::container, 0},
@@ -118,15 +136,70 @@ const SkinKinds::Kind* SkinKinds::find(const char* kind) {
     return nullptr;
 }
 
-// Font, colours, converter and background offset of the text kinds.
-void SkinKinds::textSetup(SkinBuild& b, ValueDisplay& display) {
+// Font, colours and background offset of the text kinds.
+void SkinKinds::textLook(SkinBuild& b, ValueDisplay& display) {
     const ControlRecord& r = b.record;
     display.setFontId(fontIdForSize(r.fontSize));
     display.setFontColor(colorFromText(r.fgColor, b.editor.defaultFontColor_));
     display.setBackColor(colorFromText(r.bgColor, b.editor.defaultBackColor_));
-    display.setValueToTextWithData(editorValueToText, &display);
     if (b.background && b.background == b.editor.bitmaps_.defaultBitmap())
         display.setBackgroundOffset({b.bounds.left, b.bounds.top});
+}
+
+// The look and the editor's value converter.
+void SkinKinds::textSetup(SkinBuild& b, ValueDisplay& display) {
+    textLook(b, display);
+    display.setValueToTextWithData(editorValueToText, &display);
+}
+
+// Range, default and drag steps of the parameter; without steps the edit keeps its own.
+GuiControl* SkinKinds::valueEdit(SkinBuild& b) {
+    auto* edit = new ValueTextEdit(b.bounds, &b.editor, b.index, nullptr, b.background, 0);
+    textLook(b, *edit);
+    ParameterModel* model = b.editor.model_;
+    if (const ParameterRecord* p = b.parameter >= 0 && model ? model->record(b.parameter) : nullptr) {
+        edit->setMin(p->minimum);
+        edit->setMax(p->maximum);
+        edit->setDefaultValue(model->getDefaultNormalized(b.parameter));
+        float steps = model->getStepCount(b.parameter);
+        if (steps > 0.0f) edit->setDragSteps(1.0f / steps, 0.1f / steps);
+    }
+    edit->setValueToTextWithData(editorValueToText, edit);
+    return edit;
+}
+
+GuiControl* SkinKinds::textEdit(SkinBuild& b) {
+    auto* edit = new TextEdit(b.bounds, &b.editor, b.index, nullptr, b.background, 0);
+    textLook(b, *edit);
+    edit->setStringToTextWithData(editorStringToText, edit);
+    return edit;
+}
+
+GuiControl* SkinKinds::meterLed(SkinBuild& b) {
+    assertBox(b.background != nullptr, "MeterLED has no BackgroundBitmap", nullptr);
+    assertBox(b.handle != nullptr, "MeterLED has no HandleBitmap", nullptr);
+    bool horizontal = std::strcmp(b.record.style, "horizontal") == 0;
+    int32_t segments = horizontal ? widthOf(b.background) : heightOf(b.background);
+    return new MeterLED(b.bounds, b.handle, b.background, segments, horizontal ? kMeterHorizontal : 2);
+}
+
+GuiControl* SkinKinds::needleMeter(SkinBuild& b) {
+    GuiBitmap* face = b.background ? b.background : b.handle;
+    assertBox(face != nullptr, "MeterAnalog has no BackgroundBitmap", nullptr);
+    auto* meter = new NeedleMeter(b.bounds, face, 0, 0);
+    meter->setNeedleColor(colorFromText(b.record.fgColor, b.editor.defaultFontColor_));
+    return meter;
+}
+
+// Tag 0: the film strip shows a value and never reports one.
+GuiControl* SkinKinds::movie(SkinBuild& b) {
+    return new MovieBitmap(b.bounds, &b.editor, 0, framesOf(b.background, b.bounds), b.bounds.bottom - b.bounds.top,
+                           b.background, {0, 0});
+}
+
+GuiControl* SkinKinds::animation(SkinBuild& b) {
+    return new Animation(b.bounds, &b.editor, b.index, framesOf(b.background, b.bounds),
+                         b.bounds.bottom - b.bounds.top, b.background, {0, 0});
 }
 
 GuiControl* SkinKinds::knob(SkinBuild& b) {

@@ -17,7 +17,9 @@
 #include "SkinKeys.h"
 #include "Slider.h"
 #include "SplashControl.h"
+#include "TextEdit.h"
 #include "ToggleButton.h"
+#include "ValueTextEdit.h"
 #include "ViewContainer.h"
 
 namespace {
@@ -345,6 +347,24 @@ void SkinEditor::addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, 
     display->setValueToTextWithData(editorValueToText, display);
     if (add && !place(display)) return;
     if (out) *out = display;
+}
+
+void SkinEditor::addValueTextEdit(ValueTextEdit** out, const GuiRect& bounds, int32_t tag) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* edit = new ValueTextEdit(bounds, this, tag, nullptr, nullptr, 0);
+    edit->setFontId(kFactoryFontId);
+    edit->setValueToTextWithData(editorValueToText, edit);
+    if (place(edit) && out) *out = edit;
+}
+
+void SkinEditor::addTextEdit(TextEdit** out, const GuiRect& bounds, int32_t tag) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* edit = new TextEdit(bounds, this, tag, nullptr, nullptr, 0);
+    edit->setFontId(kFactoryFontId);
+    edit->setStringToTextWithData(editorStringToText, edit);
+    if (place(edit) && out) *out = edit;
 }
 
 void SkinEditor::addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,

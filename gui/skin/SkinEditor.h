@@ -20,6 +20,8 @@ class AnimKnob;
 class GuiControl;
 class HorizontalSlider;
 class Knob;
+class TextEdit;
+class ValueTextEdit;
 class VerticalSlider;
 class ParameterModel;
 class PluginEffect;
@@ -113,6 +115,8 @@ public:
                                      int32_t backgroundId, bool add);
     virtual void addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*));
     virtual void addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, int32_t tag, bool add);
+    virtual void addValueTextEdit(ValueTextEdit** out, const GuiRect& bounds, int32_t tag);
+    virtual void addTextEdit(TextEdit** out, const GuiRect& bounds, int32_t tag);
     virtual void addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,
                              const GuiRect& secondLineRect, const GuiColor& color, TextAlign align);
     // The about box's lines: the file version in lineRect, the legal notice in secondLineRect; a

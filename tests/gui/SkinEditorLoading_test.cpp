@@ -13,9 +13,14 @@
 #include "KickButton.h"
 #include "Knob.h"
 #include "LogKnob.h"
+#include "MeterLED.h"
+#include "MovieBitmap.h"
+#include "NeedleMeter.h"
 #include "RollOverButton.h"
 #include "Slider.h"
+#include "TextEdit.h"
 #include "TwoBitmapButton.h"
+#include "ValueTextEdit.h"
 #include "ViewContainer.h"
 #include "GuiFixture.h"
 #include "GuiFrame.h"
@@ -175,7 +180,7 @@ TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
 TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     std::string xml = R"(<template background="bg">
       <Knob name="knob" parameter="Gain" handle="handle" size="1,1,10,10"/>
-      <DIAL name="dial" background="strip" size="1,1,10,10"/>
+      <DIAL name="dial" background="strip" size="1,1,10,10" style="no mouse"/>
       <knob_log name="log" handle="handle" size="1,1,10,10" base="-3"/>
       <button name="button" background="switch" handle="handle"/>
       <rolloverbutton name="rollover" background="switch" handle="handle" backgroundOver="switch"
@@ -193,6 +198,12 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
       <aboutbox name="about" background="handle"/>
       <AnimKnob name="anim" parameter="Gain" background="strip" size="0,0,10,10"/>
       <animknob_log name="animlog" background="strip" size="0,0,10,0"/>
+      <edit name="edit" parameter="Mode" size="0,0,30,10"/>
+      <TEXTEDIT name="text" size="0,0,30,10"/>
+      <meterled name="meter" parameter="Gain" background="strip" handle="strip" style="horizontal"/>
+      <MeterAnalog name="needle" background="bg" fgColor="0,255,0,0"/>
+      <MovieBitmap name="movie" background="strip" size="0,0,10,10"/>
+      <animation name="animation" background="strip" size="0,0,10,0"/>
       <container name="box" background="strip" size="60,40,40,30"><knob name="inside" handle="handle" size="0,0,8,8"/></container>
     </template>)";
     std::istringstream skin(xml);
@@ -230,6 +241,12 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
         {"about", [](GuiControl* c) { return dynamic_cast<AboutBox*>(c) != nullptr; }},
         {"anim", [](GuiControl* c) { return dynamic_cast<AnimKnob*>(c) != nullptr; }},
         {"animlog", [](GuiControl* c) { return dynamic_cast<AnimatedLogKnob*>(c) != nullptr; }},
+        {"edit", [](GuiControl* c) { return dynamic_cast<ValueTextEdit*>(c) != nullptr; }},
+        {"text", [](GuiControl* c) { return dynamic_cast<TextEdit*>(c) && !dynamic_cast<ValueTextEdit*>(c); }},
+        {"meter", [](GuiControl* c) { return dynamic_cast<MeterLED*>(c) != nullptr; }},
+        {"needle", [](GuiControl* c) { return dynamic_cast<NeedleMeter*>(c) != nullptr; }},
+        {"movie", [](GuiControl* c) { return dynamic_cast<MovieBitmap*>(c) != nullptr; }},
+        {"animation", [](GuiControl* c) { return dynamic_cast<Animation*>(c) != nullptr; }},
         {"inside", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
     };
     for (const auto& k : kinds) EXPECT_TRUE(k.is(at(k.name))) << k.name;
@@ -237,6 +254,7 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     EXPECT_EQ(static_cast<LogKnob*>(at("log"))->base(), 2.0f) << "a base of 0 or below";
     EXPECT_FALSE(at("knob")->isTransparent()) << "the editor's background under it";
     EXPECT_TRUE(at("dial")->isTransparent()) << "a background of its own";
+    EXPECT_TRUE(at("dial")->acceptsMouse()) << "\"no mouse\" is not noMouse";
     EXPECT_FLOAT_EQ(at("knob")->defaultValue(), 0.5f) << "Gain's default 1 of 0..2";
     EXPECT_EQ(at("old")->rect().bottom, 10) << "half the strip";
     EXPECT_EQ(at("kickold")->rect().bottom, 10);
@@ -249,6 +267,13 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     EXPECT_EQ(static_cast<SliderBase*>(at("vs2"))->style() & kSliderMinBottom, kSliderMinBottom);
     EXPECT_TRUE(at("anim")->isTransparent());
     EXPECT_EQ(editor->aboutBox(), at("about"));
+    EXPECT_EQ(at("edit")->max(), 9.0f) << "the parameter's range";
+    EXPECT_TRUE(record("meter")->polled);
+    EXPECT_FALSE(record("meter")->normalized);
+    EXPECT_TRUE(record("needle")->polled);
+    EXPECT_TRUE(record("needle")->normalized);
+    EXPECT_FALSE(record("animation")->normalized);
+    EXPECT_EQ(at("movie")->tag(), 0);
 
     // the container is the frame's; its child is its own, hidden and shown there
     EXPECT_EQ(at("box"), nullptr);
