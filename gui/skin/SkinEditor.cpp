@@ -295,8 +295,14 @@ void SkinEditor::addAnimKnob(AnimKnob** out, const GuiRect& bounds, int32_t tag,
     int32_t frames = height > 0 && bitmap ? bitmap->height() / height : 0;  // no frames in an empty strip
     auto* knob = new AnimKnob(bounds, this, tag, frames, height, bitmap, source);
     knob->setTransparent(true);
-    if (add && !place(knob)) return;
-    if (out) *out = knob;
+    if ((!add || place(knob)) && out) *out = knob;
+}
+
+// A factory slider: transparent handle, no jump to a click; placed only with add. False when it went.
+bool SkinEditor::finishFactorySlider(SliderBase* slider, bool add) {
+    slider->setHandleTransparent(true);
+    slider->setJumpToClick(false);
+    return !add || place(slider);
 }
 
 void SkinEditor::addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
@@ -308,10 +314,7 @@ void SkinEditor::addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, i
     auto* slider = new VerticalSlider({x, y, x + bitmaps_.widthById(handleId), y + travel}, this, tag, y,
                                       y + travel - bitmaps_.heightById(handleId), handle, background, {0, 0},
                                       kSliderMinBottom);
-    slider->setHandleTransparent(true);
-    slider->setJumpToClick(false);
-    if (add && !place(slider)) return;
-    if (out) *out = slider;
+    if (finishFactorySlider(slider, add) && out) *out = slider;
 }
 
 void SkinEditor::addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
@@ -323,10 +326,7 @@ void SkinEditor::addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t 
     auto* slider = new HorizontalSlider({x, y, x + travel, y + bitmaps_.heightById(handleId)}, this, tag, x,
                                         x + travel - bitmaps_.widthById(handleId), handle, background, {0, 0},
                                         kSliderMinLeft);
-    slider->setHandleTransparent(true);
-    slider->setJumpToClick(false);
-    if (add && !place(slider)) return;
-    if (out) *out = slider;
+    if (finishFactorySlider(slider, add) && out) *out = slider;
 }
 
 void SkinEditor::addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*)) {

@@ -20,6 +20,7 @@ class AnimKnob;
 class GuiControl;
 class HorizontalSlider;
 class Knob;
+class SliderBase;
 class TextEdit;
 class ValueTextEdit;
 class VerticalSlider;
@@ -143,6 +144,7 @@ public:
 protected:
     // Adds a made control to the frame, or gives it back when there is none.
     bool place(GuiControl* control);
+    bool finishFactorySlider(SliderBase* slider, bool add);
 
     PluginEffect* plugin_;
     ParameterModel* model_;
