@@ -27,7 +27,8 @@ struct KeyWords {
 void Cast256KeySchedule(const uint8_t* key, int keyBits, Cast256Schedule schedule) {
     KeyWords k{};
     int words = keyBits < 0 ? 0 : (keyBits > kCast256MaxKeyBits ? kCast256MaxKeyBits : keyBits) / 32;
-    for (int i = 0; i < words; ++i) k.w[i] = readWord(key + 4 * i);
+    for (int i = 0; i < words; ++i)
+        k.w[i] = readWord(key + 4 * i);
     uint32_t cm = 0x5A827999u, cr = 19;
     const uint32_t mm = 0x6ED9EBA1u, mr = 17;
     for (int i = 0; i < 2 * kCast256QuadRounds; ++i) {
@@ -39,11 +40,13 @@ void Cast256KeySchedule(const uint8_t* key, int keyBits, Cast256Schedule schedul
             cr = (cr + mr) & 31;
         }
         k.octave(tm, tr);
-        if (i % 2 == 0) continue;
+        if (i % 2 == 0)
+            continue;
         uint32_t* out = schedule + 8 * (i / 2);
         const uint32_t* w = k.w;
         const uint32_t quad[8] = {w[0] & 31, w[2] & 31, w[4] & 31, w[6] & 31, w[7], w[5], w[3], w[1]};
-        for (int j = 0; j < 8; ++j) out[j] = quad[j];
+        for (int j = 0; j < 8; ++j)
+            out[j] = quad[j];
     }
 }
 

@@ -25,7 +25,9 @@ inline uint32_t rotl(uint32_t v, uint32_t r) {
     return r ? (v << r) | (v >> (32 - r)) : v;
 }
 
-inline uint32_t box(int n, uint32_t i, int shift) { return kCast256Sbox[n][(i >> shift) & 0xFF]; }
+inline uint32_t box(int n, uint32_t i, int shift) {
+    return kCast256Sbox[n][(i >> shift) & 0xFF];
+}
 
 inline uint32_t f1(uint32_t d, uint32_t km, uint32_t kr) {
     uint32_t i = rotl(km + d, kr);

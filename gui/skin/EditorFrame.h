@@ -6,7 +6,8 @@
 
 class EditorFrame : public GuiFrame {
 public:
-    EditorFrame(const GuiRect& bounds, void* parentWindow, GuiEditor* editor) : GuiFrame(bounds, parentWindow, editor) {}
+    EditorFrame(const GuiRect& bounds, void* parentWindow, GuiEditor* editor)
+        : GuiFrame(bounds, parentWindow, editor) {}
 
     // True for files, taken or not; false for text.
     bool drop(const void* data, int32_t count, DropKind kind, const GuiPoint& point) override;

@@ -35,11 +35,17 @@ enum KindFlag : uint32_t {
     kNoMouse = 0x20,
 };
 
-int32_t heightOf(GuiBitmap* b) { return b ? b->height() : 0; }
-int32_t widthOf(GuiBitmap* b) { return b ? b->width() : 0; }
+int32_t heightOf(GuiBitmap* b) {
+    return b ? b->height() : 0;
+}
+int32_t widthOf(GuiBitmap* b) {
+    return b ? b->width() : 0;
+}
 
 // The base of the logarithmic kinds: 2 unless the skin gives one above 0.
-float logBase(const ControlRecord& r) { return r.extra1 > 0.0f ? r.extra1 : 2.0f; }
+float logBase(const ControlRecord& r) {
+    return r.extra1 > 0.0f ? r.extra1 : 2.0f;
+}
 
 // The frames of a film strip of the bounds' height; none for an empty height.
 int32_t framesOf(GuiBitmap* strip, const GuiRect& bounds) {
@@ -132,7 +138,8 @@ const SkinKinds::Kind kKinds[] = {
 
 const SkinKinds::Kind* SkinKinds::find(const char* kind) {
     for (const Kind& k : kKinds)
-        if (strcasecmp(kind, k.name) == 0) return &k;
+        if (strcasecmp(kind, k.name) == 0)
+            return &k;
     return nullptr;
 }
 
@@ -162,7 +169,8 @@ GuiControl* SkinKinds::valueEdit(SkinBuild& b) {
         edit->setMax(p->maximum);
         edit->setDefaultValue(model->getDefaultNormalized(b.parameter));
         float steps = model->getStepCount(b.parameter);
-        if (steps > 0.0f) edit->setDragSteps(1.0f / steps, 0.1f / steps);
+        if (steps > 0.0f)
+            edit->setDragSteps(1.0f / steps, 0.1f / steps);
     }
     edit->setValueToTextWithData(editorValueToText, edit);
     return edit;
@@ -198,8 +206,8 @@ GuiControl* SkinKinds::movie(SkinBuild& b) {
 }
 
 GuiControl* SkinKinds::animation(SkinBuild& b) {
-    return new Animation(b.bounds, &b.editor, b.index, framesOf(b.background, b.bounds),
-                         b.bounds.bottom - b.bounds.top, b.background, {0, 0});
+    return new Animation(b.bounds, &b.editor, b.index, framesOf(b.background, b.bounds), b.bounds.bottom - b.bounds.top,
+                         b.background, {0, 0});
 }
 
 GuiControl* SkinKinds::knob(SkinBuild& b) {
@@ -229,15 +237,16 @@ GuiControl* SkinKinds::rollOver(SkinBuild& b) {
     assertBox(b.background != nullptr, "Button has no background bitmap", r.text);
     int32_t mode = r.extra1 >= 0.0f && r.extra1 < 3.0f ? int32_t(r.extra1) : 0;
     int32_t alpha = r.extra2 >= 0.0f && r.extra2 < 256.0f ? int32_t(r.extra2) : 128;
-    auto* button = new RollOverButton(b.bounds, &b.editor, b.index, b.background, bitmaps.bitmapById(r.backgroundOverId),
-                                      b.handle, bitmaps.bitmapById(r.handleOverId), BitmapDrawMode(mode),
-                                      uint8_t(alpha));
+    auto* button =
+        new RollOverButton(b.bounds, &b.editor, b.index, b.background, bitmaps.bitmapById(r.backgroundOverId), b.handle,
+                           bitmaps.bitmapById(r.handleOverId), BitmapDrawMode(mode), uint8_t(alpha));
     button->setMouseOver(false);
     return button;
 }
 
 GuiControl* SkinKinds::kickOld(SkinBuild& b) {
-    if (b.record.height == -1) b.bounds.bottom = b.bounds.top + heightOf(b.background) / 2;
+    if (b.record.height == -1)
+        b.bounds.bottom = b.bounds.top + heightOf(b.background) / 2;
     return new KickButton(b.bounds, &b.editor, b.index, b.bounds.bottom - b.bounds.top, b.background, {0, 0});
 }
 
@@ -271,7 +280,8 @@ GuiControl* SkinKinds::animLogKnob(SkinBuild& b) {
 GuiControl* SkinKinds::container(SkinBuild& b) {
     int32_t n = b.record.container;
     auto& containers = b.editor.containers_;
-    if (n < 0 || n >= int32_t(containers.size()) || containers[size_t(n)]) return nullptr;
+    if (n < 0 || n >= int32_t(containers.size()) || containers[size_t(n)])
+        return nullptr;
     auto* box = new ViewContainer(b.bounds, b.editor.frame_, b.background);
     if (b.editor.frame_->addChild(box))
         containers[size_t(n)] = box;
@@ -283,7 +293,8 @@ GuiControl* SkinKinds::container(SkinBuild& b) {
 GuiControl* SkinKinds::toggle(SkinBuild& b) {
     GuiBitmap* bitmap = b.background ? b.background : b.handle;
     assertBox(bitmap != nullptr, "Button has no BackgroundBitmap", b.record.text);
-    if (b.record.height == -1) b.bounds.bottom = b.bounds.top + heightOf(bitmap) / 2;
+    if (b.record.height == -1)
+        b.bounds.bottom = b.bounds.top + heightOf(bitmap) / 2;
     return new ToggleButton(b.bounds, &b.editor, b.index, bitmap);
 }
 
@@ -311,18 +322,23 @@ GuiControl* SkinKinds::aboutBox(SkinBuild& b) {
 
 bool SkinEditor::createControlFromSkin(int32_t x, int32_t y, int32_t width, int32_t height, int32_t index,
                                        int32_t parameter, GuiBitmap* background, GuiBitmap* handle) {
-    if (index < 0 || index >= recordCount()) return false;
+    if (index < 0 || index >= recordCount())
+        return false;
     ControlRecord& record = records_[size_t(index)];
     GuiBitmap* sizer = background ? background : handle;
-    if (height == -1 && sizer) height = sizer->height();
-    if (width == -1 && sizer) width = sizer->width();
-    if (width == -1 && height == -1) assertBox(false, "BackgroundBitmap Invalid", record.text);
+    if (height == -1 && sizer)
+        height = sizer->height();
+    if (width == -1 && sizer)
+        width = sizer->width();
+    if (width == -1 && height == -1)
+        assertBox(false, "BackgroundBitmap Invalid", record.text);
     // A size still unknown makes an empty control, not one of negative size.
-    SkinBuild b{*this, record, {x, y, x + std::max(width, 0), y + std::max(height, 0)}, index, parameter,
-                background, handle, {0, 0}};
+    SkinBuild b{*this,  record, {x, y, x + std::max(width, 0), y + std::max(height, 0)}, index, parameter, background,
+                handle, {0, 0}};
     const SkinKinds::Kind* kind = SkinKinds::find(record.kind);
     if (!kind) {
-        if (strcasecmp(record.kind, "User") != 0) assertBox(false, "No standard control found", record.kind);
+        if (strcasecmp(record.kind, "User") != 0)
+            assertBox(false, "No standard control found", record.kind);
         return false;
     }
     if (kind->flags & kDefaultBackground) {
@@ -331,21 +347,26 @@ bool SkinEditor::createControlFromSkin(int32_t x, int32_t y, int32_t width, int3
     }
     GuiControl* control = kind->make(b);
     controls_[size_t(index)] = control;
-    if (!control) return true;  // a container
+    if (!control)
+        return true;  // a container
     if ((kind->flags & kDefaultBackground) && background && (kind->flags & kTransparentWhenOwn))
         control->setTransparent(true);
     if ((kind->flags & kDefaultValue) && parameter >= 0 && model_)
         control->setDefaultValue(model_->getDefaultNormalized(parameter));
-    if (kind->flags & kPolled) record.polled = true;
-    if (kind->flags & kPlainValue) record.normalized = false;
-    if ((kind->flags & kNoMouse) || strcasecmp(record.style, "noMouse") == 0) control->setAcceptsMouse(false);
+    if (kind->flags & kPolled)
+        record.polled = true;
+    if (kind->flags & kPlainValue)
+        record.normalized = false;
+    if ((kind->flags & kNoMouse) || strcasecmp(record.style, "noMouse") == 0)
+        control->setAcceptsMouse(false);
     return true;
 }
 
 // A control goes into its container when the record names one that this build made.
 void SkinEditor::placeBuiltControl(int32_t index) {
     GuiControl* control = controls_[size_t(index)];
-    if (!control) return;
+    if (!control)
+        return;
     if (ViewContainer* box = containerOf(index)) {
         box->addChild(control);
     } else if (!frame_->addChild(control)) {

@@ -17,17 +17,23 @@ namespace {
 constexpr char kOpen[] = "<start>";
 constexpr char kClose[] = "</start>";
 
-bool is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-bool isNoCase(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+bool is(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
+bool isNoCase(const char* a, const char* b) {
+    return strcasecmp(a, b) == 0;
+}
 
 const char* attribute(const char** attributes, const char* name) {
     for (const char** a = attributes; a && a[0]; a += 2)
-        if (is(a[0], name)) return a[1];
+        if (is(a[0], name))
+            return a[1];
     return nullptr;
 }
 
 int32_t styleClassOf(const char* style) {
-    if (is(style, "automatable")) return 0;
+    if (is(style, "automatable"))
+        return 0;
     return is(style, "external") ? 1 : 2;
 }
 
@@ -38,23 +44,25 @@ SkinDescription::SkinDescription() : XmlParser(false) {}
 void SkinDescription::fault(const std::string& what, bool stopHere) {
     if (fault_.empty())
         fault_ = what + " at line " + std::to_string(parser() ? XML_GetCurrentLineNumber(parser()) : 0);
-    if (stopHere) stop();
+    if (stopHere)
+        stop();
 }
 
 template <size_t N>
 void SkinDescription::copyText(char (&field)[N], const char* value, const char* what) {
     size_t n = std::strlen(value);
-    if (n >= N) fault(std::string(what) + " longer than " + std::to_string(N - 1) + " bytes", false);
+    if (n >= N)
+        fault(std::string(what) + " longer than " + std::to_string(N - 1) + " bytes", false);
     n = std::min(n, N - 1);
     std::memcpy(field, value, n);
     field[n] = '\0';
 }
 
-int32_t SkinDescription::boundedInt(const char* value, int32_t low, int32_t high, int32_t fallback,
-                                    const char* what) {
+int32_t SkinDescription::boundedInt(const char* value, int32_t low, int32_t high, int32_t fallback, const char* what) {
     char* end = nullptr;
     long long v = std::strtoll(value, &end, 10);
-    if (end == value) return fallback;
+    if (end == value)
+        return fallback;
     if (v < low || v > high) {
         fault(std::string(what) + " out of range", false);
         return fallback;
@@ -64,7 +72,8 @@ int32_t SkinDescription::boundedInt(const char* value, int32_t low, int32_t high
 
 float SkinDescription::finiteFloat(const char* value, float fallback, const char* what) {
     float v = std::strtof(value, nullptr);
-    if (std::isfinite(v)) return v;
+    if (std::isfinite(v))
+        return v;
     fault(std::string(what) + " is not a finite number", false);
     return fallback;
 }
@@ -79,7 +88,8 @@ void SkinDescription::parse(std::istream& input) {
     containerCount_ = 0;  // container numbers restart with the control list
     fault_.clear();
     restart();
-    if (!parser()) throw std::runtime_error("out of memory");
+    if (!parser())
+        throw std::runtime_error("out of memory");
     bool ok = feed(kOpen, int(sizeof kOpen - 1), false);
     char chunk[kChunkBytes];
     while (ok) {
@@ -88,10 +98,13 @@ void SkinDescription::parse(std::istream& input) {
         const char* zero = static_cast<const char*>(std::memchr(chunk, 0, size_t(got)));
         int length = int(zero ? zero - chunk : got);
         ok = feed(chunk, length, false);
-        if (length < kChunkBytes) break;
+        if (length < kChunkBytes)
+            break;
     }
-    if (ok) ok = feed(kClose, int(sizeof kClose - 1), true);
-    if (!fault_.empty()) throw std::runtime_error(fault_);
+    if (ok)
+        ok = feed(kClose, int(sizeof kClose - 1), true);
+    if (!fault_.empty())
+        throw std::runtime_error(fault_);
     if (!ok) {
         XML_Error code = XML_GetErrorCode(parser());
         throw std::runtime_error(std::string(XML_ErrorString(code)) + " at line " +
@@ -99,16 +112,20 @@ void SkinDescription::parse(std::istream& input) {
     }
 }
 
-const char* SkinDescription::parent() const { return stack_.size() >= 2 ? stack_[stack_.size() - 2].c_str() : ""; }
+const char* SkinDescription::parent() const {
+    return stack_.size() >= 2 ? stack_[stack_.size() - 2].c_str() : "";
+}
 
 // Controls are the children of "template" and of a container inside it.
 bool SkinDescription::isControlPlace() const {
-    if (is(parent(), "template")) return true;
+    if (is(parent(), "template"))
+        return true;
     return stack_.size() >= 3 && isNoCase(parent(), "container") && is(stack_[stack_.size() - 3].c_str(), "template");
 }
 
 void SkinDescription::startElement(const char* name, const char** attributes) {
-    if (depth_ >= kMaxDepth) return fault("elements nested deeper than " + std::to_string(kMaxDepth), true);
+    if (depth_ >= kMaxDepth)
+        return fault("elements nested deeper than " + std::to_string(kMaxDepth), true);
     stack_.emplace_back(name);
     ++depth_;
     if (is(parent(), "parameters"))
@@ -123,10 +140,14 @@ void SkinDescription::startElement(const char* name, const char** attributes) {
 }
 
 void SkinDescription::endElement(const char* name) {
-    if (is(name, "parameters")) sortParameters();
-    if (isNoCase(name, "container") && isControlPlace()) currentContainer_ = -1;
-    if (!stack_.empty()) stack_.pop_back();
-    if (depth_ > 0) --depth_;
+    if (is(name, "parameters"))
+        sortParameters();
+    if (isNoCase(name, "container") && isControlPlace())
+        currentContainer_ = -1;
+    if (!stack_.empty())
+        stack_.pop_back();
+    if (depth_ > 0)
+        --depth_;
 }
 
 // ---- parameters ----
@@ -179,7 +200,8 @@ void SkinDescription::storeParameter(const ParameterRecord& record) {
 void SkinDescription::sortParameters() {
     std::stable_sort(parameters_.begin(), parameters_.end(),
                      [](const ParameterRecord& a, const ParameterRecord& b) { return a.styleClass < b.styleClass; });
-    for (size_t i = 0; i < parameters_.size(); ++i) parameters_[i].index = int32_t(i);
+    for (size_t i = 0; i < parameters_.size(); ++i)
+        parameters_[i].index = int32_t(i);
 }
 
 // ---- resources ----
@@ -188,27 +210,31 @@ void SkinDescription::readResource(const char* element, const char** attributes)
     ResourceRecord r;
     const char* name = attribute(attributes, "name");
     copyText(r.name, name ? name : "", "resource name");
-    if (resourceIdByName(r.name, -1) != -1) return;  // the first definition wins
+    if (resourceIdByName(r.name, -1) != -1)
+        return;  // the first definition wins
     if (int32_t(resources_.size()) >= kMaxResources)
         return fault("more than " + std::to_string(kMaxResources) + " resources", true);
     const char* path = attribute(attributes, "path");
     copyText(r.path, path ? path : "", "resource path");
     const char* id = attribute(attributes, "id");
     r.id = id ? boundedInt(id, INT32_MIN, kMaxResourceId, -1, "resource id") : -1;
-    if (r.id < 0) r.id = 1001 + int32_t(resources_.size());
+    if (r.id < 0)
+        r.id = 1001 + int32_t(resources_.size());
     copyText(r.type, is(element, "bitmap") ? "BITMAP" : is(element, "cursor") ? "CURSOR" : "ICON", "type");
     resources_.push_back(r);
 }
 
 int32_t SkinDescription::resourceIdByName(const char* name, int32_t missing) const {
     for (const ResourceRecord& r : resources_)
-        if (is(r.name, name)) return r.id;
+        if (is(r.name, name))
+            return r.id;
     return missing;
 }
 
 std::vector<int32_t> SkinDescription::resourceIds() const {
     std::vector<int32_t> ids;
-    for (const ResourceRecord& r : resources_) ids.push_back(r.id);
+    for (const ResourceRecord& r : resources_)
+        ids.push_back(r.id);
     return ids;
 }
 
@@ -227,7 +253,8 @@ void SkinDescription::readControl(const char* element, const char** attributes) 
     r.fontSize = -1;
     r.container = currentContainer_;
     copyText(r.kind, element, "control kind");
-    for (const char** a = attributes; a[0]; a += 2) applyControlAttribute(r, a[0], a[1]);
+    for (const char** a = attributes; a[0]; a += 2)
+        applyControlAttribute(r, a[0], a[1]);
     r.tag = int32_t(controls_.size());
     storeControl(r);
 }
@@ -243,7 +270,8 @@ void SkinDescription::applyControlAttribute(ControlRecord& r, const char* key, c
                                    {"handleOver", &ControlRecord::handleOverId}};
     for (const IdField& f : kIds)
         if (is(key, f.key)) {
-            if (*value) r.*f.field = resourceIdByName(value, 0);  // a missing resource: no bitmap
+            if (*value)
+                r.*f.field = resourceIdByName(value, 0);  // a missing resource: no bitmap
             return;
         }
     if (is(key, "name"))
@@ -263,7 +291,8 @@ void SkinDescription::applyControlAttribute(ControlRecord& r, const char* key, c
         std::sscanf(value, "%lld,%lld,%lld,%lld", &v[0], &v[1], &v[2], &v[3]);
         bool inRange = std::all_of(v, v + 2, [](long long c) { return c >= -kMaxCoordinate && c <= kMaxCoordinate; }) &&
                        std::all_of(v + 2, v + 4, [](long long c) { return c >= -1 && c <= kMaxCoordinate; });
-        if (!inRange) return fault("size out of range", false);
+        if (!inRange)
+            return fault("size out of range", false);
         r.x = int32_t(v[0]), r.y = int32_t(v[1]), r.width = int32_t(v[2]), r.height = int32_t(v[3]);
     } else if (is(key, "fontsize"))
         r.fontSize = boundedInt(value, -1, 1000, -1, "fontsize");
@@ -286,7 +315,8 @@ void SkinDescription::linkParameter(ControlRecord& r, const char* name) {
     r.parameter = int32_t(p - parameters_.begin());
     int32_t tag = int32_t(controls_.size());
     int32_t span = std::max(p->trackCount, 1);
-    for (auto q = p; q != parameters_.end() && q - p < span; ++q) q->controlTag = tag;
+    for (auto q = p; q != parameters_.end() && q - p < span; ++q)
+        q->controlTag = tag;
 }
 
 // A named control replaces the one of the same name; unnamed controls never replace each other.

@@ -33,11 +33,14 @@ std::string readBounded(std::istream& in) {
 
 // The real path of a dropped regular file whose names fit the drop's name buffer; empty otherwise.
 std::string droppedSkinFile(const char* name) {
-    if (!name || std::strlen(name) >= GuiDropTarget::kNameCapacity) return {};
+    if (!name || std::strlen(name) >= GuiDropTarget::kNameCapacity)
+        return {};
     char real[PATH_MAX];
     struct stat info {};
-    if (!realpath(name, real) || std::strlen(real) >= GuiDropTarget::kNameCapacity) return {};
-    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    if (!realpath(name, real) || std::strlen(real) >= GuiDropTarget::kNameCapacity)
+        return {};
+    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
     return real;
 }
 
@@ -51,7 +54,8 @@ int32_t SkinEditor::loadSkinDescription() {
     description_ = std::make_unique<SkinDescription>();
     // Resource numbers are 16-bit: a wider range would only repeat them.
     int64_t last = std::min<int64_t>(skinIds_[2], int64_t(skinIds_[0]) + 0xFFFF);
-    for (int64_t id = skinIds_[0]; id <= last; ++id) loadSkinResource(int32_t(id), 0);
+    for (int64_t id = skinIds_[0]; id <= last; ++id)
+        loadSkinResource(int32_t(id), 0);
     loadSkinResource(skinIds_[1], kSkinBitmaps | kSkinControls | kSkinParameters | kSkinParameterValues);
     sizeToDefaultBitmap();
     bitmaps_.clear();  // loaded again at each open
@@ -61,7 +65,8 @@ int32_t SkinEditor::loadSkinDescription() {
 void SkinEditor::loadSkinResource(int32_t id, int32_t parts) {
     static const int anchor = 0;
     win::ResourceData r = win::FindModuleResource(win::moduleFromAddress(&anchor), kSkinResourceType, id & 0xFFFF);
-    if (!r.data) throw std::runtime_error("Resource Not Found");
+    if (!r.data)
+        throw std::runtime_error("Resource Not Found");
     size_t size = std::min(r.size, size_t(kMaxSkinBytes));
     std::istringstream enciphered(std::string(static_cast<const char*>(r.data), size));
     std::stringstream plain;
@@ -69,10 +74,13 @@ void SkinEditor::loadSkinResource(int32_t id, int32_t parts) {
     buildFromSkin(plain, parts);
 }
 
-void SkinEditor::decryptSkin(std::istream& input, std::ostream& output) { SkinCipher(skinKey_).decrypt(input, output); }
+void SkinEditor::decryptSkin(std::istream& input, std::ostream& output) {
+    SkinCipher(skinKey_).decrypt(input, output);
+}
 
 int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
-    if (!description_) description_ = std::make_unique<SkinDescription>();
+    if (!description_)
+        description_ = std::make_unique<SkinDescription>();
     try {
         description_->parse(skin);
     } catch (const std::exception& e) {
@@ -101,7 +109,8 @@ void SkinEditor::takeSkin(int32_t parts) {
         sizeToDefaultBitmap();
     }
     const std::vector<ControlRecord>& controls = description_->controls();
-    if (parts & kSkinControls) setControlRecords(controls.data(), int32_t(controls.size()));
+    if (parts & kSkinControls)
+        setControlRecords(controls.data(), int32_t(controls.size()));
     const std::vector<ParameterRecord>& parameters = description_->parameters();
     if ((parts & kSkinParameters) && model_)
         model_->redefineParameters(parameters.data(), std::min(int32_t(parameters.size()), model_->count()),
@@ -140,7 +149,8 @@ bool SkinEditor::skinParameterInRange(int32_t parameter) const {
 }
 
 bool SkinEditor::buildControls() {
-    if (!frame_) return false;
+    if (!frame_)
+        return false;
     GuiBitmap* background = bitmaps_.defaultBitmap();
     frame_->setBackground(background);
     frame_->resize(background ? background->width() : 0, background ? background->height() : 0);
@@ -150,23 +160,28 @@ bool SkinEditor::buildControls() {
     for (int32_t i = 0; i < recordCount(); ++i) {
         const ControlRecord& r = records_[size_t(i)];
         assertBox(r.tag == i, "iControlTag!=i", r.text);
-        if (!skinParameterInRange(r.parameter)) continue;  // a parameter the effect does not have
-        if (model_) model_->setControlTag(r.parameter, i);
+        if (!skinParameterInRange(r.parameter))
+            continue;  // a parameter the effect does not have
+        if (model_)
+            model_->setControlTag(r.parameter, i);
         if (createControlFromSkin(r.x, r.y, r.width, r.height, i, r.parameter, bitmaps_.bitmapById(r.backgroundId),
                                   bitmaps_.bitmapById(r.handleId)))
             placeBuiltControl(i);
     }
     built_ = true;
-    for (int32_t j = 0; model_ && j < model_->count(); ++j) parameterChanged(j, model_->getNormalized(j));
+    for (int32_t j = 0; model_ && j < model_->count(); ++j)
+        parameterChanged(j, model_->getNormalized(j));
     return true;
 }
 
 bool SkinEditor::filesDropped(const void* data, int32_t count, DropKind kind, const GuiPoint&) {
-    if (kind != kDropFiles || !data || count < 1) return true;
+    if (kind != kDropFiles || !data || count < 1)
+        return true;
     std::string name = droppedSkinFile(static_cast<const char* const*>(data)[0]);
     std::ifstream file(name, std::ios::binary);
     std::string bytes = name.empty() || !file ? std::string() : readBounded(file);
-    if (bytes.empty()) return true;  // nothing readable: the editor stays as it is
+    if (bytes.empty())
+        return true;  // nothing readable: the editor stays as it is
     std::istringstream enciphered(bytes);
     std::stringstream plain;
     decryptSkin(enciphered, plain);

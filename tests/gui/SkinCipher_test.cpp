@@ -15,7 +15,8 @@ namespace {
 
 std::vector<uint8_t> fromHex(const std::string& hex) {
     std::vector<uint8_t> out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -53,10 +54,9 @@ TEST(Cast256, CheckVectorsDecipherToTheZeroBlock) {
 }
 
 TEST(SkinCipher, WritesSixteenBytesForEveryStartedBlock) {
-    const struct {
-        size_t in, out;
-    } cases[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}};
-    for (const auto& c : cases) EXPECT_EQ(decipher(std::string(c.in, 'x'), kSkinKey).size(), c.out) << c.in;
+    const struct { size_t in, out; } cases[] = {{0, 0}, {1, 16}, {15, 16}, {16, 16}, {17, 32}, {32, 32}, {33, 48}};
+    for (const auto& c : cases)
+        EXPECT_EQ(decipher(std::string(c.in, 'x'), kSkinKey).size(), c.out) << c.in;
 }
 
 TEST(SkinCipher, LastPartialBlockIsDecipheredWithZeroPadding) {

@@ -28,7 +28,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 const ControlRecord* control(const SkinDescription& d, const char* name) {
     for (const ControlRecord& c : d.controls())
-        if (std::string(c.text) == name) return &c;
+        if (std::string(c.text) == name)
+            return &c;
     return nullptr;
 }
 
@@ -54,8 +55,10 @@ const Case kCases[] = {
          EXPECT_EQ(error, "");
          ASSERT_EQ(d.parameters().size(), 4u);
          const char* names[] = {"Gain", "Gain1", "Gain2", "Pan"};
-         for (int i = 0; i < 4; ++i) EXPECT_STREQ(d.parameters()[size_t(i)].name, names[i]);
-         for (int i = 0; i < 3; ++i) EXPECT_EQ(d.parameters()[size_t(i)].controlTag, 1) << i;
+         for (int i = 0; i < 4; ++i)
+             EXPECT_STREQ(d.parameters()[size_t(i)].name, names[i]);
+         for (int i = 0; i < 3; ++i)
+             EXPECT_EQ(d.parameters()[size_t(i)].controlTag, 1) << i;
          EXPECT_EQ(d.parameters()[3].controlTag, -1);
          EXPECT_EQ(control(d, "b")->parameter, 0);
      }},
@@ -126,10 +129,10 @@ const Case kCases[] = {
          EXPECT_EQ(s.extra1, 3.5f);
          EXPECT_EQ(s.extra2, 200.0f);
          EXPECT_STREQ(s.style, "noMouse");
-         for (size_t i = 0; i < d.controls().size(); ++i) EXPECT_EQ(d.controls()[i].tag, int32_t(i));
+         for (size_t i = 0; i < d.controls().size(); ++i)
+             EXPECT_EQ(d.controls()[i].tag, int32_t(i));
      }},
-    {"a background that names no resource gives id 0",
-     R"(<template background="missing"/>)",
+    {"a background that names no resource gives id 0", R"(<template background="missing"/>)",
      [](const SkinDescription& d, const std::string& error) {
          EXPECT_EQ(error, "");
          EXPECT_EQ(d.backgroundBitmapId(), 0);
@@ -152,17 +155,16 @@ const Case kCases[] = {
          ASSERT_EQ(d.controls().size(), 3u);
          EXPECT_STREQ(d.controls()[0].kind, "dial");
      }},
-    {"a control on an unknown parameter keeps none",
-     R"(<template><knob name="k" parameter="nothing"/></template>)",
+    {"a control on an unknown parameter keeps none", R"(<template><knob name="k" parameter="nothing"/></template>)",
      [](const SkinDescription& d, const std::string& error) {
          EXPECT_EQ(error, "");
          EXPECT_EQ(control(d, "k")->parameter, -1);
      }},
-    {"a syntax error reports expat's text and the line",
-     "<template>\n\n\n\n\n\n<knob name=\"k\" / >\n</template>",
+    {"a syntax error reports expat's text and the line", "<template>\n\n\n\n\n\n<knob name=\"k\" / >\n</template>",
      [](const SkinDescription&, const std::string& error) { EXPECT_TRUE(endsWith(error, " at line 7")) << error; }},
     {"a text longer than its field is cut, terminated and the skin reported faulty",
-     "<template>\n<knob name=\"" + std::string(100, 'n') + "\" style=\"" + std::string(200, 's') + "\"/><knob name=\"after\"/></template>",
+     "<template>\n<knob name=\"" + std::string(100, 'n') + "\" style=\"" + std::string(200, 's') +
+         "\"/><knob name=\"after\"/></template>",
      [](const SkinDescription& d, const std::string& error) {
          EXPECT_EQ(error, "control name longer than 63 bytes at line 2");
          ASSERT_EQ(d.controls().size(), 2u);
@@ -182,8 +184,7 @@ const Case kCases[] = {
          EXPECT_NE(error, "");
          EXPECT_TRUE(d.controls().empty());
      }},
-    {"an external entity is never read",
-     R"(<template><knob name="&ext;"/></template>)",
+    {"an external entity is never read", R"(<template><knob name="&ext;"/></template>)",
      [](const SkinDescription& d, const std::string& error) {
          EXPECT_NE(error, "");
          EXPECT_TRUE(d.controls().empty());
@@ -194,9 +195,7 @@ const Case kCases[] = {
          EXPECT_EQ(d.controls().size(), 1u);
      }},
     {"a resource id beyond 16 bits is refused", R"(<resources><bitmap name="a" id="2000000000"/></resources>)",
-     [](const SkinDescription&, const std::string& error) {
-         EXPECT_EQ(error, "resource id out of range at line 1");
-     }},
+     [](const SkinDescription&, const std::string& error) { EXPECT_EQ(error, "resource id out of range at line 1"); }},
     {"too many tracks are refused", R"(<parameters><p name="g" nTracks="100000"/></parameters>)",
      [](const SkinDescription& d, const std::string& error) {
          EXPECT_EQ(error, "nTracks out of range at line 1");
@@ -222,7 +221,8 @@ TEST(SkinDescription, RecordsAndErrorsOfTheCaseTable) {
 
 std::string repeated(const std::string& element, int count) {
     std::string out;
-    for (int i = 0; i < count; ++i) out += element;
+    for (int i = 0; i < count; ++i)
+        out += element;
     return out;
 }
 
@@ -242,7 +242,8 @@ TEST(SkinDescription, CountsOverTheirBoundsAreRefused) {
     }
     SkinDescription d;
     std::string many = "<resources>";
-    for (int i = 0; i < 1100; ++i) many += "<bitmap name=\"r" + std::to_string(i) + "\"/>";
+    for (int i = 0; i < 1100; ++i)
+        many += "<bitmap name=\"r" + std::to_string(i) + "\"/>";
     EXPECT_EQ(parseInto(d, many + "</resources>"), "more than 1024 resources at line 1");
     EXPECT_EQ(d.resources().size(), 1024u);
 }
@@ -251,7 +252,8 @@ TEST(SkinDescription, CountsOverTheirBoundsAreRefused) {
 TEST(SkinDescription, ReadsLongTextsAcrossChunks) {
     std::string xml = "<template>";
     int n = 0;
-    while (xml.size() < 1500) xml += "<knob name=\"control number " + std::to_string(n++) + "\" size=\"1,2,3,4\"/>";
+    while (xml.size() < 1500)
+        xml += "<knob name=\"control number " + std::to_string(n++) + "\" size=\"1,2,3,4\"/>";
     xml += "</template>";
     SkinDescription d;
     EXPECT_EQ(parseInto(d, xml), "");

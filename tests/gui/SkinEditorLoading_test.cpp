@@ -88,7 +88,8 @@ protected:
     }
     static std::vector<std::string> boxTexts() {
         std::vector<std::string> texts;
-        for (const auto& box : ws::stage::messageBoxes()) texts.push_back(box.text + "|" + box.caption);
+        for (const auto& box : ws::stage::messageBoxes())
+            texts.push_back(box.text + "|" + box.caption);
         return texts;
     }
     static void clickAt(int x, int y) {
@@ -146,7 +147,8 @@ TEST_F(SkinEditorTest, MirrorsParametersIntoControlsAndControlsIntoParameters) {
     clickAt(10, 8);  // the switch: parameter 0, announced to the host (up to m_nQpxParameters)
     EXPECT_EQ(model().getValue(0), 1.0f);
     ASSERT_FALSE(FakeHost::sent(HostOpcode::ParameterChanged).empty());
-    for (const auto& r : FakeHost::sent(HostOpcode::ParameterChanged)) EXPECT_EQ(r.index, 0);
+    for (const auto& r : FakeHost::sent(HostOpcode::ParameterChanged))
+        EXPECT_EQ(r.index, 0);
     FakeHost::reset();
     editor->onControlChange(nullptr, editor->controlAt(kGain));
     EXPECT_EQ(FakeHost::sent(HostOpcode::ParameterChanged).size(), 1u) << "Gain is parameter 1";
@@ -159,14 +161,16 @@ TEST_F(SkinEditorTest, MirrorsParametersIntoControlsAndControlsIntoParameters) {
 }
 
 TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
-    for (int32_t i : {kM0, kM1, kM2}) editor->hideControl(i);
+    for (int32_t i : {kM0, kM1, kM2})
+        editor->hideControl(i);
     EXPECT_EQ(editor->frame()->childCount(), 4);
     EXPECT_FALSE(editor->frame()->hasChild(editor->controlAt(kM1)));
     effect.setParameter(2, model().normalize(2, 2.0f));  // hidden controls still mirror
     EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f);
     editor->showControl(kM1);
     EXPECT_TRUE(editor->frame()->hasChild(editor->controlAt(kM1)));
-    for (int32_t bad : {-1, 9, int32_t(kUser)}) editor->showControl(bad);
+    for (int32_t bad : {-1, 9, int32_t(kUser)})
+        editor->showControl(bad);
     EXPECT_EQ(editor->frame()->childCount(), 5);
     // closing with hidden controls releases them with the frame (the sanitizer build sees leaks)
     editor->close();
@@ -211,12 +215,14 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     ASSERT_EQ(editor->lastSkinError(), "");
     auto at = [&](const char* name) -> GuiControl* {
         for (int32_t i = 0; i < editor->recordCount(); ++i)
-            if (std::string(editor->recordAt(i)->text) == name) return editor->controlAt(i);
+            if (std::string(editor->recordAt(i)->text) == name)
+                return editor->controlAt(i);
         return nullptr;
     };
     auto record = [&](const char* name) -> const ControlRecord* {
         for (int32_t i = 0; i < editor->recordCount(); ++i)
-            if (std::string(editor->recordAt(i)->text) == name) return editor->recordAt(i);
+            if (std::string(editor->recordAt(i)->text) == name)
+                return editor->recordAt(i);
         return nullptr;
     };
     const struct {
@@ -226,7 +232,8 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
         {"knob", [](GuiControl* c) { return dynamic_cast<Knob*>(c) && !dynamic_cast<LogKnob*>(c); }},
         {"dial", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
         {"log", [](GuiControl* c) { return dynamic_cast<LogKnob*>(c) != nullptr; }},
-        {"button", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) && !dynamic_cast<TwoBitmapKickButton*>(c); }},
+        {"button",
+         [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) && !dynamic_cast<TwoBitmapKickButton*>(c); }},
         {"rollover", [](GuiControl* c) { return dynamic_cast<RollOverButton*>(c) != nullptr; }},
         {"old", [](GuiControl* c) { return dynamic_cast<ToggleButton*>(c) != nullptr; }},
         {"led", [](GuiControl* c) { return dynamic_cast<TwoBitmapButton*>(c) != nullptr; }},
@@ -249,7 +256,8 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
         {"animation", [](GuiControl* c) { return dynamic_cast<Animation*>(c) != nullptr; }},
         {"inside", [](GuiControl* c) { return dynamic_cast<Knob*>(c) != nullptr; }},
     };
-    for (const auto& k : kinds) EXPECT_TRUE(k.is(at(k.name))) << k.name;
+    for (const auto& k : kinds)
+        EXPECT_TRUE(k.is(at(k.name))) << k.name;
 
     EXPECT_EQ(static_cast<LogKnob*>(at("log"))->base(), 2.0f) << "a base of 0 or below";
     EXPECT_FALSE(at("knob")->isTransparent()) << "the editor's background under it";
@@ -279,7 +287,8 @@ TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     EXPECT_EQ(at("box"), nullptr);
     ViewContainer* box = nullptr;
     for (int32_t i = 0; i < editor->frame()->childCount(); ++i)
-        if (auto* c = dynamic_cast<ViewContainer*>(editor->frame()->childAt(i))) box = c;
+        if (auto* c = dynamic_cast<ViewContainer*>(editor->frame()->childAt(i)))
+            box = c;
     ASSERT_NE(box, nullptr);
     GuiControl* inside = at("inside");
     EXPECT_TRUE(box->hasChild(inside));
@@ -341,7 +350,8 @@ protected:
 
 TEST_F(SkinDrops, ADroppedSkinRebuildsTheOpenEditor) {
     effect.setParameter(1, 0.75f);
-    for (int32_t i : {kM0, kM1}) editor->hideControl(i);
+    for (int32_t i : {kM0, kM1})
+        editor->hideControl(i);
     std::string skin = R"(<template background="bg"><display name="only" parameter="Gain" size="1,1,50,12"/>
                           <container name="c"/></template>)";
     std::string path = write("new.skin", skintest::encipher(skin, kSkinKey));
@@ -375,7 +385,8 @@ TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
         EXPECT_EQ(editor->frame()->childCount(), 7);
         EXPECT_NE(control<OptionMenu>(kMenu), nullptr);
         std::vector<std::string> expected;
-        if (c.box) expected.push_back(std::string(c.box) + "|TaveloDTSEncoder");
+        if (c.box)
+            expected.push_back(std::string(c.box) + "|TaveloDTSEncoder");
         EXPECT_EQ(boxTexts(), expected);
     }
     ws::DropData text;

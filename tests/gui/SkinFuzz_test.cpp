@@ -38,14 +38,45 @@ const char kSeedSkin[] = R"(<parameters><p name="Switch" max="1" step="1" style=
   </template>)";
 
 // Pieces that steer a mutation to the loader's bounds and the factory's kinds.
-const std::vector<std::string> kTokens = {
-    "<container>", "</container>", "<Container/>", "<template>", "</template>", "<parameters>", "</parameters>",
-    "<resources>", "<bitmap name=\"x\" id=\"65535\"/>", " nTracks=\"64\"", " size=\"-1,-1,-1,-1\"",
-    " size=\"32767,32767,0,0\"", " size=\"0,0,0,0\"", " parameter=\"Gain1\"", " group=\"g\"", " base=\"-1\"",
-    " alpha=\"nan\"", " style=\"noMouse\"", " id=\"2147483647\"", " fontsize=\"-5\"", "&amp;", "&#0;", "\0",
-    "<!DOCTYPE x>", "<knob/>", "<dial/>", "<LED/>", "<kickbutton/>", "<edit/>", "<textEdit/>", "<VSlider/>",
-    "<HSlider/>", "<MeterAnalog/>", "<Animation/>", "<AnimKnob_Log/>", "<knob_log/>", "<kickButton_old/>",
-    "<button/>", "<RollOverButton/>"};
+const std::vector<std::string> kTokens = {"<container>",
+                                          "</container>",
+                                          "<Container/>",
+                                          "<template>",
+                                          "</template>",
+                                          "<parameters>",
+                                          "</parameters>",
+                                          "<resources>",
+                                          "<bitmap name=\"x\" id=\"65535\"/>",
+                                          " nTracks=\"64\"",
+                                          " size=\"-1,-1,-1,-1\"",
+                                          " size=\"32767,32767,0,0\"",
+                                          " size=\"0,0,0,0\"",
+                                          " parameter=\"Gain1\"",
+                                          " group=\"g\"",
+                                          " base=\"-1\"",
+                                          " alpha=\"nan\"",
+                                          " style=\"noMouse\"",
+                                          " id=\"2147483647\"",
+                                          " fontsize=\"-5\"",
+                                          "&amp;",
+                                          "&#0;",
+                                          std::string(1, '\0'),
+                                          "<!DOCTYPE x>",
+                                          "<knob/>",
+                                          "<dial/>",
+                                          "<LED/>",
+                                          "<kickbutton/>",
+                                          "<edit/>",
+                                          "<textEdit/>",
+                                          "<VSlider/>",
+                                          "<HSlider/>",
+                                          "<MeterAnalog/>",
+                                          "<Animation/>",
+                                          "<AnimKnob_Log/>",
+                                          "<knob_log/>",
+                                          "<kickButton_old/>",
+                                          "<button/>",
+                                          "<RollOverButton/>"};
 
 std::string mutate(std::string s, std::mt19937& rng) {
     auto pick = [&](size_t n) { return n ? size_t(rng() % n) : 0; };
@@ -87,19 +118,22 @@ TEST_F(SkinFuzz, RandomAndMutatedSkinsBuildWithoutAFault) {
     for (int round = 0; round < 2000; ++round) {
         std::string plain = round % 10 == 0 ? std::string(rng() % 300, '\0') : mutate(kSeedSkin, rng);
         if (round % 10 == 0)
-            for (char& c : plain) c = char(rng());
+            for (char& c : plain)
+                c = char(rng());
         // most rounds under the skin key (a text reaches the parser), some as raw noise
         std::istringstream enciphered(round % 7 == 3 ? plain : skintest::encipher(plain, kSkinKey));
         std::stringstream deciphered;
         editor->decryptSkin(enciphered, deciphered);
         editor->buildFromSkin(deciphered, round % 3 == 0 ? SkinEditor::kSkinDropped : 0x0F);
-        if (editor->lastSkinError().empty() && editor->frame()->childCount() > 0) ++built;
+        if (editor->lastSkinError().empty() && editor->frame()->childCount() > 0)
+            ++built;
         ASSERT_LE(editor->recordCount(), SkinDescription::kMaxControls);
         ASSERT_LE(editor->frame()->childCount(), editor->recordCount());
         effect.setParameter(int32_t(rng() % 6), float(rng() % 100) / 100.0f);
         editor->setParameterOffset(int32_t(rng() % 4));
         editor->idle();
-        if (round % 50 == 0) ws::stage::reset();  // the box log grows otherwise
+        if (round % 50 == 0)
+            ws::stage::reset();  // the box log grows otherwise
     }
     editor->close();
     EXPECT_GT(built, 50) << "the mutations must still reach the build";

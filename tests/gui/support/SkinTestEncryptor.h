@@ -17,8 +17,10 @@ inline std::string encipher(const std::string& plain, const uint8_t* key, int ke
         uint8_t block[kCast256BlockBytes] = {};
         plain.copy(reinterpret_cast<char*>(block), kCast256BlockBytes, at);
         cast256::Block x = cast256::Block::read(block);
-        for (int q = 0; q < 6; ++q) x.forward(s, q);
-        for (int q = 6; q < 12; ++q) x.reverse(s, q);
+        for (int q = 0; q < 6; ++q)
+            x.forward(s, q);
+        for (int q = 6; q < 12; ++q)
+            x.reverse(s, q);
         x.write(block);
         out.append(reinterpret_cast<const char*>(block), kCast256BlockBytes);
     }
