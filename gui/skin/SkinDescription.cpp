@@ -133,8 +133,10 @@ void SkinDescription::startElement(const char* name, const char** attributes) {
     else if (is(parent(), "resources") && (is(name, "bitmap") || is(name, "cursor") || is(name, "icon")))
         readResource(name, attributes);
     else if (is(name, "template")) {
-        const char* background = attribute(attributes, "background");
-        background_.assign(background ? background : "", 0, sizeof ResourceRecord::name - 1);
+        char background[sizeof ResourceRecord::name];  // a resource name
+        const char* value = attribute(attributes, "background");
+        copyText(background, value ? value : "", "template background");
+        background_ = background;
     } else if (isControlPlace())
         readControl(name, attributes);
 }

@@ -172,6 +172,10 @@ const Case kCases[] = {
          EXPECT_EQ(std::string(d.controls()[0].style), std::string(127, 's'));
          EXPECT_STREQ(d.controls()[1].text, "after");
      }},
+    {"an overlong template background is reported too", "<template background=\"" + std::string(80, 'b') + "\"/>",
+     [](const SkinDescription&, const std::string& error) {
+         EXPECT_EQ(error, "template background longer than 63 bytes at line 1");
+     }},
     {"a truncated skin is refused", R"(<template><knob name="k"/>)",
      [](const SkinDescription&, const std::string& error) { EXPECT_NE(error, ""); }},
     {"a skin cut inside a tag is refused", R"(<template><knob name="k)",
