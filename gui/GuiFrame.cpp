@@ -83,6 +83,7 @@ bool GuiFrame::removeChild(GuiView* view, bool release) {
     auto it = std::find(children_.begin(), children_.end(), view);
     if (it == children_.end()) return true;
     children_.erase(it);
+    if (focusView_ == view) setFocusView(nullptr);  // no focus left on a view that may go now
     view->onRemoved(this);
     if (release) view->release();
     return true;

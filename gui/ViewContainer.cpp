@@ -56,6 +56,7 @@ void ViewContainer::unlink(ViewContainerNode* node, bool release) {
     (node->next ? node->next->previous : last_) = node->previous;
     GuiView* view = node->view;
     delete node;
+    if (frame_ && frame_->focusView() == view) frame_->setFocusView(nullptr);  // no focus left on a view that may go
     view->onRemoved(this);
     if (release) view->release();
     view->release();

@@ -18,13 +18,6 @@ constexpr uint32_t kFace = 0xD4D0C8;  // the system's button face
 
 class Buttons : public ControlFixture {
 protected:
-    // The bitmap's reference goes to the control; the creator's is given back.
-    struct Bitmap {
-        explicit Bitmap(int32_t id) : bitmap(new GuiBitmap(id)) {}
-        ~Bitmap() { bitmap->release(); }
-        operator GuiBitmap*() const { return bitmap; }
-        GuiBitmap* bitmap;
-    };
     uint32_t shownAt(int x, int y) {
         frame->drawViewNow(nullptr);
         return pixelAt(host, x, y);
@@ -32,7 +25,7 @@ protected:
 };
 
 TEST_F(Buttons, AKickButtonIsOnOnlyWhileHeldInsideAndAlwaysEndsAtZero) {
-    Bitmap strip(kPattern);
+    HeldBitmap strip(kPattern);
     auto* kick = add(new KickButton({10, 10, 16, 12}, &recorder, 7, 2, strip, {0, 0}));
     EXPECT_EQ(shownAt(10, 10), patternAt(0, 0)) << "off image at the source offset";
     drag({{0, 12, 11, 0}, {0, 12, 11, ws::stage::kLeft}, {120, 40, 40, ws::stage::kLeft},
@@ -53,7 +46,7 @@ TEST_F(Buttons, AKickButtonIsOnOnlyWhileHeldInsideAndAlwaysEndsAtZero) {
 
 // The left button goes up after 100 ms, Shift stays down until 300 ms.
 TEST_F(Buttons, ATwoBitmapKickButtonHoldsOnWhileAModifierIsDown) {
-    Bitmap off(kPattern), on(kRed);
+    HeldBitmap off(kPattern), on(kRed);
     auto* kick = add(new KickButton({10, 10, 16, 12}, &recorder, 1, 2, off, {0, 0}));
     auto* twoKick = add(new TwoBitmapKickButton({30, 10, 33, 12}, &recorder, 2, off, on, {0, 0}));
     struct Case {
@@ -73,7 +66,7 @@ TEST_F(Buttons, ATwoBitmapKickButtonHoldsOnWhileAModifierIsDown) {
 }
 
 TEST_F(Buttons, ATwoBitmapButtonShowsItsOffOrOnBitmapAndFlips) {
-    Bitmap off(kPattern), on(kRed);
+    HeldBitmap off(kPattern), on(kRed);
     auto* button = add(new TwoBitmapButton({10, 10, 13, 12}, &recorder, 3, off, on, {2, 1}));
     auto* half = add(new TwoBitmapButton({40, 10, 43, 12}, &recorder, 4, off, nullptr, {0, 0}));
     EXPECT_EQ(off.bitmap->refCount(), 3);
@@ -90,7 +83,7 @@ TEST_F(Buttons, ATwoBitmapButtonShowsItsOffOrOnBitmapAndFlips) {
 }
 
 TEST_F(Buttons, ARollOverButtonReportsOnlyAReleaseInside) {
-    Bitmap off(kPattern), offOver(kStripes), on(kRed), onOver(kStripes);
+    HeldBitmap off(kPattern), offOver(kStripes), on(kRed), onOver(kStripes);
     auto* button = add(new RollOverButton({10, 10, 13, 12}, &recorder, 5, off, offOver, on, onOver, kDrawPlain, 255));
     struct Case {
         const char* name;
@@ -118,7 +111,7 @@ TEST_F(Buttons, ARollOverButtonReportsOnlyAReleaseInside) {
 
 // The pattern's white pixel (1,1) over the cleared button face, by draw mode.
 TEST_F(Buttons, FourImageControlsDrawPlainlyTransparentlyOrBlended) {
-    Bitmap off(kPattern), offOver(kStripes), on(kRed), onOver(kStripes);
+    HeldBitmap off(kPattern), offOver(kStripes), on(kRed), onOver(kStripes);
     auto* button = add(new RollOverButton({10, 10, 16, 14}, &recorder, 5, off, offOver, on, onOver, kDrawPlain, 255));
     struct Case {
         BitmapDrawMode mode;

@@ -12,12 +12,7 @@
 
 namespace {
 
-constexpr int32_t kPattern = 1001, kRed = 1005, kBands = 1010;  // kBands: 64 bands of 20 rows
-// The band of the strip a pixel comes from, -1 for any other colour.
-int bandOf(uint32_t pixel) {
-    int k = int(pixel >> 16) / 4;
-    return pixel == (uint32_t(4 * k) << 16 | uint32_t(255 - 4 * k) << 8 | 128u) ? k : -1;
-}
+constexpr int32_t kPattern = 1001, kRed = 1005;
 
 class Knobs : public ControlFixture {
 protected:
@@ -191,7 +186,7 @@ TEST_F(Knobs, ALogKnobKeepsTravelPositionsLogarithmicInItsValue) {
 
 // A film strip of 20-row bands: frame k of 40 rows starts with band 2k.
 TEST_F(Knobs, FilmStripKnobsShowTheFrameOfTheirValue) {
-    GuiBitmap* strip = new GuiBitmap(kBands);
+    GuiBitmap* strip = new GuiBitmap(kBandStrip);
     ASSERT_EQ(strip->height(), 1280);
     auto* knob = add(new AnimKnob({10, 10, 14, 50}, &recorder, 1, 31, 40, strip, {0, 0}));
     auto* logKnob = add(new AnimatedLogKnob({60, 10, 64, 50}, &recorder, 2, 31, 40, strip, {0, 0}, 10.0f));

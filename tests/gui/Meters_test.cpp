@@ -12,11 +12,7 @@
 
 namespace {
 
-constexpr int32_t kPattern = 1001, kStripes = 1003, kBands = 1010;  // kBands: 64 bands of 20 rows
-int bandOf(uint32_t pixel) {
-    int k = int(pixel >> 16) / 4;
-    return pixel == (uint32_t(4 * k) << 16 | uint32_t(255 - 4 * k) << 8 | 128u) ? k : -1;
-}
+constexpr int32_t kPattern = 1001, kStripes = 1003;
 
 class Meters : public ControlFixture {
 protected:
@@ -24,17 +20,10 @@ protected:
         frame->drawViewNow(nullptr);
         return pixelAt(host, x, y);
     }
-    // Each control holds its own reference of the bitmap.
-    struct Bitmap {
-        explicit Bitmap(int32_t id) : bitmap(new GuiBitmap(id)) {}
-        ~Bitmap() { bitmap->release(); }
-        operator GuiBitmap*() const { return bitmap; }
-        GuiBitmap* bitmap;
-    };
 };
 
 TEST_F(Meters, AMovieBitmapShowsTheFrameItsValuePicks) {
-    Bitmap strip(kBands);
+    HeldBitmap strip(kBandStrip);
     auto* movie = add(new MovieBitmap({10, 10, 14, 30}, &recorder, 1, 11, 20, strip, {0, 0}));
     auto* shifted = add(new MovieBitmap({20, 10, 24, 30}, &recorder, 1, 11, 20, strip, {0, 20}));
     struct Case {
@@ -52,7 +41,7 @@ TEST_F(Meters, AMovieBitmapShowsTheFrameItsValuePicks) {
 
 // Four frames, 20 rows apart.
 TEST_F(Meters, AnAnimationRunsAfterAClickAndItsStepsWrapWithinTheStrip) {
-    Bitmap strip(kBands);
+    HeldBitmap strip(kBandStrip);
     auto* animation = add(new Animation({10, 10, 14, 30}, &recorder, 1, 4, 20, strip, {0, 0}));
     fillHost(kBlueColor);
     EXPECT_EQ(shownAt(10, 10), 0x0000FFu) << "stopped: nothing drawn";
@@ -79,7 +68,7 @@ TEST_F(Meters, AnAnimationRunsAfterAClickAndItsStepsWrapWithinTheStrip) {
 }
 
 TEST_F(Meters, AnLedMeterFallsByItsDecayPerDrawAndLightsWholeSegments) {
-    Bitmap lit(kStripes);  // 10 pixels wide
+    HeldBitmap lit(kStripes);  // 10 pixels wide
     auto* meter = add(new MeterLED({10, 10, 20, 18}, lit, nullptr, 10, kMeterHorizontal));
     EXPECT_EQ(meter->listener(), nullptr);
     EXPECT_EQ(meter->tag(), 0);
@@ -102,7 +91,7 @@ TEST_F(Meters, AnLedMeterFallsByItsDecayPerDrawAndLightsWholeSegments) {
     frame->drawViewNow(nullptr);
     EXPECT_NEAR(meter->shownLevel(), 0.8f, 1e-6) << "it rises at once";
 
-    Bitmap dim(kPattern);
+    HeldBitmap dim(kPattern);
     auto* vertical = add(new MeterLED({40, 50, 46, 42}, lit, dim, 4, 0));
     vertical->setValue(0.5f);
     vertical->setPreviousValue(0.5f);
@@ -117,7 +106,7 @@ TEST_F(Meters, AnLedMeterFallsByItsDecayPerDrawAndLightsWholeSegments) {
 }
 
 TEST_F(Meters, ANeedleMeterHasItsPivotBelowTheFaceAndLimitedSpeeds) {
-    Bitmap face(kPattern);
+    HeldBitmap face(kPattern);
     auto* meter = add(new NeedleMeter({10, 10, 110, 70}, face, 7, 8));
     EXPECT_EQ(face.bitmap->refCount(), 2) << "the meter holds its face";
     EXPECT_FLOAT_EQ(meter->radius(), 56.5f);

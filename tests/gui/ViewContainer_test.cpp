@@ -199,7 +199,10 @@ TEST_F(Containers, ChildrenHoldAReferenceUntilTheyAreRemoved) {
     EXPECT_EQ(container->childAt(1), dropped);
     EXPECT_EQ(container->childAt(2), nullptr) << "an index equal to the count";
     EXPECT_EQ(container->childAt(-1), nullptr);
+    frame->setFocusView(kept);
     container->removeChild(kept, false);
+    EXPECT_EQ(frame->focusView(), nullptr) << "a removed child keeps no focus";
+    EXPECT_EQ(kept->focusOuts, 1);
     EXPECT_EQ(kept->refCount(), 1) << "the creator's reference stays";
     EXPECT_EQ(kept->removals, 1);
     EXPECT_FALSE(container->hasChild(kept));
@@ -218,7 +221,9 @@ TEST_F(Containers, ChildrenHoldAReferenceUntilTheyAreRemoved) {
     EXPECT_TRUE(container->hasOffscreen()) << "made when the container was attached";
     container->setBounds({0, 0, 30, 20});
     EXPECT_TRUE(container->hasOffscreen()) << "remade at the new size";
+    frame->setFocusView(container);
     frame->removeChild(container, false);
+    EXPECT_EQ(frame->focusView(), nullptr) << "the frame keeps no focus on a removed child either";
     EXPECT_FALSE(container->hasOffscreen()) << "gone with the removal";
     container->release();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FakeHost.h"
+#include "GuiBitmap.h"
 #include "GuiControl.h"
 #include "GuiFixture.h"
 #include "ProbeViews.h"
@@ -25,6 +26,25 @@ struct ValueRecorder : ControlListener {
     std::vector<GuiControl*> controls;
     std::vector<float> values;
 };
+
+// A bitmap resource of the test program; the creator's reference is given back at the end of the scope,
+// each control holds its own.
+struct HeldBitmap {
+    explicit HeldBitmap(int32_t id) : bitmap(new GuiBitmap(id)) {}
+    ~HeldBitmap() { bitmap->release(); }
+    HeldBitmap(const HeldBitmap&) = delete;
+    HeldBitmap& operator=(const HeldBitmap&) = delete;
+    operator GuiBitmap*() const { return bitmap; }
+    GuiBitmap* bitmap;
+};
+
+// Resource 1010 of the test program is a strip of 64 bands of 20 rows, band k in (4k, 255 - 4k, 128).
+inline constexpr int32_t kBandStrip = 1010;
+// The band a pixel comes from, -1 for any other colour.
+inline int bandOf(uint32_t pixel) {
+    int k = int(pixel >> 16) / 4;
+    return pixel == (uint32_t(4 * k) << 16 | uint32_t(255 - 4 * k) << 8 | 128u) ? k : -1;
+}
 
 // An editor whose frame covers the host window.
 class HostedEditor : public GuiEditor {
