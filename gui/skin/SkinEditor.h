@@ -173,6 +173,7 @@ private:
     void warnOnceWithoutQpxParameters();
     void showAllControls();
     void takeSkin(int32_t parts);
+    int32_t refuseSkin(const char* why);
     void placeBuiltControl(int32_t index);
     // The container that holds record index's control; null: the frame.
     ViewContainer* containerOf(int32_t index) const;

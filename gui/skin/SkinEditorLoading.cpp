@@ -84,9 +84,9 @@ int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
     try {
         description_->parse(skin);
     } catch (const std::exception& e) {
-        lastSkinError_ = e.what();
-        assertBox(false, "Error 21", "TaveloDTSEncoder");
-        return 0;
+        return refuseSkin(e.what());
+    } catch (...) {
+        return refuseSkin("unknown error");
     }
     lastSkinError_.clear();
     showAllControls();  // hidden controls go with the others, before the records change
@@ -97,6 +97,13 @@ int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
         frame_->setNeedsRedraw(true);
         redrawNow();
     }
+    return 0;
+}
+
+// A skin that did not parse changes nothing.
+int32_t SkinEditor::refuseSkin(const char* why) {
+    lastSkinError_ = why;
+    assertBox(false, "Error 21", "TaveloDTSEncoder");
     return 0;
 }
 
