@@ -83,6 +83,7 @@ bool GuiFrame::removeChild(GuiView* view, bool release) {
     auto it = std::find(children_.begin(), children_.end(), view);
     if (it == children_.end()) return true;
     children_.erase(it);
+    if (focusView_ == view) setFocusView(nullptr);  // no focus left on a view that may go now
     view->onRemoved(this);
     if (release) view->release();
     return true;
@@ -318,6 +319,7 @@ intptr_t GuiFrame::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     case ws::kMsgRButtonDown:
     case ws::kMsgMButtonDown: click(lParam); return 0;
     case ws::kMsgCtlColorEdit: return colorEditWindow(reinterpret_cast<ws::DC>(wParam), lParam);
+    case ws::kMsgMouseWheel: turnWheel(wParam); return 0;
     default: return ws::defaultWindowProc(window_, message, wParam, lParam);
     }
 }
@@ -342,6 +344,14 @@ void GuiFrame::click(intptr_t lParam) {
         mouseDown(context, {int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF)});
     }
     ws::releaseDC(window_, dc);
+    if (editor) editor->leaveEvent();  // may delete this frame
+}
+
+// The wheel's distance in notches (120 per notch in the high word), to the view under the mouse.
+void GuiFrame::turnWheel(uintptr_t wParam) {
+    GuiEditor* editor = editor_;
+    if (editor) editor->enterEvent();
+    wheel(nullptr, {0, 0}, static_cast<int16_t>((wParam >> 16) & 0xFFFF) / 120.0f);
     if (editor) editor->leaveEvent();  // may delete this frame
 }
 

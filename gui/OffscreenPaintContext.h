@@ -14,6 +14,8 @@ public:
     // Copies rect's size from the source point to rect in the target (shifted by its offset).
     void copyTo(PaintContext& target, const GuiRect& rect, const GuiPoint& source);
 
+    // False when the memory bitmap could not be made (nothing drawn into it shows).
+    bool isValid() const { return bitmap_ != nullptr; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }
 

@@ -134,6 +134,10 @@ int32_t PaintContext::defaultFontSize(int32_t fontId) {
     return fontId >= 0 && fontId <= kSymbolFontId ? kFontTable[size_t(fontId)].defaultSize : -1;
 }
 
+ws::FontDesc PaintContext::fontDescription(int32_t fontId, int32_t size, int32_t style) {
+    return describeFont(fontId >= 0 && fontId <= kSymbolFontId ? fontId : 0, size, style);
+}
+
 void PaintContext::setFont(int32_t fontId, int32_t size, int32_t style) {
     if (fontId < 0 || fontId > kSymbolFontId) fontId = 0;
     if (size == 0) size = kFontTable[size_t(fontId)].defaultSize;

@@ -29,6 +29,8 @@ public:
     void drawText(const char* text, const GuiRect& rect, bool opaque, TextAlign align);
     // The default size of font ids 0 to 7; -1 for other ids.
     static int32_t defaultFontSize(int32_t fontId);
+    // The font setFont makes for an id (0 to 7), a size in pixels and FontStyle bits.
+    static ws::FontDesc fontDescription(int32_t fontId, int32_t size, int32_t style);
 
     // The current buttons and modifiers (ButtonState bits); swapped buttons are honoured.
     static int32_t mouseButtons();
@@ -37,6 +39,9 @@ public:
     void mouseLocation(GuiPoint& out) const;
 
     void setOffset(int32_t x, int32_t y) { offsetX_ = x, offsetY_ = y; }
+    // The screen point that mouseLocation measures from.
+    void setWindowOrigin(const GuiPoint& origin) { originX_ = origin.x, originY_ = origin.y; }
+    GuiPoint windowOrigin() const { return {originX_, originY_}; }
     GuiPoint offset() const { return {offsetX_, offsetY_}; }
     ws::DC dc() const { return dc_; }
     ws::Window window() const { return window_; }

@@ -52,3 +52,44 @@ void GuiControl::drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiR
     else
         bitmap.draw(context, rect, source);
 }
+
+bool GuiControl::mouseInside(PaintContext& context) const {
+    GuiPoint where;
+    context.mouseLocation(where);
+    return GuiView::contains(where);
+}
+
+void GuiControl::holdMomentarily(PaintContext& context, float old, bool (*held)()) {
+    if (frame_) frame_->beginEdit(tag_);
+    do {
+        value_ = mouseInside(context) ? (old == 0.0f ? 1.0f : 0.0f) : old;
+        if (needsRedraw()) tellListener(&context);
+        idle();
+    } while (held());
+    if (frame_) frame_->endEdit(tag_);
+}
+
+void GuiControl::setValueAndReport(PaintContext* context, float value) {
+    float old = value_;
+    value_ = value;
+    clampValue();
+    if (value_ != old) tellListener(context);
+}
+
+int32_t GuiControl::stepByKey(const KeyRecord& key) {
+    float step = (key.modifiers & 1) ? wheelStep_ * 0.1f : wheelStep_;
+    switch (key.virtualKey) {
+    case 11:
+    case 14: setValueAndReport(nullptr, value_ - step); return 1;
+    case 12:
+    case 13: setValueAndReport(nullptr, value_ + step); return 1;
+    default: return -1;
+    }
+}
+
+bool GuiControl::stepByWheel(PaintContext* context, float distance) {
+    if (!acceptsMouse()) return false;
+    float step = (PaintContext::mouseButtons() & kShiftKey) ? wheelStep_ * 0.1f : wheelStep_;
+    setValueAndReport(context, value_ + distance * step);
+    return true;
+}

@@ -44,6 +44,18 @@ protected:
     // A mouse handler goes on only for an accepting control under the left button.
     bool takesLeftClick() const;
     void tellListener(PaintContext* context);
+    // The current mouse location of the context lies within the bounds, edges inclusive.
+    bool mouseInside(PaintContext& context) const;
+    // A momentary press between begin and end of an edit: the inverse of old while the mouse is
+    // inside, old outside, each change reported, until held() turns false.
+    void holdMomentarily(PaintContext& context, float old, bool (*held)());
+    // Arrow keys (virtual keys 11 and 14 down, 12 and 13 up) step the value by the wheel step, a tenth
+    // of it with modifier bit 1; 1 when handled, -1 for other keys.
+    int32_t stepByKey(const KeyRecord& key);
+    // distance wheel steps (a tenth of a step each with Shift); false for a control that takes no mouse.
+    bool stepByWheel(PaintContext* context, float distance);
+    // Sets the value and reports it when it changed.
+    void setValueAndReport(PaintContext* context, float value);
     // Draws the bitmap to the bounds from the point, transparently for a transparent control.
     void drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiRect& rect, const GuiPoint& source);
 

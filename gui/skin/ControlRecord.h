@@ -14,6 +14,7 @@ struct ControlRecord {
     int32_t container = -1;           // below 0: the frame
     int32_t handleOverId = -1, backgroundOverId = -1;
     float extra1 = 0.0f, extra2 = 0.0f;
+    char group[64] = {};
     char text[64] = {};
     char kind[64] = {};
     char style[128] = {};

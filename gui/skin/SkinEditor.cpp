@@ -4,15 +4,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "Knob.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
 #include "ParameterModel.h"
 #include "PluginEffect.h"
+#include "SkinDescription.h"
+#include "SkinKeys.h"
+#include "Slider.h"
 #include "SplashControl.h"
+#include "TextEdit.h"
 #include "ToggleButton.h"
+#include "ValueTextEdit.h"
+#include "ViewContainer.h"
 
 namespace {
 
@@ -72,8 +80,11 @@ void editorStringToText(const char* source, char* text, void* control) {
 SkinEditor::SkinEditor(PluginEffect* effect, ParameterModel* model, const int32_t* skinIds)
     : GuiEditor(effect), plugin_(effect), model_(model), hasSkin_(skinIds != nullptr) {
     if (skinIds) std::copy(skinIds, skinIds + 3, skinIds_);
+    setSkinKey(kSkinKey);
     if (effect) effect->setEditor(this);
 }
+
+void SkinEditor::setSkinKey(const uint8_t key[16]) { std::memcpy(skinKey_, key, sizeof skinKey_); }
 
 SkinEditor::~SkinEditor() = default;
 
@@ -81,8 +92,16 @@ GuiControl* SkinEditor::controlAt(int32_t index) const {
     return index >= 0 && index < recordCount() ? controls_[size_t(index)] : nullptr;
 }
 
-void SkinEditor::close() {
+const ControlRecord* SkinEditor::recordAt(int32_t index) const {
+    return index >= 0 && index < recordCount() ? &records_[size_t(index)] : nullptr;
+}
+
+void SkinEditor::showAllControls() {
     for (int32_t i = 0; i < recordCount(); ++i) showControl(i);
+}
+
+void SkinEditor::close() {
+    showAllControls();
     built_ = false;
     // A skin editor loads its bitmaps at every open; an editor without a skin keeps them.
     if (hasSkin_) bitmaps_.clear();
@@ -146,6 +165,7 @@ void SkinEditor::onControlChange(PaintContext* context, GuiControl* control) {
     const ControlRecord& r = records_[size_t(tag)];
     if (r.parameter < 0) return;
     int32_t p = parameterOf(r);
+    if (p >= model_->count()) return;  // a track offset past the effect's parameters
     float value = valueToSend(r, p, control->value());
     if (p > m_nQpxParameters)
         plugin_->setParameter(p, value);
@@ -190,16 +210,33 @@ bool SkinEditor::setControl(int32_t index, GuiControl* control) {
     return true;
 }
 
+// A control in a container is hidden from and shown in its container, never moved to the frame.
 void SkinEditor::hideControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (control && frame_ && frame_->hasChild(control)) frame_->removeChild(control, false);
+    if (!control || !frame_) return;
+    if (ViewContainer* box = containerOf(index)) {
+        if (box->hasChild(control)) box->removeChild(control, false);
+    } else if (frame_->hasChild(control)) {
+        frame_->removeChild(control, false);
+    }
 }
 
 void SkinEditor::showControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (!control || !frame_ || frame_->hasChild(control)) return;
-    frame_->addChild(control);
+    if (!control || !frame_) return;
+    ViewContainer* box = containerOf(index);
+    if (box ? box->hasChild(control) : frame_->hasChild(control)) return;
+    if (box)
+        box->addChild(control);
+    else
+        frame_->addChild(control);
     control->setNeedsRedraw(true);
+}
+
+ViewContainer* SkinEditor::containerOf(int32_t index) const {
+    const ControlRecord* r = recordAt(index);
+    return r && r->container >= 0 && r->container < int32_t(containers_.size()) ? containers_[size_t(r->container)]
+                                                                                : nullptr;
 }
 
 void SkinEditor::setParameterOffset(int32_t offset) {
@@ -233,6 +270,65 @@ void SkinEditor::addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32
     if (place(button) && out) *out = button;
 }
 
+void SkinEditor::addKnob(Knob** out, const GuiRect& bounds, int32_t tag, int32_t handleId) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* knob = new Knob(bounds, this, tag, bitmaps_.defaultBitmap(), bitmaps_.bitmapById(handleId),
+                          {bounds.left, bounds.top});
+    if (place(knob) && out) *out = knob;
+}
+
+void SkinEditor::addKnobWithBackground(Knob** out, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag,
+                                       int32_t handleId, int32_t backgroundId) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap* background = backgroundId == -1 ? bitmaps_.defaultBitmap() : bitmaps_.bitmapById(backgroundId);
+    auto* knob = new Knob({x, y, x + width, y + height}, this, tag, background, bitmaps_.bitmapById(handleId), {x, y});
+    if (place(knob) && out) *out = knob;
+}
+
+void SkinEditor::addAnimKnob(AnimKnob** out, const GuiRect& bounds, int32_t tag, GuiBitmap* bitmap,
+                             const GuiPoint& source, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    int32_t height = bounds.bottom - bounds.top;
+    int32_t frames = height > 0 && bitmap ? bitmap->height() / height : 0;  // no frames in an empty strip
+    auto* knob = new AnimKnob(bounds, this, tag, frames, height, bitmap, source);
+    knob->setTransparent(true);
+    if ((!add || place(knob)) && out) *out = knob;
+}
+
+// A factory slider: transparent handle, no jump to a click; placed only with add. False when it went.
+bool SkinEditor::finishFactorySlider(SliderBase* slider, bool add) {
+    slider->setHandleTransparent(true);
+    slider->setJumpToClick(false);
+    return !add || place(slider);
+}
+
+void SkinEditor::addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                   int32_t backgroundId, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
+    int32_t travel = bitmaps_.heightById(backgroundId);
+    auto* slider = new VerticalSlider({x, y, x + bitmaps_.widthById(handleId), y + travel}, this, tag, y,
+                                      y + travel - bitmaps_.heightById(handleId), handle, background, {0, 0},
+                                      kSliderMinBottom);
+    if (finishFactorySlider(slider, add) && out) *out = slider;
+}
+
+void SkinEditor::addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
+                                     int32_t backgroundId, bool add) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
+    int32_t travel = bitmaps_.widthById(backgroundId);
+    auto* slider = new HorizontalSlider({x, y, x + travel, y + bitmaps_.heightById(handleId)}, this, tag, x,
+                                        x + travel - bitmaps_.widthById(handleId), handle, background, {0, 0},
+                                        kSliderMinLeft);
+    if (finishFactorySlider(slider, add) && out) *out = slider;
+}
+
 void SkinEditor::addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*)) {
     if (out) *out = nullptr;
     if (!frame_) return;
@@ -251,6 +347,24 @@ void SkinEditor::addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, 
     display->setValueToTextWithData(editorValueToText, display);
     if (add && !place(display)) return;
     if (out) *out = display;
+}
+
+void SkinEditor::addValueTextEdit(ValueTextEdit** out, const GuiRect& bounds, int32_t tag) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* edit = new ValueTextEdit(bounds, this, tag, nullptr, nullptr, 0);
+    edit->setFontId(kFactoryFontId);
+    edit->setValueToTextWithData(editorValueToText, edit);
+    if (place(edit) && out) *out = edit;
+}
+
+void SkinEditor::addTextEdit(TextEdit** out, const GuiRect& bounds, int32_t tag) {
+    if (out) *out = nullptr;
+    if (!frame_) return;
+    auto* edit = new TextEdit(bounds, this, tag, nullptr, nullptr, 0);
+    edit->setFontId(kFactoryFontId);
+    edit->setStringToTextWithData(editorStringToText, edit);
+    if (place(edit) && out) *out = edit;
 }
 
 void SkinEditor::addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,

@@ -44,9 +44,13 @@ using WindowProc = intptr_t (*)(Window, uint32_t message, uintptr_t wParam, intp
 // Window messages.
 enum : uint32_t {
     kMsgDestroy = 0x0002,
+    kMsgSetFocus = 0x0007,
+    kMsgKillFocus = 0x0008,
+    kMsgSetFont = 0x0030,
     kMsgPaint = 0x000F,
     kMsgKeyDown = 0x0100,
     kMsgKeyUp = 0x0101,
+    kMsgChar = 0x0102,
     kMsgCtlColorEdit = 0x0133,
     kMsgMouseMove = 0x0200,
     kMsgLButtonDown = 0x0201,
@@ -58,6 +62,9 @@ enum : uint32_t {
     kMsgMouseWheel = 0x020A,
     kMsgUser = 0x0400,
 };
+// Virtual keys of key messages that edit fields know.
+enum : int32_t { kVkBack = 0x08, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25,
+                 kVkRight = 0x27, kVkDelete = 0x2E };
 // Packs a client point as the mouse messages carry it (x low 16 bits, y high 16 bits).
 constexpr intptr_t pointParam(int32_t x, int32_t y) { return intptr_t((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
 
@@ -106,6 +113,29 @@ WS_API Window windowAt(Point screen);
 enum : int32_t { kMetricDialogFrameHeight = 8, kMetricSwapButton = 23 };
 WS_API int32_t systemMetric(int32_t metric);
 
+// ---- edit fields and keyboard focus ----
+// The window system's one-line edit field: a child window of this class with the text as title.
+// It asks its parent for colours with kMsgCtlColorEdit (wParam: its device context, lParam: itself;
+// the answer is the background brush), draws in the font kMsgSetFont gives it (wParam: the font),
+// shows a caret while it has the focus and takes kMsgChar (typing, backspace) and kMsgKeyDown
+// (left, right, home, end, delete).
+inline constexpr const char* kEditClass = "EDIT";
+enum : uint32_t { kEditLeft = 0x0, kEditCenter = 0x1, kEditRight = 0x2, kEditAutoHScroll = 0x80 };
+enum : uint32_t {
+    kEditSetSelection = 0x00B1,  // wParam first, lParam end (-1: the end of the text)
+    kEditLimitText = 0x00C5,     // wParam: the most characters
+    kEditSetMargins = 0x00D3,    // lParam: left margin in the low 16 bits, right in the high 16
+};
+WS_API std::string windowText(Window window);
+WS_API bool setWindowText(Window window, const char* text);
+// The window that gets typed keys. The window losing the focus gets kMsgKillFocus, the new one
+// kMsgSetFocus; answers the previous focus window.
+WS_API Window setFocus(Window window);
+WS_API Window focusWindow();
+// Replaces the window's procedure; answers the one it had (its class's until replaced).
+WS_API WindowProc setWindowProc(Window window, WindowProc proc);
+WS_API intptr_t callWindowProc(WindowProc proc, Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 // ---- painting ----
 // Adds the area (client coordinates; null: the whole client area) to the window's update region.
 WS_API void invalidate(Window window, const Rect* area);
@@ -143,6 +173,9 @@ enum : int32_t { kKeyLButton = 0x01, kKeyRButton = 0x02, kKeyMButton = 0x04, kKe
 WS_API bool isKeyDown(int32_t key);
 WS_API Point cursorPosition();
 WS_API uint32_t doubleClickTime();
+// The system's colours by index; kColorButtonFace is the face of push buttons.
+enum : int32_t { kColorButtonFace = 15 };
+WS_API Color systemColor(int32_t index);
 enum CursorId : int32_t { kCursorArrow, kCursorWait, kCursorSizeWE, kCursorSizeNS, kCursorSizeAll, kCursorSizeNESW, kCursorSizeNWSE };
 WS_API Cursor systemCursor(CursorId id);
 // Answers the previous cursor.
@@ -282,6 +315,14 @@ WS_API void setWatchdogPolls(int32_t polls);
 WS_API int32_t watchdogTrips();
 
 WS_API void setSwappedButtons(bool swapped);
+// The double-click time the system reports (500 ms after reset).
+WS_API void setDoubleClickTime(uint32_t milliseconds);
+// Types the text into the focus window (one kMsgChar per byte) and presses a virtual key there
+// (kMsgKeyDown); false without a focus window.
+WS_API bool typeText(const char* text);
+WS_API bool pressKey(int32_t virtualKey);
+// Turns the wheel by distance notches over the window under the screen point (the message is dispatched at once).
+WS_API bool wheel(Point screen, float distance);
 WS_API void setAlphaBlendAvailable(bool available);
 WS_API void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook);
 // Drags data over the window's drop target and drops it at the screen point; answers the effect.
@@ -327,6 +368,8 @@ WS_API int32_t pumpX11(int32_t timeoutMs);
 // Synthetic pointer input through the XTest extension.
 WS_API bool x11FakeMotion(Point screen);
 WS_API bool x11FakeButton(int32_t button, bool press);
+// A key by its X keysym (for Latin-1 characters the character's code).
+WS_API bool x11FakeKey(uint32_t keysym, bool press);
 // The window's pixels as the X server shows them (XGetImage).
 WS_API std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height);
 WS_API int32_t x11ErrorCount();

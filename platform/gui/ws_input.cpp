@@ -70,7 +70,7 @@ Point cursorPosition() {
     return state().cursor;
 }
 
-uint32_t doubleClickTime() { return 500; }
+uint32_t doubleClickTime() { return state().doubleClickTime; }
 
 Cursor systemCursor(CursorId id) {
     return id >= kCursorArrow && id <= kCursorSizeNWSE ? &kCursors[id] : nullptr;
@@ -120,6 +120,7 @@ void reset() {
     s.heldPolls = 0;
     s.watchdogTrips = 0;
     s.swapped = false;
+    s.doubleClickTime = 500;
     s.alphaBlend = true;
     s.cursorShape = nullptr;
     s.popupHook = nullptr;

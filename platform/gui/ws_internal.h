@@ -27,6 +27,7 @@ struct WindowRec {
     cairo_surface_t* store = nullptr;  // top-level windows only
     DropTarget* dropTarget = nullptr;
     unsigned long xWindow = 0;
+    WindowProc proc = nullptr;  // replaces the class's procedure when set
 };
 
 enum class ObjectKind { Bitmap, Pen, Brush, Font };
@@ -86,12 +87,14 @@ struct State {
     int32_t heldPolls = 0;
     int32_t watchdogTrips = 0;
     bool swapped = false;
+    uint32_t doubleClickTime = 500;
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
     std::vector<stage::TextDraw> textLog;
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
+    uintptr_t focus = 0;
 };
 
 State& state();
@@ -109,6 +112,10 @@ void presentWindow(WindowRec* top);
 // The face of a font description (Liberation or DejaVu files; cairo's sans when they are missing).
 cairo_font_face_t* fontFace(const FontDesc& desc);
 uint32_t currentButtons();
+// The advance width of the text in the font, in pixels.
+int32_t textWidth(const FontDesc& font, const std::string& text);
+// The top-level window's focus window, null when the focus is elsewhere.
+Window focusIn(WindowRec* top);
 
 // X11 side (ws_x11.cpp): no-ops while no display is connected.
 namespace x11 {

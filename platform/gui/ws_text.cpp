@@ -99,6 +99,18 @@ int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint
     return static_cast<int32_t>(std::ceil(fe.ascent + fe.descent));
 }
 
+int32_t textWidth(const FontDesc& font, const std::string& text) {
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    cairo_set_font_face(cr, fontFace(font));
+    cairo_set_font_size(cr, font.height != 0 ? std::abs(font.height) : 12.0);
+    cairo_text_extents_t te;
+    cairo_text_extents(cr, text.c_str(), &te);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    return static_cast<int32_t>(std::lround(te.x_advance));
+}
+
 std::vector<stage::TextDraw> stage::textLog() { return state().textLog; }
 
 }  // namespace ws

@@ -160,6 +160,7 @@ bool destroyWindow(Window window) {
             cairo_surface_destroy(gone->store);
         }
         std::erase_if(s.posted, [id](const Message& m) { return reinterpret_cast<uintptr_t>(m.window) == id; });
+        if (s.focus == id) s.focus = 0;
         s.windows.erase(id);
     }
     return true;
@@ -293,6 +294,7 @@ bool postMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t lPa
 intptr_t sendMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     WindowRec* w = findWindow(window);
     if (!w) return 0;
+    if (w->proc) return w->proc(window, message, wParam, lParam);
     auto cls = state().classes.find(w->cls);
     if (cls == state().classes.end()) return defaultWindowProc(window, message, wParam, lParam);
     return cls->second.proc(window, message, wParam, lParam);

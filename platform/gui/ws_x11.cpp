@@ -2,6 +2,7 @@
 // pointer state from the server, synthetic input through XTest and screenshots with XGetImage.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
@@ -64,10 +65,34 @@ void handleButton(WindowRec* top, const XButtonEvent& e, bool press) {
     }
 }
 
+// The virtual keys an edit field knows; other keys keep their keysym's low byte.
+uintptr_t virtualKeyOf(KeySym sym) {
+    switch (sym) {
+    case XK_Return:
+    case XK_KP_Enter: return kVkReturn;
+    case XK_BackSpace: return kVkBack;
+    case XK_Escape: return kVkEscape;
+    case XK_Delete: return kVkDelete;
+    case XK_Left: return kVkLeft;
+    case XK_Right: return kVkRight;
+    case XK_Home: return kVkHome;
+    case XK_End: return kVkEnd;
+    default: return uintptr_t(sym & 0xFF);
+    }
+}
+
+// Keys go to the focus window inside the top-level window when there is one: the key, then the
+// character it types.
 void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
     char text[8] = {};
     KeySym sym = 0;
     int n = XLookupString(&e, text, sizeof text, &sym, nullptr);
+    if (Window focus = focusIn(top)) {
+        postMessage(focus, press ? kMsgKeyDown : kMsgKeyUp, virtualKeyOf(sym), 0);
+        auto c = static_cast<uint8_t>(text[0]);
+        if (press && n > 0 && (c >= 32 || c == kVkBack)) postMessage(focus, kMsgChar, c, 0);
+        return;
+    }
     postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), n > 0 ? text[0] : 0);
 }
 
@@ -81,6 +106,14 @@ void handleEvent(XEvent& e) {
     case MotionNotify: postMouse(top, e.xmotion.x, e.xmotion.y, kMsgMouseMove, 0); break;
     case KeyPress: handleKey(top, e.xkey, true); break;
     case KeyRelease: handleKey(top, e.xkey, false); break;
+    case FocusOut:  // the window lost the keyboard: so does its edit field (told when the message is dispatched)
+        if (e.xfocus.mode == NotifyNormal && e.xfocus.detail != NotifyInferior && e.xfocus.detail != NotifyPointer) {
+            if (Window focus = focusIn(top)) {
+                state().focus = 0;
+                postMessage(focus, kMsgKillFocus, 0, 0);
+            }
+        }
+        break;
     case ConfigureNotify: top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(), e.xconfigure.y + top->rect.height()}; break;
     case ClientMessage:  // the window manager's close button
         if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(xs().display, "WM_DELETE_WINDOW", False))
@@ -110,7 +143,7 @@ bool createWindow(WindowRec* top) {
     ::Window w = XCreateSimpleWindow(d, RootWindow(d, screen), top->rect.left, top->rect.top, top->rect.width(),
                                      top->rect.height(), 0, BlackPixel(d, screen), WhitePixel(d, screen));
     XSelectInput(d, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                           KeyReleaseMask | StructureNotifyMask);
+                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XStoreName(d, w, top->title.c_str());
     Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &closeRequest, 1);
@@ -239,6 +272,15 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
     *width = image->width, *height = image->height;
     XDestroyImage(image);
     return out;
+}
+
+bool x11FakeKey(uint32_t keysym, bool press) {
+    Display* d = xs().display;
+    KeyCode code = d ? XKeysymToKeycode(d, keysym) : 0;
+    if (!code) return false;
+    bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+    XSync(d, False);
+    return ok;
 }
 
 int32_t x11ErrorCount() { return xs().errors; }

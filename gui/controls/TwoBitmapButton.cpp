@@ -1,0 +1,39 @@
+// The two-bitmap switch and kick button.
+#include "TwoBitmapButton.h"
+
+#include "GuiBitmap.h"
+
+TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
+                                 GuiBitmap* onBitmap, const GuiPoint& source)
+    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {
+    if (onBitmap_) onBitmap_->addRef();
+}
+
+TwoBitmapButton::~TwoBitmapButton() {
+    if (onBitmap_) onBitmap_->release();
+}
+
+void TwoBitmapButton::draw(PaintContext& context) {
+    if (background_ && onBitmap_) {
+        if (value_ == 0.0f)
+            drawBitmap(*background_, context, bounds_, source_);
+        else
+            drawBitmap(*onBitmap_, context, bounds_, {0, 0});
+    }
+    setNeedsRedraw(false);
+}
+
+void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
+    if (!takesLeftClick()) return;
+    value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
+    draw(context);
+    tellListener(&context);
+}
+
+void TwoBitmapKickButton::mouseDown(PaintContext& context, const GuiPoint&) {
+    if (!takesLeftClick()) return;
+    float old = value_;
+    holdMomentarily(context, old, [] { return PaintContext::mouseButtons() != 0; });
+    value_ = 0.0f;
+    tellListener(&context);
+}

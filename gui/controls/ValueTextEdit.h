@@ -1,0 +1,49 @@
+// A text edit for numbers: its value is read from its text ("12,5" reads as 12.5), clamped to its
+// range; it can be dragged up and down with the mouse.
+#pragma once
+
+#include "TextEdit.h"
+
+// Reads a number with ',' or '.' as the decimal mark; 0 when there is none.
+float textToFloat(const char* text);
+
+class ValueTextEdit : public TextEdit {
+public:
+    ValueTextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text, GuiBitmap* background,
+                  uint32_t style);
+
+    void draw(PaintContext& context) override;
+    void mouseDown(PaintContext& context, const GuiPoint& point) override;
+    void focusOut(PaintContext* context) override;
+    // Normalised: 0 at the minimum, 1 at the maximum (0 when they are equal).
+    void setValue(float normalised) override;
+    float value() const override;
+    // Its own formatter of the text written by setValue and shown by draw.
+    void setValueToText(ValueToTextFn fn) override { ownValueToText_ = fn; }
+    void setValueToTextWithData(ValueToTextWithDataFn fn, void* data) override;
+
+    virtual float plainValue() const;
+    virtual void setPlainValue(float value);
+    // The last font id whose default size is size (above 0) becomes the font.
+    virtual void setFontSize(int32_t size);
+    virtual void setDragSteps(float step, float fineStep);
+    // One move of a drag from (lastX, lastY) to (x, y): up raises the value by step per pixel.
+    virtual void dragTo(PaintContext& context, int32_t x, int32_t y, int32_t lastX, int32_t lastY);
+    virtual float clamp(float value) const;
+
+    int32_t fontSize() const { return fontSize_; }
+
+private:
+    float normalise(float plain) const;
+    void formatValue(char* text) const;
+    void writeText();
+    void drag(PaintContext& context, const GuiPoint& click);
+
+    ValueToTextFn ownValueToText_ = nullptr;
+    ValueToTextWithDataFn ownValueToTextWithData_ = nullptr;
+    void* ownData_ = nullptr;
+    float dragStep_ = 0.01f;
+    float fineDragStep_ = 0.0015f;
+    int32_t fontSize_ = 10;
+    bool dragged_ = false;
+};
