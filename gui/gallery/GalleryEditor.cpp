@@ -14,6 +14,7 @@
 #include "OptionMenu.h"
 #include "RollOverButton.h"
 #include "Slider.h"
+#include "SplashControl.h"
 #include "ToggleButton.h"
 #include "TwoBitmapButton.h"
 #include "ValueTextEdit.h"
@@ -24,7 +25,7 @@ namespace {
 // Resource numbers of the gallery's art (see CMakeLists.txt), from 301 on.
 enum Art : int32_t {
     kPanel = 301, kKnobFace, kKnobStrip, kTrackH, kHandleH, kTrackV, kHandleV, kSwitch, kButtonOff, kButtonOn,
-    kRollOffOver, kRollOnOver, kLedLit, kLedDim, kNeedleFace, kMovie, kSpinner, kArtEnd
+    kRollOffOver, kRollOnOver, kLedLit, kLedDim, kNeedleFace, kMovie, kSpinner, kAbout, kArtEnd
 };
 
 constexpr GuiColor kLabel{196, 204, 214, 0}, kTitle{244, 246, 250, 0}, kSectionTitle{240, 160, 48, 0};
@@ -34,7 +35,7 @@ constexpr uint32_t kAnimationStepMs = 90;
 const char* const kNames[kTagCount] = {"",        "knob",     "film knob", "log knob", "log film knob", "horizontal slider",
                                        "vertical slider", "toggle", "kick", "two-bitmap button", "two-bitmap kick",
                                        "roll-over", "text edit", "value edit", "menu", "animation", "inner knob",
-                                       "inner toggle"};
+                                       "inner toggle", "about"};
 
 // One line of text; takes no mouse.
 class Label : public GuiView {
@@ -87,6 +88,7 @@ intptr_t GalleryEditor::open(void* parentWindow) {
     addTexts();
     addMeters();
     addContainer();
+    addAboutBox();
     return frame_->window() ? 1 : 0;
 }
 
@@ -199,6 +201,15 @@ void GalleryEditor::addContainer() {
     box->addChild(toggle);
     controls_[kTagInnerKnob] = knob;
     controls_[kTagInnerToggle] = toggle;
+}
+
+// A click on "About" opens the card as the frame's modal view; a click on the card closes it.
+void GalleryEditor::addAboutBox() {
+    frame_->addChild(new Label(kAboutRect, "About", 5, kSectionTitle, kAlignRight));
+    auto* about = place(new AboutBox(kAboutRect, this, kTagAbout, bitmap(kAbout), {110, 90, 410, 210}, {0, 0}));
+    about->setTransparent(false);
+    about->setLine1("Tavelo control gallery", {134, 118, 386, 146}, kTitle, kAlignCenter);
+    about->setLine2("every control of the GUI library, on art of its own", {120, 152, 400, 172}, kLabel, kAlignCenter);
 }
 
 void GalleryEditor::onControlChange(PaintContext*, GuiControl* control) {

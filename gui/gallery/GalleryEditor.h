@@ -22,7 +22,7 @@ class Animation;
 enum GalleryTag : int32_t {
     kTagKnob = 1, kTagFilmKnob, kTagLogKnob, kTagLogFilmKnob, kTagHorizontal, kTagVertical, kTagToggle, kTagKick,
     kTagTwoBitmap, kTagTwoBitmapKick, kTagRollOver, kTagTextEdit, kTagValueEdit, kTagMenu, kTagAnimation,
-    kTagInnerKnob, kTagInnerToggle, kTagCount
+    kTagInnerKnob, kTagInnerToggle, kTagAbout, kTagCount
 };
 
 class GalleryEditor : public GuiEditor, public ControlListener {
@@ -30,6 +30,7 @@ public:
     static constexpr int32_t kWidth = 520, kHeight = 330;
     // Where the drags and clicks of a person (and of the window test) go, in frame coordinates.
     static constexpr GuiRect kKnobRect{20, 46, 68, 94}, kSliderRect{292, 52, 452, 72}, kValueEditRect{386, 166, 446, 184};
+    static constexpr GuiRect kAboutRect{460, 6, 510, 22};
 
     // Reports are printed to out (null: nowhere).
     GalleryEditor(EffectBaseExt* effect, FILE* out);
@@ -52,6 +53,7 @@ private:
     void addTexts();
     void addMeters();
     void addContainer();
+    void addAboutBox();
     template <class T>
     T* place(T* control);
     GuiBitmap* bitmap(int32_t id) { return bitmaps_.bitmapById(id); }

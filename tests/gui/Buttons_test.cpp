@@ -16,13 +16,7 @@ constexpr int32_t kPattern = 1001, kStripes = 1003, kRed = 1005;
 uint32_t patternAt(int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u; }
 constexpr uint32_t kFace = 0xD4D0C8;  // the system's button face
 
-class Buttons : public ControlFixture {
-protected:
-    uint32_t shownAt(int x, int y) {
-        frame->drawViewNow(nullptr);
-        return pixelAt(host, x, y);
-    }
-};
+using Buttons = ControlFixture;
 
 TEST_F(Buttons, AKickButtonIsOnOnlyWhileHeldInsideAndAlwaysEndsAtZero) {
     HeldBitmap strip(kPattern);

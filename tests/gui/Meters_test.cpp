@@ -14,13 +14,7 @@ namespace {
 
 constexpr int32_t kPattern = 1001, kStripes = 1003;
 
-class Meters : public ControlFixture {
-protected:
-    uint32_t shownAt(int x, int y) {
-        frame->drawViewNow(nullptr);
-        return pixelAt(host, x, y);
-    }
-};
+using Meters = ControlFixture;
 
 TEST_F(Meters, AMovieBitmapShowsTheFrameItsValuePicks) {
     HeldBitmap strip(kBandStrip);

@@ -210,6 +210,28 @@ void spinnerFrame(cairo_t* cr, double oy, int k) {
     }
 }
 
+// The about box's card: a raised panel with an accent rule under the place of its first line.
+void aboutCard(cairo_t* cr) {
+    fill(cr, kPanelBottom, 300, 120);
+    roundedRect(cr, 1.5, 1.5, 297, 117, 8);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, 120);
+    cairo_pattern_add_color_stop_rgb(g, 0, 0.23, 0.26, 0.31);
+    cairo_pattern_add_color_stop_rgb(g, 1, 0.13, 0.15, 0.18);
+    cairo_set_source(cr, g);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(g);
+    set(cr, kAccent);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, 24, 58, 252, 2);
+    cairo_fill(cr);
+    for (int k = 0; k < 8; ++k) {
+        set(cr, kAccent, 0.25 + 0.09 * k);
+        cairo_arc(cr, 150 + (k - 3.5) * 14, 92, 3, 0, 2 * kPi);
+        cairo_fill(cr);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -245,5 +267,6 @@ int main(int argc, char** argv) {
     ok &= write(dir, "spinner.png", 24, 24 * 8, [](cairo_t* cr) {
         for (int k = 0; k < 8; ++k) spinnerFrame(cr, 24 * k, k);
     });
+    ok &= write(dir, "about.png", 300, 120, aboutCard);
     return ok ? 0 : 1;
 }

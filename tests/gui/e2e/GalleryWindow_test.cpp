@@ -1,6 +1,6 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; the values that reach the
-// listener are read from what the gallery prints.
+// listener are read from what the gallery prints; a text typed and ended by a click elsewhere.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -85,6 +85,12 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     typeKeys({XK_BackSpace, XK_minus, XK_1, XK_2, XK_comma, XK_5, XK_Return});
     ASSERT_TRUE(gallery.waitFor("gallery: value edit = ")) << gallery.output();
     EXPECT_DOUBLE_EQ(lastValue(gallery.output(), "value edit"), -12.5) << gallery.output();
+
+    // The text edit: its whole text is selected when the field opens; a click elsewhere ends editing.
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_d, XK_r, XK_u, XK_m, XK_s});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    EXPECT_TRUE(gallery.waitFor("gallery: text edit = \"drums\"")) << gallery.output();
 
     gallery.send("\n");
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();

@@ -97,6 +97,11 @@ protected:
     }
     // A click that lets go at once (the handler sees the buttons held on its first poll only).
     void click(int32_t x, int32_t y, uint32_t buttons = ws::stage::kLeft) { drag({{0, x, y, buttons}, {1, x, y, 0}}); }
+    // The pixel after a full draw of the frame.
+    uint32_t shownAt(int x, int y) {
+        frame->drawViewNow(nullptr);
+        return pixelAt(host, x, y);
+    }
     // Paints the whole host window in one colour (frames draw no background of their own).
     void fillHost(const GuiColor& color) {
         ws::DC dc = ws::getDC(host);
