@@ -11,14 +11,18 @@ constexpr int64_t kMaxSpan = 0x10000;
 
 }  // namespace
 
-BitmapTable::~BitmapTable() { releaseAll(); }
+BitmapTable::~BitmapTable() {
+    releaseAll();
+}
 
 int32_t BitmapTable::buildFromIds(const int32_t* ids, int32_t count, int32_t defaultId) {
     clear();
-    if (!ids || count <= 0) return 0;
+    if (!ids || count <= 0)
+        return 0;
     std::vector<int32_t> sorted(ids, ids + count);
     std::sort(sorted.begin(), sorted.end());
-    if (int64_t(sorted.back()) - sorted.front() >= kMaxSpan) return 0;  // resource numbers are 16-bit
+    if (int64_t(sorted.back()) - sorted.front() >= kMaxSpan)
+        return 0;  // resource numbers are 16-bit
     firstId_ = sorted.front();
     defaultId_ = defaultId == -1 ? firstId_ : defaultId;
     count_ = sorted.back() - sorted.front() + 1;
@@ -26,10 +30,12 @@ int32_t BitmapTable::buildFromIds(const int32_t* ids, int32_t count, int32_t def
     bitmaps_.assign(size_t(count_), nullptr);
     size_t next = 0;
     for (int32_t slot = 0; slot < count_ && next < sorted.size(); ++slot) {
-        if (sorted[next] != firstId_ + slot) continue;
+        if (sorted[next] != firstId_ + slot)
+            continue;
         ids_[size_t(slot)] = sorted[next];
         bitmaps_[size_t(slot)] = new GuiBitmap(sorted[next]);
-        while (next < sorted.size() && sorted[next] == firstId_ + slot) ++next;  // a repeated id fills its slot once
+        while (next < sorted.size() && sorted[next] == firstId_ + slot)
+            ++next;  // a repeated id fills its slot once
     }
     return 0;
 }
@@ -47,20 +53,23 @@ void BitmapTable::buildFromRange(int32_t firstId, int32_t count, int32_t default
 
 void BitmapTable::releaseAll() {
     for (GuiBitmap* bitmap : bitmaps_)
-        if (bitmap) bitmap->release();
+        if (bitmap)
+            bitmap->release();
     ids_.clear();
     bitmaps_.clear();
 }
 
 void BitmapTable::clear() {
-    if (count_ == 0) return;
+    if (count_ == 0)
+        return;
     releaseAll();
     count_ = 0;
 }
 
 GuiBitmap* BitmapTable::bitmapById(int32_t id) const {
     int64_t slot = int64_t(id) - firstId_;
-    if (slot < 0 || slot >= count_ || ids_[size_t(slot)] == -1) return nullptr;
+    if (slot < 0 || slot >= count_ || ids_[size_t(slot)] == -1)
+        return nullptr;
     return bitmaps_[size_t(slot)];
 }
 

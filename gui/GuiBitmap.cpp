@@ -12,28 +12,37 @@ ws::AlphaBlendFn gAlphaBlend = nullptr;
 
 GuiBitmap::GuiBitmap(int32_t resourceId) : resourceId_(resourceId) {
     static const int anchor = 0;
-    win::ResourceData png = win::FindModuleResource(win::moduleFromAddress(&anchor), kBitmapResourceType, resourceId & 0xFFFF);
+    win::ResourceData png =
+        win::FindModuleResource(win::moduleFromAddress(&anchor), kBitmapResourceType, resourceId & 0xFFFF);
     handle_ = ws::createBitmapFromPng(png.data, png.size);
-    if (handle_) ws::bitmapSize(handle_, &width_, &height_);
+    if (handle_)
+        ws::bitmapSize(handle_, &width_, &height_);
 }
 
 GuiBitmap::~GuiBitmap() {
-    if (handle_) ws::deleteObject(handle_);
-    if (mask_) ws::deleteObject(mask_);
+    if (handle_)
+        ws::deleteObject(handle_);
+    if (mask_)
+        ws::deleteObject(mask_);
 }
 
 int32_t GuiBitmap::release() {
-    if (refCount_ < 1) return refCount_;
+    if (refCount_ < 1)
+        return refCount_;
     int32_t count = --refCount_;
-    if (count == 0) delete this;
+    if (count == 0)
+        delete this;
     return count;
 }
 
-void GuiBitmap::setAlphaBlend(ws::AlphaBlendFn blend) { gAlphaBlend = blend; }
+void GuiBitmap::setAlphaBlend(ws::AlphaBlendFn blend) {
+    gAlphaBlend = blend;
+}
 
 template <class Copy>
 void GuiBitmap::withSource(PaintContext& context, Copy&& copy) {
-    if (!handle_ || !context.dc()) return;
+    if (!handle_ || !context.dc())
+        return;
     ws::DC source = ws::createCompatibleDC(context.dc());
     ws::Gdi previous = ws::selectObject(source, handle_);
     copy(source);
@@ -51,7 +60,8 @@ void GuiBitmap::draw(PaintContext& context, const GuiRect& d, const GuiPoint& s)
 void GuiBitmap::drawTransparent(PaintContext& context, const GuiRect& d, const GuiPoint& s) {
     GuiPoint o = context.offset();
     withSource(context, [&](ws::DC source) {
-        if (!mask_) mask_ = ws::createMask(source, transparentColor_.systemColor());
+        if (!mask_)
+            mask_ = ws::createMask(source, transparentColor_.systemColor());
         ws::maskedBlit(context.dc(), d.left + o.x, d.top + o.y, d.width(), d.height(), source, s.x, s.y, mask_);
     });
 }

@@ -14,11 +14,14 @@ namespace {
 // fitting the name buffer; empty when the name is refused.
 std::string acceptedName(const std::string& dropped) {
     std::string name = dropped, target;
-    if (ws::resolveShortcut(name, &target)) name = target;
+    if (ws::resolveShortcut(name, &target))
+        name = target;
     char real[PATH_MAX];
     struct stat info {};
-    if (name.size() >= GuiDropTarget::kNameCapacity || !realpath(name.c_str(), real)) return {};
-    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode) || std::string(real).size() >= GuiDropTarget::kNameCapacity) return {};
+    if (name.size() >= GuiDropTarget::kNameCapacity || !realpath(name.c_str(), real))
+        return {};
+    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode) || std::string(real).size() >= GuiDropTarget::kNameCapacity)
+        return {};
     return real;
 }
 
@@ -26,7 +29,8 @@ std::string acceptedName(const std::string& dropped) {
 
 int32_t GuiDropTarget::release() {
     int32_t count = --refCount_;
-    if (count < 1) delete this;
+    if (count < 1)
+        delete this;
     return count;
 }
 
@@ -36,10 +40,13 @@ uint32_t GuiDropTarget::dragEnter(const ws::DropData& data, uint32_t keyState, w
 }
 
 // Always a copy: a move would let the drag source delete the user's file.
-uint32_t GuiDropTarget::dragOver(uint32_t, ws::Point) { return accepting_ ? ws::kDropEffectCopy : ws::kDropEffectNone; }
+uint32_t GuiDropTarget::dragOver(uint32_t, ws::Point) {
+    return accepting_ ? ws::kDropEffectCopy : ws::kDropEffectNone;
+}
 
 uint32_t GuiDropTarget::drop(const ws::DropData& data, uint32_t, ws::Point) {
-    if (!frame_ || !(data.hasText || data.hasFiles)) return ws::kDropEffectNone;
+    if (!frame_ || !(data.hasText || data.hasFiles))
+        return ws::kDropEffectNone;
     GuiPoint where;
     frame_->mouseLocation(where);
     if (data.hasText)
@@ -53,10 +60,13 @@ uint32_t GuiDropTarget::drop(const ws::DropData& data, uint32_t, ws::Point) {
 void GuiDropTarget::dropFiles(const std::vector<std::string>& names) {
     std::vector<std::string> accepted;
     for (const std::string& name : names)
-        if (std::string real = acceptedName(name); !real.empty()) accepted.push_back(real);
-    if (accepted.empty()) return;
+        if (std::string real = acceptedName(name); !real.empty())
+            accepted.push_back(real);
+    if (accepted.empty())
+        return;
     std::vector<const char*> pointers;
-    for (const std::string& name : accepted) pointers.push_back(name.c_str());
+    for (const std::string& name : accepted)
+        pointers.push_back(name.c_str());
     GuiPoint where;
     frame_->mouseLocation(where);
     frame_->drop(pointers.data(), static_cast<int32_t>(pointers.size()), kDropFiles, where);

@@ -16,12 +16,15 @@ constexpr uint32_t kIdleSleep = 4;
 constexpr uint32_t kIdleWindow = 50;
 constexpr uint32_t kIdleTick = 100;
 
-bool earlier(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+bool earlier(uint32_t a, uint32_t b) {
+    return static_cast<int32_t>(a - b) < 0;
+}
 
 }  // namespace
 
 GuiEditor::GuiEditor(EffectBaseExt* effect) : EditorBase(effect), effectExt_(effect), nextIdleTick_(ws::tickCount()) {
-    if (effect) effect->setEditor(this);
+    if (effect)
+        effect->setEditor(this);
     ws::oleInitialize();
 }
 
@@ -32,12 +35,14 @@ GuiEditor::~GuiEditor() {
 }
 
 intptr_t GuiEditor::editorRect(EditorRect** out) {
-    if (out) *out = &rect_;
+    if (out)
+        *out = &rect_;
     return 1;
 }
 
 intptr_t GuiEditor::open(void* parentWindow) {
-    if (frame_) deleteFrame();
+    if (frame_)
+        deleteFrame();
     closePending_ = false;
     requestRefresh();
     parentWindow_ = parentWindow;
@@ -47,7 +52,8 @@ intptr_t GuiEditor::open(void* parentWindow) {
 void GuiEditor::close() {
     if (eventDepth_ > 0) {
         closePending_ = true;
-        if (frame_) frame_->disableDrawing();  // drag loops end once drawing stops
+        if (frame_)
+            frame_->disableDrawing();  // drag loops end once drawing stops
         return;
     }
     deleteFrame();
@@ -58,36 +64,50 @@ void GuiEditor::deleteFrame() {
 }
 
 void GuiEditor::leaveEvent() {
-    if (--eventDepth_ > 0 || !closePending_) return;
+    if (--eventDepth_ > 0 || !closePending_)
+        return;
     closePending_ = false;
     deleteFrame();
 }
 
 void GuiEditor::idle() {
-    if (idleGuard_) return;
+    if (idleGuard_)
+        return;
     if (refreshRequested_) {
         refreshRequested_ = 0;
         refresh();
     }
-    if (frame_) frame_->updateNow();
+    if (frame_)
+        frame_->updateNow();
 }
 
-intptr_t GuiEditor::keyDown(KeyRecord* key) { return frame_ && key ? frame_->keyDown(*key) : -1; }
-intptr_t GuiEditor::keyUp(KeyRecord* key) { return frame_ && key ? frame_->keyUp(*key) : -1; }
+intptr_t GuiEditor::keyDown(KeyRecord* key) {
+    return frame_ && key ? frame_->keyDown(*key) : -1;
+}
+intptr_t GuiEditor::keyUp(KeyRecord* key) {
+    return frame_ && key ? frame_->keyUp(*key) : -1;
+}
 
 intptr_t GuiEditor::setKnobDragMode(int32_t mode) {
     gKnobDragMode = mode;
     return 1;
 }
 
-int32_t GuiEditor::knobDragMode() { return gKnobDragMode; }
+int32_t GuiEditor::knobDragMode() {
+    return gKnobDragMode;
+}
 
-bool GuiEditor::wheel(float distance) { return frame_ && frame_->wheel(nullptr, {0, 0}, distance); }
+bool GuiEditor::wheel(float distance) {
+    return frame_ && frame_->wheel(nullptr, {0, 0}, distance);
+}
 
-void GuiEditor::parameterChanged(int32_t, float) { requestRefresh(); }
+void GuiEditor::parameterChanged(int32_t, float) {
+    requestRefresh();
+}
 
 void GuiEditor::redrawNow() {
-    if (frame_) frame_->drawViewNow(nullptr);
+    if (frame_)
+        frame_->drawViewNow(nullptr);
 }
 
 void GuiEditor::idlePump() {
@@ -95,12 +115,15 @@ void GuiEditor::idlePump() {
     if (earlier(now, nextIdleTick_)) {
         ws::sleep(kIdleSleep);
         now += kIdleSleep;
-        if (earlier(now, nextIdleTick_ - kIdleWindow)) return;
+        if (earlier(now, nextIdleTick_ - kIdleWindow))
+            return;
     }
     idle();
-    if (ws::peekMessage(&gIdleMessage, nullptr, ws::kMsgPaint, ws::kMsgPaint, true)) ws::dispatchMessage(gIdleMessage);
+    if (ws::peekMessage(&gIdleMessage, nullptr, ws::kMsgPaint, ws::kMsgPaint, true))
+        ws::dispatchMessage(gIdleMessage);
     nextIdleTick_ = now + kIdleTick;
-    if (!effectExt_) return;
+    if (!effectExt_)
+        return;
     idleGuard_ = true;
     effectExt_->hostIdle();
     idleGuard_ = false;

@@ -13,7 +13,8 @@ int32_t gUseCount = 0;
 
 intptr_t PluginWindowProc(ws::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     auto* frame = reinterpret_cast<GuiFrame*>(ws::userData(window));
-    if (!frame) return ws::defaultWindowProc(window, message, wParam, lParam);
+    if (!frame)
+        return ws::defaultWindowProc(window, message, wParam, lParam);
     return frame->handleMessage(message, wParam, lParam);
 }
 
@@ -23,7 +24,8 @@ char gClassName[32];  // trivially destroyed: still readable while the module un
 // the module goes).
 struct UnregisterAtUnload {
     ~UnregisterAtUnload() {
-        if (gUseCount > 0) ws::unregisterClass(gClassName);
+        if (gUseCount > 0)
+            ws::unregisterClass(gClassName);
     }
 } gUnregisterAtUnload;
 
@@ -45,7 +47,8 @@ bool acquire() {
         windowClass.proc = PluginWindowProc;
         windowClass.style = ws::kClassGlobal;
         windowClass.module = win::moduleFromAddress(&gUseCount);
-        if (!ws::registerClass(windowClass)) return false;
+        if (!ws::registerClass(windowClass))
+            return false;
         PaintContext::setSwappedButtons(ws::systemMetric(ws::kMetricSwapButton) != 0);
     }
     ++gUseCount;
@@ -53,7 +56,8 @@ bool acquire() {
 }
 
 void releaseClass() {
-    if (gUseCount > 0 && --gUseCount == 0) ws::unregisterClass(className());
+    if (gUseCount > 0 && --gUseCount == 0)
+        ws::unregisterClass(className());
 }
 
 }  // namespace GuiFrameWindow

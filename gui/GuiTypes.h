@@ -26,8 +26,10 @@ struct GuiRect {
         top = std::max(top, other.top);
         right = std::min(right, other.right);
         bottom = std::min(bottom, other.bottom);
-        if (bottom < top) bottom = top;
-        if (right < left) right = left;
+        if (bottom < top)
+            bottom = top;
+        if (right < left)
+            right = left;
         return *this;
     }
     bool operator==(const GuiRect&) const = default;

@@ -10,8 +10,10 @@ OffscreenPaintContext::OffscreenPaintContext(GuiFrame* frame, int32_t width, int
     ws::DC windowDc = ws::getDC(window);
     ws::DC memory = ws::createCompatibleDC(windowDc);
     bitmap_ = ws::createCompatibleBitmap(windowDc, width, height);
-    if (bitmap_) previousBitmap_ = ws::selectObject(memory, bitmap_);
-    if (windowDc) ws::releaseDC(window, windowDc);
+    if (bitmap_)
+        previousBitmap_ = ws::selectObject(memory, bitmap_);
+    if (windowDc)
+        ws::releaseDC(window, windowDc);
     attach(memory);
     ownsDc_ = true;
     setFillColor(clearColor);
@@ -22,11 +24,14 @@ OffscreenPaintContext::OffscreenPaintContext(GuiFrame* frame, int32_t width, int
 
 // The memory context itself goes with the base, once it has its first objects back.
 OffscreenPaintContext::~OffscreenPaintContext() {
-    if (previousBitmap_) ws::selectObject(dc_, previousBitmap_);
-    if (bitmap_) ws::deleteObject(bitmap_);
+    if (previousBitmap_)
+        ws::selectObject(dc_, previousBitmap_);
+    if (bitmap_)
+        ws::deleteObject(bitmap_);
 }
 
 void OffscreenPaintContext::copyTo(PaintContext& target, const GuiRect& rect, const GuiPoint& source) {
     GuiPoint shift = target.offset();
-    ws::blit(target.dc(), rect.left + shift.x, rect.top + shift.y, rect.width(), rect.height(), dc_, source.x, source.y);
+    ws::blit(target.dc(), rect.left + shift.x, rect.top + shift.y, rect.width(), rect.height(), dc_, source.x,
+             source.y);
 }

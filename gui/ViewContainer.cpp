@@ -11,9 +11,13 @@ const char kMsgCheckIfViewContainer[] = "kMsgCheckIfViewContainer";
 
 namespace {
 
-bool isContainer(GuiView* view) { return view->notify(nullptr, kMsgCheckIfViewContainer) != 0; }
+bool isContainer(GuiView* view) {
+    return view->notify(nullptr, kMsgCheckIfViewContainer) != 0;
+}
 
-bool inside(const GuiRect& r, const GuiPoint& p) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
+bool inside(const GuiRect& r, const GuiPoint& p) {
+    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
 
 }  // namespace
 
@@ -31,9 +35,11 @@ ViewContainer::~ViewContainer() {
 // ---- children ----
 
 void ViewContainer::addChild(GuiView* view) {
-    if (!view) return;
+    if (!view)
+        return;
     auto* node = new (std::nothrow) ViewContainerNode{view, nullptr, last_};
-    if (!node) return;
+    if (!node)
+        return;
     view->addRef();
     (last_ ? last_->next : first_) = node;
     last_ = node;
@@ -44,7 +50,8 @@ void ViewContainer::addChild(GuiView* view) {
 }
 
 void ViewContainer::addChildWithMouseRect(GuiView* view, const GuiRect& mouseRect, bool acceptsMouse) {
-    if (!view) return;
+    if (!view)
+        return;
     view->setAcceptsMouse(acceptsMouse);
     view->setMouseRect(mouseRect);
     addChild(view);
@@ -56,62 +63,77 @@ void ViewContainer::unlink(ViewContainerNode* node, bool release) {
     (node->next ? node->next->previous : last_) = node->previous;
     GuiView* view = node->view;
     delete node;
-    if (frame_ && frame_->focusView() == view) frame_->setFocusView(nullptr);  // no focus left on a view that may go
+    if (frame_ && frame_->focusView() == view)
+        frame_->setFocusView(nullptr);  // no focus left on a view that may go
     view->onRemoved(this);
-    if (release) view->release();
+    if (release)
+        view->release();
     view->release();
 }
 
 void ViewContainer::removeChild(GuiView* view, bool release) {
     for (ViewContainerNode* node = first_; node;) {
         ViewContainerNode* next = node->next;
-        if (node->view == view) unlink(node, release);
+        if (node->view == view)
+            unlink(node, release);
         node = next;
     }
 }
 
 void ViewContainer::removeAll(bool release) {
-    while (first_) unlink(first_, release);
+    while (first_)
+        unlink(first_, release);
 }
 
 bool ViewContainer::hasChild(GuiView* view) const {
     for (ViewContainerNode* node = first_; node; node = node->next)
-        if (node->view == view) return true;
+        if (node->view == view)
+            return true;
     return false;
 }
 
 int32_t ViewContainer::childCount() const {
     int32_t count = 0;
-    for (ViewContainerNode* node = first_; node; node = node->next) ++count;
+    for (ViewContainerNode* node = first_; node; node = node->next)
+        ++count;
     return count;
 }
 
 GuiView* ViewContainer::childAt(int32_t index) const {
     ViewContainerNode* node = first_;
-    for (int32_t i = 0; node && i < index; ++i) node = node->next;
+    for (int32_t i = 0; node && i < index; ++i)
+        node = node->next;
     return index >= 0 && node ? node->view : nullptr;
 }
 
 // ---- background, modes, bounds ----
 
 void ViewContainer::setBackground(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
-    if (background_) background_->release();
+    if (bitmap)
+        bitmap->addRef();
+    if (background_)
+        background_->release();
     background_ = bitmap;
 }
 
 void ViewContainer::setUseOffscreen(bool use) {
     useOffscreen_ = use;
-    if (!use) destroyOffscreen();
+    if (!use)
+        destroyOffscreen();
 }
 
-int32_t ViewContainer::notify(GuiView*, const char* message) { return message == kMsgCheckIfViewContainer ? 1 : 0; }
+int32_t ViewContainer::notify(GuiView*, const char* message) {
+    return message == kMsgCheckIfViewContainer ? 1 : 0;
+}
 
-bool ViewContainer::contains(const GuiPoint& point) const { return GuiView::contains(point); }
+bool ViewContainer::contains(const GuiPoint& point) const {
+    return GuiView::contains(point);
+}
 
 void ViewContainer::setBounds(const GuiRect& rect) {
     GuiView::setBounds(rect);
-    if (!offscreen_) return;
+    if (!offscreen_)
+        return;
     destroyOffscreen();
     offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, rect.width(), rect.height(), kBlackColor);
 }
@@ -127,9 +149,12 @@ bool ViewContainer::onRemoved(GuiView*) {
 }
 
 bool ViewContainer::ensureOffscreen() {
-    if (!useOffscreen_) return false;
-    if (!offscreen_) offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, bounds_.width(), bounds_.height(), kBlackColor);
-    if (offscreen_ && !offscreen_->isValid()) destroyOffscreen();
+    if (!useOffscreen_)
+        return false;
+    if (!offscreen_)
+        offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, bounds_.width(), bounds_.height(), kBlackColor);
+    if (offscreen_ && !offscreen_->isValid())
+        destroyOffscreen();
     return offscreen_ != nullptr;
 }
 
@@ -154,7 +179,8 @@ void ViewContainer::leaveContainerCoordinates(PaintContext& context, const Saved
 }
 
 PaintContext& ViewContainer::beginDrawing(PaintContext& context, SavedCoordinates& saved) {
-    if (ensureOffscreen()) return *offscreen_;
+    if (ensureOffscreen())
+        return *offscreen_;
     saved = enterContainerCoordinates(context);
     return context;
 }
@@ -184,7 +210,8 @@ void ViewContainer::draw(PaintContext& context) {
     SavedCoordinates saved{};
     PaintContext& target = beginDrawing(context, saved);
     drawBackgroundUnder(target, {0, 0, bounds_.width(), bounds_.height()});
-    for (ViewContainerNode* node = first_; node; node = node->next) node->view->draw(target);
+    for (ViewContainerNode* node = first_; node; node = node->next)
+        node->view->draw(target);
     endDrawing(context, saved, bounds_, {0, 0});
     needsRedraw_ = false;
 }
@@ -197,29 +224,36 @@ void ViewContainer::drawArea(PaintContext& context, const GuiRect& rect) {
     GuiRect local{r.left - bounds_.left, r.top - bounds_.top, r.right - bounds_.left, r.bottom - bounds_.top};
     drawBackgroundUnder(target, local);
     for (ViewContainerNode* node = first_; node; node = node->next)
-        if (node->view->intersects(local)) node->view->draw(target);
+        if (node->view->intersects(local))
+            node->view->draw(target);
     endDrawing(context, saved, r, {local.left, local.top});
     needsRedraw_ = false;
 }
 
 bool ViewContainer::needsRedraw() const {
-    if (needsRedraw_) return true;
+    if (needsRedraw_)
+        return true;
     for (ViewContainerNode* node = first_; node; node = node->next)
-        if (node->view->needsRedraw()) return true;
+        if (node->view->needsRedraw())
+            return true;
     return false;
 }
 
 void ViewContainer::redrawIfNeeded(PaintContext& context) {
-    if (redrawMode_ >= kRedrawNever) return;
+    if (redrawMode_ >= kRedrawNever)
+        return;
     if (redrawMode_ == kRedrawWhole || needsRedraw_) {
-        if (needsRedraw()) draw(context);
+        if (needsRedraw())
+            draw(context);
         needsRedraw_ = false;
         return;
     }
     if (ensureOffscreen()) {
         bool changed = needsRedraw();
-        for (ViewContainerNode* node = first_; node; node = node->next) node->view->redrawIfNeeded(*offscreen_);
-        if (changed) offscreen_->copyTo(context, bounds_, {0, 0});
+        for (ViewContainerNode* node = first_; node; node = node->next)
+            node->view->redrawIfNeeded(*offscreen_);
+        if (changed)
+            offscreen_->copyTo(context, bounds_, {0, 0});
     } else {
         redrawChangedChildren(context);
     }
@@ -232,13 +266,16 @@ void ViewContainer::redrawChangedChildren(PaintContext& context) {
     SavedCoordinates saved = enterContainerCoordinates(context);
     for (ViewContainerNode* node = first_; node; node = node->next) {
         GuiView* child = node->view;
-        if (!child->needsRedraw()) continue;
+        if (!child->needsRedraw())
+            continue;
         auto* container = isContainer(child) ? static_cast<ViewContainer*>(child) : nullptr;
         int32_t mode = container ? container->redrawMode() : 0;
-        if (container) container->setRedrawMode(kRedrawWhole);
+        if (container)
+            container->setRedrawMode(kRedrawWhole);
         drawBackgroundUnder(context, child->rect());
         child->redrawIfNeeded(context);
-        if (container) container->setRedrawMode(mode);
+        if (container)
+            container->setRedrawMode(mode);
     }
     leaveContainerCoordinates(context, saved);
 }
@@ -259,42 +296,54 @@ void ViewContainer::mouseDown(PaintContext& context, const GuiPoint& point) {
 
 int32_t ViewContainer::routeKey(const KeyRecord& key, int32_t (GuiView::*handler)(const KeyRecord&)) {
     for (ViewContainerNode* node = last_; node; node = node->previous)
-        if (int32_t answer = (node->view->*handler)(key); answer != -1) return answer;
+        if (int32_t answer = (node->view->*handler)(key); answer != -1)
+            return answer;
     return -1;
 }
 
-int32_t ViewContainer::keyDown(const KeyRecord& key) { return routeKey(key, &GuiView::keyDown); }
-int32_t ViewContainer::keyUp(const KeyRecord& key) { return routeKey(key, &GuiView::keyUp); }
+int32_t ViewContainer::keyDown(const KeyRecord& key) {
+    return routeKey(key, &GuiView::keyDown);
+}
+int32_t ViewContainer::keyUp(const KeyRecord& key) {
+    return routeKey(key, &GuiView::keyUp);
+}
 
 bool ViewContainer::drop(const void* data, int32_t count, DropKind kind, const GuiPoint& point) {
-    if (!frame_) return false;
+    if (!frame_)
+        return false;
     GuiPoint local = toLocal(point);
     for (ViewContainerNode* node = last_; node; node = node->previous) {
         GuiRect area;
         node->view->mouseRect(area);
-        if (node->view->acceptsMouse() && inside(area, local) && node->view->drop(data, count, kind, local)) return true;
+        if (node->view->acceptsMouse() && inside(area, local) && node->view->drop(data, count, kind, local))
+            return true;
     }
     return false;
 }
 
 // The frame's mouse point, measured from this container's corner through every container above it.
 GuiView* ViewContainer::viewUnderMouse() const {
-    if (!frame_) return nullptr;
+    if (!frame_)
+        return nullptr;
     GuiPoint where;
     frame_->mouseLocation(where);
-    for (const GuiView* at = this; at; at = at->parent()) where = {where.x - at->rect().left, where.y - at->rect().top};
+    for (const GuiView* at = this; at; at = at->parent())
+        where = {where.x - at->rect().left, where.y - at->rect().top};
     for (ViewContainerNode* node = last_; node; node = node->previous) {
         GuiRect area;
         node->view->mouseRect(area);
-        if (inside(area, where)) return node->view;
+        if (inside(area, where))
+            return node->view;
     }
     return nullptr;
 }
 
 bool ViewContainer::wheel(PaintContext* context, const GuiPoint& point, float distance) {
     GuiView* target = viewUnderMouse();
-    if (!target) return false;
-    if (!context) return target->wheel(nullptr, toLocal(point), distance);
+    if (!target)
+        return false;
+    if (!context)
+        return target->wheel(nullptr, toLocal(point), distance);
     SavedCoordinates saved = enterContainerCoordinates(*context);
     bool handled = target->wheel(context, toLocal(point), distance);
     leaveContainerCoordinates(*context, saved);
@@ -302,9 +351,11 @@ bool ViewContainer::wheel(PaintContext* context, const GuiPoint& point, float di
 }
 
 void ViewContainer::focusOut(PaintContext* context) {
-    for (ViewContainerNode* node = first_; node; node = node->next) node->view->focusOut(context);
+    for (ViewContainerNode* node = first_; node; node = node->next)
+        node->view->focusOut(context);
 }
 
 void ViewContainer::focusIn(PaintContext* context) {
-    for (ViewContainerNode* node = first_; node; node = node->next) node->view->focusIn(context);
+    for (ViewContainerNode* node = first_; node; node = node->next)
+        node->view->focusIn(context);
 }

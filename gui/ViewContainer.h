@@ -82,7 +82,8 @@ private:
     void destroyOffscreen();
     // The context children draw into: the offscreen one, else the caller's in container coordinates.
     PaintContext& beginDrawing(PaintContext& context, SavedCoordinates& saved);
-    void endDrawing(PaintContext& context, const SavedCoordinates& saved, const GuiRect& target, const GuiPoint& source);
+    void endDrawing(PaintContext& context, const SavedCoordinates& saved, const GuiRect& target,
+                    const GuiPoint& source);
     void drawBackgroundUnder(PaintContext& context, const GuiRect& rect);
     void redrawChangedChildren(PaintContext& context);
     int32_t routeKey(const KeyRecord& key, int32_t (GuiView::*handler)(const KeyRecord&));

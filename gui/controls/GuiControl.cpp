@@ -10,10 +10,13 @@ GuiControl::GuiControl(const GuiRect& bounds, ControlListener* listener, int32_t
 }
 
 GuiControl::~GuiControl() {
-    if (background_) background_->release();
+    if (background_)
+        background_->release();
 }
 
-bool GuiControl::needsRedraw() const { return value_ != previousValue_ || needsRedraw_; }
+bool GuiControl::needsRedraw() const {
+    return value_ != previousValue_ || needsRedraw_;
+}
 
 void GuiControl::setNeedsRedraw(bool needed) {
     needsRedraw_ = needed;
@@ -24,12 +27,15 @@ void GuiControl::setNeedsRedraw(bool needed) {
 }
 
 void GuiControl::idle() {
-    if (frame_) frame_->idle();
+    if (frame_)
+        frame_->idle();
 }
 
 void GuiControl::setBackground(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
-    if (background_) background_->release();
+    if (bitmap)
+        bitmap->addRef();
+    if (background_)
+        background_->release();
     background_ = bitmap;
 }
 
@@ -40,10 +46,13 @@ void GuiControl::clampValue() {
         value_ = minimum_;
 }
 
-bool GuiControl::takesLeftClick() const { return acceptsMouse() && (PaintContext::mouseButtons() & kLeftButton); }
+bool GuiControl::takesLeftClick() const {
+    return acceptsMouse() && (PaintContext::mouseButtons() & kLeftButton);
+}
 
 void GuiControl::tellListener(PaintContext* context) {
-    if (listener_) listener_->onControlChange(context, this);
+    if (listener_)
+        listener_->onControlChange(context, this);
 }
 
 void GuiControl::drawBitmap(GuiBitmap& bitmap, PaintContext& context, const GuiRect& rect, const GuiPoint& source) {
@@ -60,20 +69,24 @@ bool GuiControl::mouseInside(PaintContext& context) const {
 }
 
 void GuiControl::holdMomentarily(PaintContext& context, float old, bool (*held)()) {
-    if (frame_) frame_->beginEdit(tag_);
+    if (frame_)
+        frame_->beginEdit(tag_);
     do {
         value_ = mouseInside(context) ? (old == 0.0f ? 1.0f : 0.0f) : old;
-        if (needsRedraw()) tellListener(&context);
+        if (needsRedraw())
+            tellListener(&context);
         idle();
     } while (held());
-    if (frame_) frame_->endEdit(tag_);
+    if (frame_)
+        frame_->endEdit(tag_);
 }
 
 void GuiControl::setValueAndReport(PaintContext* context, float value) {
     float old = value_;
     value_ = value;
     clampValue();
-    if (value_ != old) tellListener(context);
+    if (value_ != old)
+        tellListener(context);
 }
 
 int32_t GuiControl::stepByKey(const KeyRecord& key) {
@@ -88,7 +101,8 @@ int32_t GuiControl::stepByKey(const KeyRecord& key) {
 }
 
 bool GuiControl::stepByWheel(PaintContext* context, float distance) {
-    if (!acceptsMouse()) return false;
+    if (!acceptsMouse())
+        return false;
     float step = (PaintContext::mouseButtons() & kShiftKey) ? wheelStep_ * 0.1f : wheelStep_;
     setValueAndReport(context, value_ + distance * step);
     return true;

@@ -17,7 +17,8 @@ void KickButton::draw(PaintContext& context) {
 }
 
 void KickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     float old = value_;
     if (PaintContext::mouseButtons() == kLeftButton) {
         holdMomentarily(context, old, [] { return PaintContext::mouseButtons() == kLeftButton; });

@@ -21,13 +21,15 @@ float wrapAngle(float angle) {
 
 Knob::Knob(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background, GuiBitmap* handle,
            const GuiPoint& backgroundOffset)
-    : GuiControl(bounds, listener, tag, background), backgroundOffset_(backgroundOffset), radius_(bounds.width() * 0.5f) {
+    : GuiControl(bounds, listener, tag, background), backgroundOffset_(backgroundOffset),
+      radius_(bounds.width() * 0.5f) {
     setHandleBitmap(handle);
     computeCoefficients();
 }
 
 Knob::~Knob() {
-    if (handleBitmap_) handleBitmap_->release();
+    if (handleBitmap_)
+        handleBitmap_->release();
 }
 
 void Knob::computeCoefficients() {
@@ -43,7 +45,8 @@ void Knob::setStartAngle(float angle) {
 }
 
 void Knob::setRangeAngle(float angle) {
-    if (angle == 0.0f || !std::isfinite(angle)) return;
+    if (angle == 0.0f || !std::isfinite(angle))
+        return;
     rangeAngle_ = angle;
     computeCoefficients();
 }
@@ -59,8 +62,10 @@ void Knob::setHandleColor(const GuiColor& color) {
 }
 
 void Knob::setHandleBitmap(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
-    if (handleBitmap_) handleBitmap_->release();
+    if (bitmap)
+        bitmap->addRef();
+    if (handleBitmap_)
+        handleBitmap_->release();
     handleBitmap_ = bitmap;
     inset_ = bitmap ? static_cast<int32_t>(bitmap->width() * 0.5 + 2.5) : 3;
 }
@@ -79,14 +84,17 @@ float Knob::pointToValue(const GuiPoint& point) const {
     float alpha = wrapAngle(std::atan2(c - point.y, point.x - c));
     float range = std::fabs(rangeAngle_);
     float along = wrapAngle(rangeAngle_ < 0 ? startAngle_ - alpha : alpha - startAngle_);
-    if (along <= range) return minimum_ + along / range * (maximum_ - minimum_);
+    if (along <= range)
+        return minimum_ + along / range * (maximum_ - minimum_);
     float intoDeadZone = along - range;
-    if (std::fabs(intoDeadZone - halfDeadZone_) < 1e-5f) return rangeAngle_ > 0 ? maximum_ : minimum_;
+    if (std::fabs(intoDeadZone - halfDeadZone_) < 1e-5f)
+        return rangeAngle_ > 0 ? maximum_ : minimum_;
     return intoDeadZone < halfDeadZone_ ? maximum_ : minimum_;
 }
 
 void Knob::draw(PaintContext& context) {
-    if (background_) drawBitmap(*background_, context, bounds_, backgroundOffset_);
+    if (background_)
+        drawBitmap(*background_, context, bounds_, backgroundOffset_);
     drawHandle(context);
     setNeedsRedraw(false);
 }
@@ -110,10 +118,13 @@ void Knob::drawHandle(PaintContext& context) {
     context.lineTo({centre.x, centre.y - 1});
 }
 
-void Knob::mouseDown(PaintContext& context, const GuiPoint& point) { dragValue(context, point, true); }
+void Knob::mouseDown(PaintContext& context, const GuiPoint& point) {
+    dragValue(context, point, true);
+}
 
 void Knob::dragValue(PaintContext& context, const GuiPoint& point, bool takeFocus) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     int32_t buttons = PaintContext::mouseButtons();
     if (buttons == (kLeftButton | kControlKey)) {
         setValueAndReport(&context, defaultValue_);
@@ -123,13 +134,15 @@ void Knob::dragValue(PaintContext& context, const GuiPoint& point, bool takeFocu
     bool linear = GuiFrame::knobDragMode() == 2 ? !alt : alt;
     if (frame_) {
         frame_->beginEdit(tag_);
-        if (takeFocus) frame_->setFocusView(this);
+        if (takeFocus)
+            frame_->setFocusView(this);
     }
     if (linear)
         dragLinear(context, point, buttons);
     else
         dragCircular(context, point);
-    if (frame_) frame_->endEdit(tag_);
+    if (frame_)
+        frame_->endEdit(tag_);
 }
 
 // Right and up raise the value; Shift spreads the range over zoom factor times the pixels, and
@@ -154,7 +167,8 @@ void Knob::dragLinear(PaintContext& context, const GuiPoint& first, int32_t butt
             }
             value_ = base + delta * scale;
             clampValue();
-            if (needsRedraw()) tellListener(&context);
+            if (needsRedraw())
+                tellListener(&context);
             seen = where, any = true;
         }
         context.mouseLocation(where);
@@ -181,7 +195,8 @@ void Knob::dragCircular(PaintContext& context, const GuiPoint& first) {
                 value_ = v;
                 last = v;
             }
-            if (needsRedraw()) tellListener(&context);
+            if (needsRedraw())
+                tellListener(&context);
             seen = where, any = true;
         }
         context.mouseLocation(where);
@@ -196,7 +211,8 @@ void Knob::drawFilmFrame(PaintContext& context, float value, int32_t frameCount,
         y = value >= 1.0f ? total : static_cast<int32_t>(value * total);
         y -= y % frameHeight;
     }
-    if (background_) drawBitmap(*background_, context, bounds_, {0, y});
+    if (background_)
+        drawBitmap(*background_, context, bounds_, {0, y});
     setNeedsRedraw(false);
 }
 
@@ -207,4 +223,6 @@ AnimKnob::AnimKnob(const GuiRect& bounds, ControlListener* listener, int32_t tag
     inset_ = 0;
 }
 
-void AnimKnob::draw(PaintContext& context) { drawFilmFrame(context, value_, frameCount_, frameHeight_); }
+void AnimKnob::draw(PaintContext& context) {
+    drawFilmFrame(context, value_, frameCount_, frameHeight_);
+}

@@ -14,7 +14,9 @@ public:
     void draw(PaintContext& context) override;
     void mouseDown(PaintContext& context, const GuiPoint& point) override;
     int32_t keyDown(const KeyRecord& key) override { return stepByKey(key); }
-    bool wheel(PaintContext* context, const GuiPoint&, float distance) override { return stepByWheel(context, distance); }
+    bool wheel(PaintContext* context, const GuiPoint&, float distance) override {
+        return stepByWheel(context, distance);
+    }
 
     virtual void drawHandle(PaintContext& context);
     // Radians, counter-clockwise from the positive x axis with y up.

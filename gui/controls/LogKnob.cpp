@@ -5,12 +5,14 @@
 
 namespace {
 
-float usableBase(float base) { return base > 1.0f && std::isfinite(base) ? base : 2.0f; }
+float usableBase(float base) {
+    return base > 1.0f && std::isfinite(base) ? base : 2.0f;
+}
 
 }  // namespace
 
-LogKnob::LogKnob(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background, GuiBitmap* handle,
-                 const GuiPoint& backgroundOffset, float base)
+LogKnob::LogKnob(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background,
+                 GuiBitmap* handle, const GuiPoint& backgroundOffset, float base)
     : Knob(bounds, listener, tag, background, handle, backgroundOffset), base_(usableBase(base)) {
     computeScale();
 }
@@ -29,7 +31,9 @@ float LogKnob::toInternal(float value) const {
     return std::log10((v - minimum_) * inverseScale_ + baseToMinimum_) * inverseLogBase_;
 }
 
-float LogKnob::toExternal(float position) const { return (std::pow(base_, position) - baseToMinimum_) * scale_ + minimum_; }
+float LogKnob::toExternal(float position) const {
+    return (std::pow(base_, position) - baseToMinimum_) * scale_ + minimum_;
+}
 
 void LogKnob::setMin(float minimum) {
     minimum_ = minimum;
@@ -52,13 +56,18 @@ void LogKnob::setBase(float base) {
 }
 
 // Control with the click sets the stored default position; the knob does not take the focus.
-void LogKnob::mouseDown(PaintContext& context, const GuiPoint& point) { dragValue(context, point, false); }
+void LogKnob::mouseDown(PaintContext& context, const GuiPoint& point) {
+    dragValue(context, point, false);
+}
 
 AnimatedLogKnob::AnimatedLogKnob(const GuiRect& bounds, ControlListener* listener, int32_t tag, int32_t frameCount,
-                                 int32_t frameHeight, GuiBitmap* filmStrip, const GuiPoint& backgroundOffset, float base)
+                                 int32_t frameHeight, GuiBitmap* filmStrip, const GuiPoint& backgroundOffset,
+                                 float base)
     : LogKnob(bounds, listener, tag, filmStrip, nullptr, backgroundOffset, base), frameCount_(frameCount),
       frameHeight_(frameHeight) {
     inset_ = 0;
 }
 
-void AnimatedLogKnob::draw(PaintContext& context) { drawFilmFrame(context, value_, frameCount_, frameHeight_); }
+void AnimatedLogKnob::draw(PaintContext& context) {
+    drawFilmFrame(context, value_, frameCount_, frameHeight_);
+}

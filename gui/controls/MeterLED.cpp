@@ -12,7 +12,8 @@ GuiRect normalised(const GuiRect& r) {
 }
 
 GuiBitmap* held(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
+    if (bitmap)
+        bitmap->addRef();
     return bitmap;
 }
 
@@ -24,16 +25,19 @@ MeterLED::MeterLED(const GuiRect& bounds, GuiBitmap* lit, GuiBitmap* dim, int32_
 
 MeterLED::~MeterLED() {
     for (GuiBitmap* bitmap : {lit_, dim_})
-        if (bitmap) bitmap->release();
+        if (bitmap)
+            bitmap->release();
 }
 
 // Not marked as drawn: while the shown level is above the value the frame's idle updates keep
 // redrawing, one decay step each.
 void MeterLED::draw(PaintContext& context) {
-    if (!lit_) return;
+    if (!lit_)
+        return;
     clampValue();
     float shown = previousValue_ - decay_;
-    if (shown < value_) shown = value_;
+    if (shown < value_)
+        shown = value_;
     previousValue_ = shown;
     const GuiRect r = normalised(bounds_);
     float segments = float(segmentCount_);
@@ -43,7 +47,8 @@ void MeterLED::draw(PaintContext& context) {
         int32_t split = r.left + w;
         litRect_ = {r.left, r.top, split, r.bottom};
         dimRect_ = {split, r.top, r.right, r.bottom};
-        if (dim_) drawBitmap(*dim_, context, dimRect_, {w, 0});
+        if (dim_)
+            drawBitmap(*dim_, context, dimRect_, {w, 0});
         drawBitmap(*lit_, context, litRect_, {0, 0});
     } else {
         int32_t k = static_cast<int32_t>((maximum_ - shown) * segments + 0.5f);
@@ -51,7 +56,8 @@ void MeterLED::draw(PaintContext& context) {
         int32_t split = r.top + h;
         dimRect_ = {r.left, r.top, r.right, split};
         litRect_ = {r.left, split, r.right, r.bottom};
-        if (dim_) drawBitmap(*dim_, context, dimRect_, {0, 0});
+        if (dim_)
+            drawBitmap(*dim_, context, dimRect_, {0, 0});
         drawBitmap(*lit_, context, litRect_, {0, h});
     }
 }

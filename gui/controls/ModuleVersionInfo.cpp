@@ -18,7 +18,8 @@ ModuleVersionInfo::ModuleVersionInfo() : ModuleVersionInfo(win::moduleFromAddres
 ModuleVersionInfo::ModuleVersionInfo(win::HMODULE module) {
     uint32_t handle = 0;
     uint32_t size = win::GetFileVersionInfoSizeA(module, &handle);
-    if (size == 0) return;
+    if (size == 0)
+        return;
     block_.resize(size);
     void* value = nullptr;
     uint32_t length = 0;
@@ -37,7 +38,8 @@ bool ModuleVersionInfo::stringKey(char* out, size_t size, const char* name) cons
 }
 
 void ModuleVersionInfo::copyValue(const char* name, char* out, size_t size) const {
-    if (!out || size == 0) return;
+    if (!out || size == 0)
+        return;
     out[0] = '\0';
     char key[kKeySize];
     void* value = nullptr;
@@ -47,5 +49,9 @@ void ModuleVersionInfo::copyValue(const char* name, char* out, size_t size) cons
     std::snprintf(out, size, "%.*s", static_cast<int>(length), static_cast<const char*>(value));
 }
 
-void ModuleVersionInfo::getFileVersion(char* out, size_t size) const { copyValue("FileVersion", out, size); }
-void ModuleVersionInfo::getLegalNotice(char* out, size_t size) const { copyValue("LegalCopyright", out, size); }
+void ModuleVersionInfo::getFileVersion(char* out, size_t size) const {
+    copyValue("FileVersion", out, size);
+}
+void ModuleVersionInfo::getLegalNotice(char* out, size_t size) const {
+    copyValue("LegalCopyright", out, size);
+}

@@ -9,18 +9,21 @@
 
 NeedleMeter::NeedleMeter(const GuiRect& bounds, GuiBitmap* face, int32_t word1, int32_t word2)
     : GuiControl(bounds, nullptr, 0, nullptr), face_(face), words_{word1, word2} {
-    if (face_) face_->addRef();
+    if (face_)
+        face_->addRef();
     computeGeometry();
 }
 
 NeedleMeter::~NeedleMeter() {
-    if (face_) face_->release();
+    if (face_)
+        face_->release();
 }
 
 // The arc through (0, d) and (a, 0) has its centre at (a - 1, R) below the top middle.
 void NeedleMeter::computeGeometry() {
     int32_t a = bounds_.width() / 2, d = bounds_.height() / 2;
-    if (d < 1 || a < 1) return;
+    if (d < 1 || a < 1)
+        return;
     int32_t diameter = a * a / d + d;
     radius_ = diameter / 2.0f;
     pivotX_ = a - 1;
@@ -33,25 +36,29 @@ void NeedleMeter::computeGeometry() {
 }
 
 void NeedleMeter::setValue(float value) {
-    if (!hasGeometry_) return;
+    if (!hasGeometry_)
+        return;
     value_ = std::clamp(value, 0.0f, 1.0f);
     changed_ = true;
     needsRedraw_ = true;  // the frame's idle update comes even when the value is the one last drawn
 }
 
 void NeedleMeter::redrawIfNeeded(PaintContext& context) {
-    if (!changed_) return;
+    if (!changed_)
+        return;
     changed_ = false;
     draw(context);
 }
 
 void NeedleMeter::draw(PaintContext& context) {
-    if (!hasGeometry_) return;
+    if (!hasGeometry_)
+        return;
     const int32_t width = bounds_.width(), height = bounds_.height();
     OffscreenPaintContext offscreen(frame_, width, height, kBlackColor);
     float target = scale_.map(value_);
     shown_ = shown_ < target ? std::min(shown_ + riseStep_, target) : std::max(shown_ - fallStep_, target);
-    if (face_) face_->draw(offscreen, {0, 0, width, height}, {0, 0});
+    if (face_)
+        face_->draw(offscreen, {0, 0, width, height}, {0, 0});
     float phi = sweep_ / 2 - shown_ * sweep_;
     needle_[0] = {pivotX_ - static_cast<int32_t>(std::sin(phi) * needleLength_),
                   pivotY_ - static_cast<int32_t>(std::cos(phi) * needleLength_)};

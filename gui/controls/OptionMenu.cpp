@@ -13,11 +13,14 @@ constexpr size_t kEntryGrowth = 32;
 constexpr size_t kSubmenuGrowth = 10;
 constexpr int32_t kColumnBreakLimit = 160;
 
-bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 template <class V>
 void growBy(V& v, size_t step) {
-    if (v.size() == v.capacity()) v.reserve(v.capacity() + step);
+    if (v.size() == v.capacity())
+        v.reserve(v.capacity() + step);
 }
 
 }  // namespace
@@ -27,12 +30,14 @@ OptionMenu::OptionMenu(const GuiRect& bounds, ControlListener* listener, int32_t
     : ValueDisplay(bounds, background, style), pressed_(pressed) {
     listener_ = listener;
     tag_ = tag;
-    if (pressed_) pressed_->addRef();
+    if (pressed_)
+        pressed_->addRef();
 }
 
 OptionMenu::~OptionMenu() {
     removeAllEntries();
-    if (pressed_) pressed_->release();
+    if (pressed_)
+        pressed_->release();
 }
 
 void OptionMenu::copyText(EntryText& out, const char* text) {
@@ -46,7 +51,8 @@ bool OptionMenu::isSelectable(const EntryText& text) {
 // ---- the list ----
 
 bool OptionMenu::addEntry(const char* text, int32_t index) {
-    if (entryCount() >= kMaxEntries) return false;
+    if (entryCount() >= kMaxEntries)
+        return false;
     growBy(entries_, kEntryGrowth);
     growBy(checked_, kEntryGrowth);
     EntryText entry;
@@ -56,15 +62,18 @@ bool OptionMenu::addEntry(const char* text, int32_t index) {
         entries_.push_back(entry);
     } else {
         entries_.insert(entries_.begin() + index, entry);
-        if (current_ >= index) ++current_;
+        if (current_ >= index)
+            ++current_;
     }
-    if (current_ < 0) current_ = 0;
+    if (current_ < 0)
+        current_ = 0;
     return true;
 }
 
 // A menu that already holds this one (directly or below) would make the popup endless.
 bool OptionMenu::addSubmenu(OptionMenu* menu, const char* title) {
-    if (!menu || !title || entryCount() >= kMaxEntries || menu->reaches(this)) return false;
+    if (!menu || !title || entryCount() >= kMaxEntries || menu->reaches(this))
+        return false;
     char text[kDisplayTextSize];
     std::snprintf(text, sizeof text, "-M%s", title);
     growBy(submenus_, kSubmenuGrowth);
@@ -75,25 +84,33 @@ bool OptionMenu::addSubmenu(OptionMenu* menu, const char* title) {
 }
 
 bool OptionMenu::reaches(const OptionMenu* menu) const {
-    if (menu == this) return true;
+    if (menu == this)
+        return true;
     for (const OptionMenu* sub : submenus_)
-        if (sub->reaches(menu)) return true;
+        if (sub->reaches(menu))
+            return true;
     return false;
 }
 
 int32_t OptionMenu::currentEntry(char* text, bool raw) const {
-    if (!valid(current_)) return -1;
-    if (text) std::memcpy(text, entries_[size_t(current_)].data(), kDisplayTextSize);
-    if (raw) return current_;
+    if (!valid(current_))
+        return -1;
+    if (text)
+        std::memcpy(text, entries_[size_t(current_)].data(), kDisplayTextSize);
+    if (raw)
+        return current_;
     int32_t selectable = 0;
-    for (int32_t i = 0; i < current_; ++i) selectable += isSelectable(entries_[size_t(i)]);
+    for (int32_t i = 0; i < current_; ++i)
+        selectable += isSelectable(entries_[size_t(i)]);
     return selectable;
 }
 
 bool OptionMenu::setCurrentEntry(int32_t index, bool raw) {
-    if (!valid(index)) return false;
+    if (!valid(index))
+        return false;
     if (raw) {
-        if (std::strcmp(entries_[size_t(index)].data(), "-") == 0) return false;
+        if (std::strcmp(entries_[size_t(index)].data(), "-") == 0)
+            return false;
         current_ = index;
     } else {
         int32_t position = entryCount() - 1;
@@ -110,44 +127,54 @@ bool OptionMenu::setCurrentEntry(int32_t index, bool raw) {
 }
 
 bool OptionMenu::getEntry(int32_t index, char* text) const {
-    if (!valid(index)) return false;
-    if (text) std::memcpy(text, entries_[size_t(index)].data(), kDisplayTextSize);
+    if (!valid(index))
+        return false;
+    if (text)
+        std::memcpy(text, entries_[size_t(index)].data(), kDisplayTextSize);
     return true;
 }
 
 bool OptionMenu::setEntry(int32_t index, const char* text) {
-    if (!valid(index)) return false;
+    if (!valid(index))
+        return false;
     copyText(entries_[size_t(index)], text);
     return true;
 }
 
 bool OptionMenu::removeEntry(int32_t index) {
-    if (!valid(index)) return false;
+    if (!valid(index))
+        return false;
     entries_.erase(entries_.begin() + index);
     checked_.erase(checked_.begin() + index);
-    if (current_ >= index) --current_;
-    if (entries_.empty()) current_ = -1;
+    if (current_ >= index)
+        --current_;
+    if (entries_.empty())
+        current_ = -1;
     return true;
 }
 
 bool OptionMenu::removeAllEntries() {
     entries_.clear();
     checked_.clear();
-    for (OptionMenu* sub : submenus_) sub->release();
+    for (OptionMenu* sub : submenus_)
+        sub->release();
     submenus_.clear();
     current_ = -1;
     return true;
 }
 
 int32_t OptionMenu::findEntry(const char* text) const {
-    if (!text) return -1;
+    if (!text)
+        return -1;
     for (int32_t i = 0; i < entryCount(); ++i)
-        if (std::strcmp(entries_[size_t(i)].data(), text) == 0) return i;
+        if (std::strcmp(entries_[size_t(i)].data(), text) == 0)
+            return i;
     return -1;
 }
 
 void OptionMenu::setEntryChecked(int32_t index, bool checked) {
-    if (valid(index)) checked_[size_t(index)] = checked;
+    if (valid(index))
+        checked_[size_t(index)] = checked;
 }
 
 void OptionMenu::checkOnly(int32_t index) {
@@ -155,14 +182,19 @@ void OptionMenu::checkOnly(int32_t index) {
     setEntryChecked(index, true);
 }
 
-bool OptionMenu::isEntryChecked(int32_t index) const { return valid(index) && checked_[size_t(index)]; }
+bool OptionMenu::isEntryChecked(int32_t index) const {
+    return valid(index) && checked_[size_t(index)];
+}
 
 void OptionMenu::setValue(float value) {
-    if (!(value > -1.0f && value < float(entryCount()))) return;  // also refuses NaN
+    if (!(value > -1.0f && value < float(entryCount())))
+        return;  // also refuses NaN
     int32_t i = static_cast<int32_t>(value);
-    if (!valid(i)) return;
+    if (!valid(i))
+        return;
     current_ = i;
-    if (style_ & kStyleCheckAll) checked_[size_t(i)] = !checked_[size_t(i)];
+    if (style_ & kStyleCheckAll)
+        checked_[size_t(i)] = !checked_[size_t(i)];
     value_ = value;
     setNeedsRedraw(true);
 }
@@ -170,27 +202,33 @@ void OptionMenu::setValue(float value) {
 // ---- drawing and the popup ----
 
 void OptionMenu::draw(PaintContext& context) {
-    if (valid(current_)) drawText(context, entries_[size_t(current_)].data(), nullptr);
+    if (valid(current_))
+        drawText(context, entries_[size_t(current_)].data(), nullptr);
 }
 
 void OptionMenu::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!acceptsMouse() || !frame_) return;
+    if (!acceptsMouse() || !frame_)
+        return;
     openButtons_ = PaintContext::mouseButtons();
-    if (!(openButtons_ & (kLeftButton | kRightButton))) return;
-    if (pressed_ && valid(current_)) drawText(context, entries_[size_t(current_)].data(), pressed_);
+    if (!(openButtons_ & (kLeftButton | kRightButton)))
+        return;
+    if (pressed_ && valid(current_))
+        drawText(context, entries_[size_t(current_)].data(), pressed_);
     frame_->setFocusView(this);
     focusIn(&context);
 }
 
-void OptionMenu::focusOut(PaintContext*) { popupOpen_ = false; }
+void OptionMenu::focusOut(PaintContext*) {
+    popupOpen_ = false;
+}
 
 ws::MenuItem OptionMenu::itemOf(int32_t index, int32_t id, int32_t position) const {
     const char* text = entries_[size_t(index)].data();
     ws::MenuItem item;
     item.id = id <= kLastCommandId ? id : 0;
     item.disabled = item.id == 0;
-    item.columnBreak = entryCount() < kColumnBreakLimit && columnLength_ >= 1 && position > 0 &&
-                       position % columnLength_ == 0;
+    item.columnBreak =
+        entryCount() < kColumnBreakLimit && columnLength_ >= 1 && position > 0 && position % columnLength_ == 0;
     if (startsWith(text, "-G")) {
         item.text = text + 2;
         item.disabled = item.greyed = true;
@@ -223,7 +261,8 @@ int32_t OptionMenu::buildMenu(ws::PopupMenu& popup, int32_t& nextId) const {
         ws::MenuItem item = itemOf(i, first + i, position);
         if (startsWith(text, "-M")) {
             // Past the last command id nothing below could be chosen: no further submenus are built.
-            if (nextSubmenu >= submenus_.size() || nextId > kLastCommandId) continue;
+            if (nextSubmenu >= submenus_.size() || nextId > kLastCommandId)
+                continue;
             item = {};
             item.text = text + 2;
             item.submenu = submenus_[nextSubmenu++]->buildMenu(popup, nextId);
@@ -241,7 +280,8 @@ OptionMenu* OptionMenu::findMenuOfId(int32_t id, int32_t& localIndex, int32_t& b
         return this;
     }
     for (OptionMenu* sub : submenus_)
-        if (OptionMenu* found = sub->findMenuOfId(id, localIndex, base)) return found;
+        if (OptionMenu* found = sub->findMenuOfId(id, localIndex, base))
+            return found;
     return nullptr;
 }
 
@@ -262,20 +302,26 @@ int32_t OptionMenu::trackPopup(PaintContext* context) {
 }
 
 bool OptionMenu::choosable(const ws::PopupMenu& popup, int32_t id) {
-    if (id < kFirstCommandId || id > kLastCommandId) return false;
+    if (id < kFirstCommandId || id > kLastCommandId)
+        return false;
     for (const auto& menu : popup.menus)
         for (const ws::MenuItem& item : menu)
-            if (item.id == id && item.submenu < 0) return !item.disabled && !item.separator;
+            if (item.id == id && item.submenu < 0)
+                return !item.disabled && !item.separator;
     return false;
 }
 
 void OptionMenu::focusIn(PaintContext* context) {
-    if (!frame_) return;
+    if (!frame_)
+        return;
     int32_t id = trackPopup(context);
     frame_->setFocusView(nullptr);
-    if (id == 0 && !pressed_) return;
-    if (pressed_) setNeedsRedraw(true);
-    if (id != 0) takeChoice(context, id);
+    if (id == 0 && !pressed_)
+        return;
+    if (pressed_)
+        setNeedsRedraw(true);
+    if (id != 0)
+        takeChoice(context, id);
     idle();
     setNeedsRedraw(false);
 }
@@ -283,9 +329,11 @@ void OptionMenu::focusIn(PaintContext* context) {
 void OptionMenu::takeChoice(PaintContext* context, int32_t id) {
     int32_t local = 0, base = kFirstCommandId;
     OptionMenu* owner = findMenuOfId(id, local, base);
-    if (!owner) return;
+    if (!owner)
+        return;
     owner->setValue(float(local));
-    if (!listener_) return;
+    if (!listener_)
+        return;
     if (context) {
         listener_->onControlChange(context, owner);
         return;

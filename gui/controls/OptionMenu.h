@@ -15,8 +15,8 @@ public:
     static constexpr int32_t kLastCommandId = 0xFFFF;
 
     // pressed: drawn as the background while the popup opens (null allowed).
-    OptionMenu(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background,
-               GuiBitmap* pressed, uint32_t style);
+    OptionMenu(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background, GuiBitmap* pressed,
+               uint32_t style);
     ~OptionMenu() override;
 
     void draw(PaintContext& context) override;

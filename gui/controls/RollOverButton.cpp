@@ -7,7 +7,8 @@
 namespace {
 
 GuiBitmap* held(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
+    if (bitmap)
+        bitmap->addRef();
     return bitmap;
 }
 
@@ -26,7 +27,8 @@ BitmapModeControl::BitmapModeControl(const GuiRect& bounds, ControlListener* lis
 
 BitmapModeControl::~BitmapModeControl() {
     for (GuiBitmap* bitmap : {offOver_, on_, onOver_})
-        if (bitmap) bitmap->release();
+        if (bitmap)
+            bitmap->release();
 }
 
 void BitmapModeControl::setMouseOver(bool over) {
@@ -49,7 +51,8 @@ void RollOverButton::drawBitmap(GuiBitmap* bitmap, PaintContext& context, const 
     context.setFrameColor(buttonFace());
     context.fillRect(rect);
     context.drawFrameRect(rect);
-    if (!bitmap) return;
+    if (!bitmap)
+        return;
     switch (drawMode_) {
     case kDrawPlain: bitmap->draw(context, rect, source); break;
     case kDrawTransparent: bitmap->drawTransparent(context, rect, source); break;
@@ -68,13 +71,15 @@ void RollOverButton::draw(PaintContext& context) {
 }
 
 void RollOverButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     float old = value_;
     float pressedValue = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
     value_ = pressedValue;
     pressed_ = true;
     draw(context);
-    if (frame_) frame_->beginEdit(tag_);
+    if (frame_)
+        frame_->beginEdit(tag_);
     bool wasInside = true;
     int32_t buttons = 0;
     do {
@@ -87,10 +92,12 @@ void RollOverButton::mouseDown(PaintContext& context, const GuiPoint&) {
         wasInside = inside;
         idle();
     } while (buttons & kLeftButton);
-    if (frame_) frame_->endEdit(tag_);
+    if (frame_)
+        frame_->endEdit(tag_);
     bool releasedInside = mouseInside(context);
     value_ = releasedInside ? pressedValue : old;
     draw(context);
-    if (releasedInside) tellListener(&context);
+    if (releasedInside)
+        tellListener(&context);
     pressed_ = false;
 }

@@ -16,7 +16,8 @@ SliderBase::SliderBase(const GuiRect& bounds, ControlListener* listener, int32_t
 }
 
 SliderBase::~SliderBase() {
-    if (handle_) handle_->release();
+    if (handle_)
+        handle_->release();
     delete offscreen_;
 }
 
@@ -34,8 +35,10 @@ void SliderBase::setHandleOffset(const GuiPoint& offset) {
 }
 
 void SliderBase::setHandleBitmap(GuiBitmap* bitmap) {
-    if (bitmap) bitmap->addRef();
-    if (handle_) handle_->release();
+    if (bitmap)
+        bitmap->addRef();
+    if (handle_)
+        handle_->release();
     handle_ = bitmap;
     handleWidth_ = bitmap ? bitmap->width() : 1;
     handleHeight_ = bitmap ? bitmap->height() : 1;
@@ -61,17 +64,21 @@ bool SliderBase::onRemoved(GuiView*) {
 GuiRect SliderBase::handleRect() const {
     float v = (style_ & (kSliderMinLeft | kSliderMinTop)) ? value_ : 1.0f - value_;
     int32_t along = static_cast<int32_t>(travel_ * v) + (horizontal() ? handleOffset_.x : handleOffset_.y);
-    if (along < lowestLimit_) along = lowestLimit_;
+    if (along < lowestLimit_)
+        along = lowestLimit_;
     int32_t size = horizontal() ? handleWidth_ : handleHeight_;
     int32_t end = along + size;
-    if (end > highestLimit_) end = highestLimit_;
-    if (horizontal()) return {along, handleOffset_.y, end, handleOffset_.y + handleHeight_};
+    if (end > highestLimit_)
+        end = highestLimit_;
+    if (horizontal())
+        return {along, handleOffset_.y, end, handleOffset_.y + handleHeight_};
     return {handleOffset_.x, along, handleOffset_.x + handleWidth_, end};
 }
 
 void SliderBase::draw(PaintContext& context) {
     if (offscreen_) {
-        if (background_) drawBitmap(*background_, *offscreen_, {0, 0, width_, height_}, backgroundOffset_);
+        if (background_)
+            drawBitmap(*background_, *offscreen_, {0, 0, width_, height_}, backgroundOffset_);
         if (handle_) {
             if (handleTransparent_)
                 handle_->drawTransparent(*offscreen_, handleRect(), {0, 0});
@@ -97,26 +104,30 @@ bool SliderBase::dragOrigin(const GuiPoint& click, int32_t& origin) const {
     }
     GuiRect h = handleRect();
     h = {h.left + bounds_.left, h.top + bounds_.top, h.right + bounds_.left, h.bottom + bounds_.top};
-    if (click.x < h.left || click.x > h.right || click.y < h.top || click.y > h.bottom) return false;
+    if (click.x < h.left || click.x > h.right || click.y < h.top || click.y > h.bottom)
+        return false;
     origin += horizontal() ? click.x - h.left : click.y - h.top;
     return true;
 }
 
 void SliderBase::mouseDown(PaintContext& context, const GuiPoint& point) {
-    if (!acceptsMouse()) return;
+    if (!acceptsMouse())
+        return;
     int32_t buttons = PaintContext::mouseButtons();
     if (buttons == (kLeftButton | kControlKey)) {
         setValueAndReport(&context, defaultValue_);
         return;
     }
     int32_t origin = 0;
-    if (!(buttons & kLeftButton) || !dragOrigin(point, origin)) return;
+    if (!(buttons & kLeftButton) || !dragOrigin(point, origin))
+        return;
     if (frame_) {
         frame_->beginEdit(tag_);
         frame_->setFocusView(this);
     }
     drag(context, origin);
-    if (frame_) frame_->endEdit(tag_);
+    if (frame_)
+        frame_->endEdit(tag_);
 }
 
 // With Shift the value moves zoom factor times slower, from where it was when Shift went down.
@@ -127,13 +138,17 @@ void SliderBase::drag(PaintContext& context, int32_t origin) {
     context.mouseLocation(where);
     while ((buttons = PaintContext::mouseButtons()) & kLeftButton) {
         bool shift = buttons & kShiftKey;
-        if ((shift && buttons != shiftButtons) || !shift) fineBase = value_;
-        if (shift) shiftButtons = buttons;
+        if ((shift && buttons != shiftButtons) || !shift)
+            fineBase = value_;
+        if (shift)
+            shiftButtons = buttons;
         float v = positionToValue(horizontal() ? where.x : where.y, origin);
-        if (shift) v = (v - fineBase) / zoomFactor_ + fineBase;
+        if (shift)
+            v = (v - fineBase) / zoomFactor_ + fineBase;
         value_ = v;
         clampValue();
-        if (needsRedraw()) tellListener(&context);
+        if (needsRedraw())
+            tellListener(&context);
         context.mouseLocation(where);
         idle();
     }

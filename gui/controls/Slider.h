@@ -28,7 +28,9 @@ public:
     bool onRemoved(GuiView* parent) override;
     bool onAttached(GuiView* parent) override;
     int32_t keyDown(const KeyRecord& key) override { return stepByKey(key); }
-    bool wheel(PaintContext* context, const GuiPoint&, float distance) override { return stepByWheel(context, distance); }
+    bool wheel(PaintContext* context, const GuiPoint&, float distance) override {
+        return stepByWheel(context, distance);
+    }
 
     virtual void setHandleTransparent(bool transparent) { handleTransparent_ = transparent; }
     virtual void setJumpToClick(bool jump) { jumpToClick_ = jump; }

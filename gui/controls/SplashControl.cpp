@@ -11,7 +11,8 @@ SplashControl::SplashControl(const GuiRect& bounds, ControlListener* listener, i
     : GuiControl(bounds, listener, tag, picture), splashRect_(splashRect), source_(source) {}
 
 void SplashControl::drawPicture(PaintContext& context) {
-    if (isOpen() && background_) drawBitmap(*background_, context, splashRect_, source_);
+    if (isOpen() && background_)
+        drawBitmap(*background_, context, splashRect_, source_);
 }
 
 void SplashControl::draw(PaintContext& context) {
@@ -20,7 +21,8 @@ void SplashControl::draw(PaintContext& context) {
 }
 
 void SplashControl::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     if (isOpen())
         closeByClick(context);
     else
@@ -30,7 +32,8 @@ void SplashControl::mouseDown(PaintContext& context, const GuiPoint&) {
 
 // A frame that has a modal view already keeps the splash closed.
 void SplashControl::open(PaintContext& context) {
-    if (!frame_ || !frame_->setModalView(this)) return;
+    if (!frame_ || !frame_->setModalView(this))
+        return;
     value_ = 1.0f;
     savedBounds_ = bounds_;
     bounds_ = splashRect_;
@@ -63,7 +66,8 @@ void AboutBox::draw(PaintContext& context) {
         drawPicture(context);
         context.setFont(3, 10, 0);
         for (const Line* line : {&line1_, &line2_}) {
-            if (!line->shown) continue;
+            if (!line->shown)
+                continue;
             context.setFontColor(line->color);
             context.drawText(line->text.data(), line->rect, false, line->align);
         }
@@ -75,7 +79,8 @@ void AboutBox::setLine(Line& line, const char* text, const GuiRect& rect, const 
     line.rect = rect;
     line.color = color;
     line.align = align;
-    if (text) std::snprintf(line.text.data(), line.text.size(), "%s", text);
+    if (text)
+        std::snprintf(line.text.data(), line.text.size(), "%s", text);
     line.shown = true;
 }
 

@@ -16,7 +16,9 @@ ws::WindowProc gPreviousEditProc = nullptr;
 constexpr uint32_t kLeastDoubleClickTime = 250;
 constexpr uintptr_t kEditTextLimit = TextEdit::kTextSize - 1;
 
-void copyText(char* out, size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+void copyText(char* out, size_t size, const char* text) {
+    std::snprintf(out, size, "%s", text ? text : "");
+}
 
 }  // namespace
 
@@ -31,17 +33,20 @@ TextEdit::TextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag
 
 TextEdit::~TextEdit() {
     closeEditWindow();
-    if (editBrush_) ws::deleteObject(editBrush_);
+    if (editBrush_)
+        ws::deleteObject(editBrush_);
 }
 
 void TextEdit::setText(const char* text) {
-    if (!text || std::strncmp(text, text_.data(), kTextSize - 1) == 0) return;
+    if (!text || std::strncmp(text, text_.data(), kTextSize - 1) == 0)
+        return;
     copyText(text_.data(), text_.size(), text);
     setNeedsRedraw(true);
 }
 
 void TextEdit::getText(char* out) const {
-    if (out) std::memcpy(out, text_.data(), text_.size());
+    if (out)
+        std::memcpy(out, text_.data(), text_.size());
 }
 
 void TextEdit::setStringToTextWithData(StringToTextWithDataFn fn, void* data) {
@@ -50,7 +55,8 @@ void TextEdit::setStringToTextWithData(StringToTextWithDataFn fn, void* data) {
 }
 
 void TextEdit::draw(PaintContext& context) {
-    if (editWindow_) return;
+    if (editWindow_)
+        return;
     char shown[kDisplayTextSize] = {};
     if (stringToTextWithData_)
         stringToTextWithData_(text_.data(), shown, userData_);
@@ -75,31 +81,38 @@ bool TextEdit::isDoubleClick() {
 }
 
 void TextEdit::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick() || !frame_ || frame_->focusView() == this) return;
-    if ((style_ & kStyleDoubleClickEdit) && !isDoubleClick()) return;
+    if (!takesLeftClick() || !frame_ || frame_->focusView() == this)
+        return;
+    if ((style_ & kStyleDoubleClickEdit) && !isDoubleClick())
+        return;
     frame_->setFocusView(this);
     focusIn(&context);
 }
 
 GuiPoint TextEdit::parentOffset() const {
     GuiPoint offset{};
-    for (const GuiView* at = parent_; at; at = at->parent()) offset.x += at->rect().left, offset.y += at->rect().top;
+    for (const GuiView* at = parent_; at; at = at->parent())
+        offset.x += at->rect().left, offset.y += at->rect().top;
     return offset;
 }
 
 void TextEdit::focusIn(PaintContext* context) {
-    if (editWindow_ || openEditWindow(context)) return;
-    if (frame_ && frame_->focusView() == this) frame_->setFocusView(nullptr);  // keys and drops stay free
+    if (editWindow_ || openEditWindow(context))
+        return;
+    if (frame_ && frame_->focusView() == this)
+        frame_->setFocusView(nullptr);  // keys and drops stay free
 }
 
 bool TextEdit::openEditWindow(PaintContext* context) {
-    if (!frame_ || !frame_->window()) return false;
+    if (!frame_ || !frame_->window())
+        return false;
     GuiPoint shift = context ? context->offset() : parentOffset();
     uint32_t align = align_ == kAlignLeft ? ws::kEditLeft : align_ == kAlignRight ? ws::kEditRight : ws::kEditCenter;
-    editWindow_ = ws::createWindow(ws::kEditClass, text_.data(), ws::kStyleChild | ws::kStyleVisible | ws::kEditAutoHScroll | align,
-                                   bounds_.left + shift.x, bounds_.top + shift.y, bounds_.width() + 1,
-                                   bounds_.height() + 1, frame_->window());
-    if (!editWindow_) return false;
+    editWindow_ = ws::createWindow(
+        ws::kEditClass, text_.data(), ws::kStyleChild | ws::kStyleVisible | ws::kEditAutoHScroll | align,
+        bounds_.left + shift.x, bounds_.top + shift.y, bounds_.width() + 1, bounds_.height() + 1, frame_->window());
+    if (!editWindow_)
+        return false;
     ws::FontDesc font = PaintContext::fontDescription(fontId_, PaintContext::defaultFontSize(fontId_), 0);
     font.weight = 400;
     font.pitchFamily = 0x22;
@@ -125,22 +138,28 @@ intptr_t TextEdit::editProc(ws::Window window, uint32_t message, uintptr_t wPara
 
 void TextEdit::closeEditWindow() {
     ws::Window window = std::exchange(editWindow_, nullptr);
-    if (!window) return;
+    if (!window)
+        return;
     ws::setUserData(window, 0);
-    if (ws::focusWindow() == window) ws::setFocus(nullptr);
+    if (ws::focusWindow() == window)
+        ws::setFocus(nullptr);
     ws::destroyWindow(window);
-    if (editFont_) ws::deleteObject(std::exchange(editFont_, nullptr));
-    if (editBrush_) ws::deleteObject(std::exchange(editBrush_, nullptr));
+    if (editFont_)
+        ws::deleteObject(std::exchange(editFont_, nullptr));
+    if (editBrush_)
+        ws::deleteObject(std::exchange(editBrush_, nullptr));
 }
 
 // Ends editing whether or not the frame still names this control as its focus (the frame clears its
 // focus before it tells the old view).
 void TextEdit::focusOut(PaintContext* context) {
-    if (!editWindow_) return;
+    if (!editWindow_)
+        return;
     std::array<char, kTextSize> old = text_;
     copyText(text_.data(), text_.size(), ws::windowText(editWindow_).c_str());
     closeEditWindow();
-    if (frame_ && frame_->focusView() == this) frame_->setFocusView(nullptr);
+    if (frame_ && frame_->focusView() == this)
+        frame_->setFocusView(nullptr);
     setNeedsRedraw(true);
     reportEnd(context, std::strcmp(old.data(), text_.data()) != 0);
 }
@@ -171,7 +190,8 @@ void TextEdit::reportEnd(PaintContext* context, bool changed) {
 ws::Gdi TextEdit::colorEditWindow(ws::DC dc) {
     ws::setTextColor(dc, fontColor_.systemColor());
     ws::setBackgroundColor(dc, backColor_.systemColor());
-    if (editBrush_) ws::deleteObject(editBrush_);
+    if (editBrush_)
+        ws::deleteObject(editBrush_);
     editBrush_ = ws::createSolidBrush(backColor_.systemColor());
     return editBrush_;
 }

@@ -15,7 +15,8 @@ void ToggleButton::draw(PaintContext& context) {
 }
 
 void ToggleButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
     idle();
     tellListener(&context);

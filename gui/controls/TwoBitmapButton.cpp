@@ -6,11 +6,13 @@
 TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
                                  GuiBitmap* onBitmap, const GuiPoint& source)
     : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {
-    if (onBitmap_) onBitmap_->addRef();
+    if (onBitmap_)
+        onBitmap_->addRef();
 }
 
 TwoBitmapButton::~TwoBitmapButton() {
-    if (onBitmap_) onBitmap_->release();
+    if (onBitmap_)
+        onBitmap_->release();
 }
 
 void TwoBitmapButton::draw(PaintContext& context) {
@@ -24,14 +26,16 @@ void TwoBitmapButton::draw(PaintContext& context) {
 }
 
 void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
     draw(context);
     tellListener(&context);
 }
 
 void TwoBitmapKickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick()) return;
+    if (!takesLeftClick())
+        return;
     float old = value_;
     holdMomentarily(context, old, [] { return PaintContext::mouseButtons() != 0; });
     value_ = 0.0f;

@@ -7,40 +7,58 @@
 
 namespace {
 
-bool sameColor(const GuiColor& a, const GuiColor& b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+bool sameColor(const GuiColor& a, const GuiColor& b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue;
+}
 
-GuiRect shifted(const GuiRect& r, int32_t by) { return {r.left + by, r.top + by, r.right + by, r.bottom + by}; }
+GuiRect shifted(const GuiRect& r, int32_t by) {
+    return {r.left + by, r.top + by, r.right + by, r.bottom + by};
+}
 
 }  // namespace
 
 ValueDisplay::ValueDisplay(const GuiRect& bounds, GuiBitmap* background, uint32_t style)
     : GuiControl(bounds, nullptr, 0, background), style_(style) {
-    if (style & kStyleHidden) setNeedsRedraw(false);
+    if (style & kStyleHidden)
+        setNeedsRedraw(false);
 }
 
 template <class T>
 void ValueDisplay::change(T& field, const T& value) {
-    if (field == value) return;
+    if (field == value)
+        return;
     field = value;
     setNeedsRedraw(true);
 }
 
-void ValueDisplay::setFontId(int32_t id) { change(fontId_, id); }
-void ValueDisplay::setAlign(TextAlign align) { change(align_, align); }
-void ValueDisplay::setStyle(uint32_t style) { change(style_, style); }
-void ValueDisplay::setFontStyle(int32_t style) { change(fontStyle_, style); }
+void ValueDisplay::setFontId(int32_t id) {
+    change(fontId_, id);
+}
+void ValueDisplay::setAlign(TextAlign align) {
+    change(align_, align);
+}
+void ValueDisplay::setStyle(uint32_t style) {
+    change(style_, style);
+}
+void ValueDisplay::setFontStyle(int32_t style) {
+    change(fontStyle_, style);
+}
 
 void ValueDisplay::setFontColor(const GuiColor& color) {
-    if (!sameColor(fontColor_, color)) change(fontColor_, color);
+    if (!sameColor(fontColor_, color))
+        change(fontColor_, color);
 }
 void ValueDisplay::setBackColor(const GuiColor& color) {
-    if (!sameColor(backColor_, color)) change(backColor_, color);
+    if (!sameColor(backColor_, color))
+        change(backColor_, color);
 }
 void ValueDisplay::setFrameColor(const GuiColor& color) {
-    if (!sameColor(frameColor_, color)) change(frameColor_, color);
+    if (!sameColor(frameColor_, color))
+        change(frameColor_, color);
 }
 void ValueDisplay::setShadowColor(const GuiColor& color) {
-    if (!sameColor(shadowColor_, color)) change(shadowColor_, color);
+    if (!sameColor(shadowColor_, color))
+        change(shadowColor_, color);
 }
 
 void ValueDisplay::setValueToTextWithData(ValueToTextWithDataFn fn, void* data) {
@@ -62,10 +80,13 @@ void ValueDisplay::draw(PaintContext& context) {
 
 void ValueDisplay::drawText(PaintContext& context, const char* text, GuiBitmap* bitmap) {
     setNeedsRedraw(false);
-    if (style_ & kStyleHidden) return;
+    if (style_ & kStyleHidden)
+        return;
     drawBackground(context, bitmap);
-    if (style_ & (kStyle3DIn | kStyle3DOut)) drawBorder(context);
-    if (style_ & kStyleNoText) return;
+    if (style_ & (kStyle3DIn | kStyle3DOut))
+        drawBorder(context);
+    if (style_ & kStyleNoText)
+        return;
     context.setFont(fontId_, 0, fontStyle_);
     bool opaque = !textTransparent_;
     if (style_ & kStyleShadow) {
@@ -77,12 +98,14 @@ void ValueDisplay::drawText(PaintContext& context, const char* text, GuiBitmap* 
 }
 
 void ValueDisplay::drawBackground(PaintContext& context, GuiBitmap* bitmap) {
-    if (!bitmap) bitmap = background_;
+    if (!bitmap)
+        bitmap = background_;
     if (bitmap) {
         drawBitmap(*bitmap, context, bounds_, backgroundOffset_);
         return;
     }
-    if (isTransparent()) return;
+    if (isTransparent())
+        return;
     context.setFillColor(backColor_);
     context.fillRect(bounds_);
     if (!(style_ & (kStyle3DIn | kStyle3DOut))) {

@@ -10,9 +10,13 @@ ValueScale::ValueScale(bool logarithmic)
     setRanges(0, 1, logarithmic ? 1 : 0, logarithmic ? 10 : 1);
 }
 
-float ValueScale::linearMap(float value) const { return (value - sourceMin_) * scale_ + targetMin_; }
+float ValueScale::linearMap(float value) const {
+    return (value - sourceMin_) * scale_ + targetMin_;
+}
 
-float ValueScale::logMap(float value) const { return std::pow(10.0f, (value - sourceMin_) * scale_ + targetMin_); }
+float ValueScale::logMap(float value) const {
+    return std::pow(10.0f, (value - sourceMin_) * scale_ + targetMin_);
+}
 
 // A scale of 0 (equal target bounds) maps every source value to the same target: back to the source minimum.
 float ValueScale::linearInverse(float value) const {
@@ -20,7 +24,8 @@ float ValueScale::linearInverse(float value) const {
 }
 
 float ValueScale::logInverse(float value) const {
-    if (value <= 0.0f || scale_ == 0.0f) return sourceMin_;
+    if (value <= 0.0f || scale_ == 0.0f)
+        return sourceMin_;
     return (std::log10(value) - targetMin_) / scale_ + sourceMin_;
 }
 
@@ -31,7 +36,8 @@ void ValueScale::linearSetRanges(float sourceMin, float sourceMax, float targetM
 }
 
 void ValueScale::logSetRanges(float sourceMin, float sourceMax, float targetMin, float targetMax) {
-    if (!(targetMin > 0.0f) || !(targetMax > 0.0f)) return;
+    if (!(targetMin > 0.0f) || !(targetMax > 0.0f))
+        return;
     sourceMin_ = sourceMin, sourceMax_ = sourceMax;
     targetMin_ = std::log10(targetMin), targetMax_ = std::log10(targetMax);
     scale_ = sourceMax != sourceMin ? (targetMax_ - targetMin_) / (sourceMax - sourceMin) : 1.0f;

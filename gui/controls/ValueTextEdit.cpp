@@ -5,10 +5,12 @@
 #include <string>
 
 float textToFloat(const char* text) {
-    if (!text) return 0.0f;
+    if (!text)
+        return 0.0f;
     std::string number(text);
     for (char& c : number)
-        if (c == ',') c = '.';
+        if (c == ',')
+            c = '.';
     float value = 0.0f;
     return std::sscanf(number.c_str(), "%f", &value) == 1 ? value : 0.0f;
 }
@@ -18,8 +20,10 @@ ValueTextEdit::ValueTextEdit(const GuiRect& bounds, ControlListener* listener, i
     : TextEdit(bounds, listener, tag, text, background, style) {}
 
 float ValueTextEdit::clamp(float value) const {
-    if (value > maximum_) return maximum_;
-    if (value < minimum_) return minimum_;
+    if (value > maximum_)
+        return maximum_;
+    if (value < minimum_)
+        return minimum_;
     return value;
 }
 
@@ -27,8 +31,12 @@ float ValueTextEdit::normalise(float plain) const {
     return maximum_ != minimum_ ? (plain - minimum_) / (maximum_ - minimum_) : 0.0f;
 }
 
-float ValueTextEdit::plainValue() const { return clamp(textToFloat(text_.data())); }
-float ValueTextEdit::value() const { return normalise(plainValue()); }
+float ValueTextEdit::plainValue() const {
+    return clamp(textToFloat(text_.data()));
+}
+float ValueTextEdit::value() const {
+    return normalise(plainValue());
+}
 
 void ValueTextEdit::setValueToTextWithData(ValueToTextWithDataFn fn, void* data) {
     ownValueToTextWithData_ = fn;
@@ -63,9 +71,11 @@ void ValueTextEdit::setPlainValue(float value) {
 }
 
 void ValueTextEdit::setFontSize(int32_t size) {
-    if (size > 0) fontSize_ = size;
+    if (size > 0)
+        fontSize_ = size;
     for (int32_t id = 0; id < 8; ++id)
-        if (PaintContext::defaultFontSize(id) == fontSize_) setFontId(id);
+        if (PaintContext::defaultFontSize(id) == fontSize_)
+            setFontId(id);
 }
 
 void ValueTextEdit::setDragSteps(float step, float fineStep) {
@@ -92,7 +102,8 @@ void ValueTextEdit::dragTo(PaintContext&, int32_t, int32_t y, int32_t, int32_t l
 }
 
 void ValueTextEdit::drag(PaintContext& context, const GuiPoint& click) {
-    if (PaintContext::mouseButtons() & kControlKey) setValue(defaultValue_);
+    if (PaintContext::mouseButtons() & kControlKey)
+        setValue(defaultValue_);
     frame_->setCursorShape(kCursorSizeNS);
     redrawIfNeeded(context);
     GuiPoint last = click, where = click;
@@ -110,10 +121,12 @@ void ValueTextEdit::drag(PaintContext& context, const GuiPoint& click) {
 }
 
 void ValueTextEdit::mouseDown(PaintContext& context, const GuiPoint& point) {
-    if (!takesLeftClick() || !frame_) return;
+    if (!takesLeftClick() || !frame_)
+        return;
     dragged_ = false;
     bool control = PaintContext::mouseButtons() & kControlKey;
-    if ((style_ & kStyleDragValue) && !frame_->focusView()) drag(context, point);
+    if ((style_ & kStyleDragValue) && !frame_->focusView())
+        drag(context, point);
     frame_->setCursorShape(kCursorSaved);
     if (mouseInside(context) && frame_->focusView() != this && !control && !dragged_) {
         frame_->setFocusView(this);

@@ -9,8 +9,8 @@ float textToFloat(const char* text);
 
 class ValueTextEdit : public TextEdit {
 public:
-    ValueTextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text, GuiBitmap* background,
-                  uint32_t style);
+    ValueTextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text,
+                  GuiBitmap* background, uint32_t style);
 
     void draw(PaintContext& context) override;
     void mouseDown(PaintContext& context, const GuiPoint& point) override;

@@ -73,8 +73,10 @@ public:
     }
     // Follows the button as controls do: poll it, keep the idle pump going, stop when drawing stops.
     void mouseDown(PaintContext& context, const GuiPoint&) override {
-        while ((PaintContext::mouseButtons() & (kLeftButton | kRightButton)) && frame_->isDrawingEnabled()) frame_->idle();
-        if (!frame_->isDrawingEnabled()) return;
+        while ((PaintContext::mouseButtons() & (kLeftButton | kRightButton)) && frame_->isDrawingEnabled())
+            frame_->idle();
+        if (!frame_->isDrawingEnabled())
+            return;
         editor_->toggled();
         draw(context);
     }
@@ -101,7 +103,8 @@ public:
         context.drawFrameRect(bounds_);
         context.setFont(4, 0, 0);
         context.setFontColor(kLabelColor);
-        context.drawText(text_.c_str(), {bounds_.left + 6, bounds_.top, bounds_.right, bounds_.bottom}, false, kAlignLeft);
+        context.drawText(text_.c_str(), {bounds_.left + 6, bounds_.top, bounds_.right, bounds_.bottom}, false,
+                         kAlignLeft);
         GuiView::draw(context);
     }
 
@@ -109,7 +112,9 @@ private:
     std::string text_;
 };
 
-DemoEditor::DemoEditor(EffectBaseExt* effect) : GuiEditor(effect) { rect_ = {0, 0, kHeight, kWidth}; }
+DemoEditor::DemoEditor(EffectBaseExt* effect) : GuiEditor(effect) {
+    rect_ = {0, 0, kHeight, kWidth};
+}
 
 intptr_t DemoEditor::open(void* parentWindow) {
     GuiEditor::open(parentWindow);
@@ -125,7 +130,9 @@ intptr_t DemoEditor::open(void* parentWindow) {
         int32_t x;
         const char* label;
         BitmapView::Mode mode;
-    } knobs[] = {{24, "Transparent", BitmapView::kTransparent}, {96, "Plain", BitmapView::kPlain}, {168, "Blended", BitmapView::kBlended}};
+    } knobs[] = {{24, "Transparent", BitmapView::kTransparent},
+                 {96, "Plain", BitmapView::kPlain},
+                 {168, "Blended", BitmapView::kBlended}};
     for (const auto& k : knobs) {
         add(new BitmapView({k.x, 56, k.x + 48, 104}, knob, k.mode));
         add(new LabelView({k.x - 12, 108, k.x + 60, 124}, k.label, 3, 0, kLabelColor, kAlignCenter));
@@ -140,7 +147,8 @@ intptr_t DemoEditor::open(void* parentWindow) {
 
 void DemoEditor::close() {
     GuiEditor::close();
-    if (!frame_) status_ = nullptr;
+    if (!frame_)
+        status_ = nullptr;
 }
 
 void DemoEditor::toggled() {
@@ -148,5 +156,6 @@ void DemoEditor::toggled() {
     toggleOn_ = !toggleOn_;
     char text[64];
     std::snprintf(text, sizeof text, "Preview %s  (clicks: %d)", toggleOn_ ? "on" : "off", toggleClicks_);
-    if (status_) status_->setText(text);
+    if (status_)
+        status_->setText(text);
 }

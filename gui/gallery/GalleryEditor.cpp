@@ -24,18 +24,50 @@ namespace {
 
 // Resource numbers of the gallery's art (see CMakeLists.txt), from 301 on.
 enum Art : int32_t {
-    kPanel = 301, kKnobFace, kKnobStrip, kTrackH, kHandleH, kTrackV, kHandleV, kSwitch, kButtonOff, kButtonOn,
-    kRollOffOver, kRollOnOver, kLedLit, kLedDim, kNeedleFace, kMovie, kSpinner, kAbout, kArtEnd
+    kPanel = 301,
+    kKnobFace,
+    kKnobStrip,
+    kTrackH,
+    kHandleH,
+    kTrackV,
+    kHandleV,
+    kSwitch,
+    kButtonOff,
+    kButtonOn,
+    kRollOffOver,
+    kRollOnOver,
+    kLedLit,
+    kLedDim,
+    kNeedleFace,
+    kMovie,
+    kSpinner,
+    kAbout,
+    kArtEnd
 };
 
 constexpr GuiColor kLabel{196, 204, 214, 0}, kTitle{244, 246, 250, 0}, kSectionTitle{240, 160, 48, 0};
 constexpr GuiColor kFieldBack{17, 19, 22, 0}, kFieldFrame{58, 64, 74, 0}, kInner{30, 34, 40, 0};
 constexpr uint32_t kAnimationStepMs = 90;
 
-const char* const kNames[kTagCount] = {"",        "knob",     "film knob", "log knob", "log film knob", "horizontal slider",
-                                       "vertical slider", "toggle", "kick", "two-bitmap button", "two-bitmap kick",
-                                       "roll-over", "text edit", "value edit", "menu", "animation", "inner knob",
-                                       "inner toggle", "about"};
+const char* const kNames[kTagCount] = {"",
+                                       "knob",
+                                       "film knob",
+                                       "log knob",
+                                       "log film knob",
+                                       "horizontal slider",
+                                       "vertical slider",
+                                       "toggle",
+                                       "kick",
+                                       "two-bitmap button",
+                                       "two-bitmap kick",
+                                       "roll-over",
+                                       "text edit",
+                                       "value edit",
+                                       "menu",
+                                       "animation",
+                                       "inner knob",
+                                       "inner toggle",
+                                       "about"};
 
 // One line of text; takes no mouse.
 class Label : public GuiView {
@@ -58,8 +90,12 @@ private:
     TextAlign align_;
 };
 
-void percentText(float value, char* text) { std::snprintf(text, kDisplayTextSize, "%.0f %%", double(value) * 100); }
-void decibelText(float value, char* text) { std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value)); }
+void percentText(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.0f %%", double(value) * 100);
+}
+void decibelText(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value));
+}
 
 }  // namespace
 
@@ -67,12 +103,15 @@ GalleryEditor::GalleryEditor(EffectBaseExt* effect, FILE* out) : GuiEditor(effec
     rect_ = {0, 0, kHeight, kWidth};
 }
 
-const char* GalleryEditor::nameOf(int32_t tag) { return tag > 0 && tag < kTagCount ? kNames[tag] : "?"; }
+const char* GalleryEditor::nameOf(int32_t tag) {
+    return tag > 0 && tag < kTagCount ? kNames[tag] : "?";
+}
 
 template <class T>
 T* GalleryEditor::place(T* control) {
     frame_->addChild(control);
-    if (control->tag() > 0 && control->tag() < kTagCount) controls_[control->tag()] = control;
+    if (control->tag() > 0 && control->tag() < kTagCount)
+        controls_[control->tag()] = control;
     return control;
 }
 
@@ -94,8 +133,10 @@ intptr_t GalleryEditor::open(void* parentWindow) {
 
 void GalleryEditor::close() {
     GuiEditor::close();
-    if (frame_) return;  // closing after the event that asked for it
-    for (GuiControl*& c : controls_) c = nullptr;
+    if (frame_)
+        return;  // closing after the event that asked for it
+    for (GuiControl*& c : controls_)
+        c = nullptr;
     needle_ = nullptr, led_ = nullptr, display_ = nullptr, movie_ = nullptr, animation_ = nullptr;
     bitmaps_.clear();
 }
@@ -107,17 +148,27 @@ void GalleryEditor::addLabels() {
         const char* text;
         bool title;
     } texts[] = {
-        {{16, 30, 200, 44}, "KNOBS", true},       {{288, 30, 500, 44}, "SLIDERS AND DISPLAY", true},
-        {{16, 130, 200, 144}, "BUTTONS", true},   {{288, 150, 500, 164}, "TEXT EDIT, VALUE EDIT, MENU", true},
+        {{16, 30, 200, 44}, "KNOBS", true},
+        {{288, 30, 500, 44}, "SLIDERS AND DISPLAY", true},
+        {{16, 130, 200, 144}, "BUTTONS", true},
+        {{288, 150, 500, 164}, "TEXT EDIT, VALUE EDIT, MENU", true},
         {{16, 208, 300, 222}, "METERS, FILM STRIPS, CONTAINER", true},
-        {{8, 96, 80, 110}, "Knob", false},        {{72, 96, 144, 110}, "Film strip", false},
-        {{136, 96, 208, 110}, "Log", false},      {{200, 96, 272, 110}, "Log strip", false},
-        {{292, 74, 452, 88}, "Horizontal", false}, {{292, 120, 380, 134}, "Display", false},
-        {{4, 168, 76, 182}, "Toggle", false},     {{54, 168, 126, 182}, "Kick", false},
-        {{104, 168, 176, 182}, "Two bitmap", false}, {{154, 168, 226, 182}, "Two kick", false},
-        {{204, 168, 276, 182}, "Roll-over", false}, {{20, 246, 120, 260}, "LED meter", false},
-        {{140, 290, 240, 304}, "Needle", false},  {{244, 268, 300, 282}, "Movie", false},
-        {{290, 268, 346, 282}, "Animation", false}, {{350, 300, 500, 314}, "Container", false},
+        {{8, 96, 80, 110}, "Knob", false},
+        {{72, 96, 144, 110}, "Film strip", false},
+        {{136, 96, 208, 110}, "Log", false},
+        {{200, 96, 272, 110}, "Log strip", false},
+        {{292, 74, 452, 88}, "Horizontal", false},
+        {{292, 120, 380, 134}, "Display", false},
+        {{4, 168, 76, 182}, "Toggle", false},
+        {{54, 168, 126, 182}, "Kick", false},
+        {{104, 168, 176, 182}, "Two bitmap", false},
+        {{154, 168, 226, 182}, "Two kick", false},
+        {{204, 168, 276, 182}, "Roll-over", false},
+        {{20, 246, 120, 260}, "LED meter", false},
+        {{140, 290, 240, 304}, "Needle", false},
+        {{244, 268, 300, 282}, "Movie", false},
+        {{290, 268, 346, 282}, "Animation", false},
+        {{350, 300, 500, 314}, "Container", false},
     };
     for (const Text& t : texts)
         frame_->addChild(new Label(t.rect, t.text, t.title ? 6 : 5, t.title ? kSectionTitle : kLabel,
@@ -141,8 +192,8 @@ void GalleryEditor::addSliders() {
     place(new HorizontalSlider(kSliderRect, this, kTagHorizontal, kSliderRect.left, kSliderRect.right - 12,
                                bitmap(kHandleH), bitmap(kTrackH), {0, 0}, kSliderMinLeft))
         ->setValue(0.6f);
-    place(new VerticalSlider({476, 38, 496, 138}, this, kTagVertical, 38, 126, bitmap(kHandleV), bitmap(kTrackV), {0, 0},
-                             kSliderMinBottom))
+    place(new VerticalSlider({476, 38, 496, 138}, this, kTagVertical, 38, 126, bitmap(kHandleV), bitmap(kTrackV),
+                             {0, 0}, kSliderMinBottom))
         ->setValue(0.3f);
     display_ = place(new ValueDisplay({292, 100, 380, 118}, nullptr, kStyle3DIn));
     display_->setValueToText(percentText);
@@ -154,11 +205,13 @@ void GalleryEditor::addSliders() {
 void GalleryEditor::addButtons() {
     place(new ToggleButton({20, 146, 60, 166}, this, kTagToggle, bitmap(kSwitch)))->setValue(1.0f);
     place(new KickButton({70, 146, 110, 166}, this, kTagKick, 20, bitmap(kSwitch), {0, 0}));
-    place(new TwoBitmapButton({120, 146, 160, 166}, this, kTagTwoBitmap, bitmap(kButtonOff), bitmap(kButtonOn), {0, 0}));
+    place(
+        new TwoBitmapButton({120, 146, 160, 166}, this, kTagTwoBitmap, bitmap(kButtonOff), bitmap(kButtonOn), {0, 0}));
     place(new TwoBitmapKickButton({170, 146, 210, 166}, this, kTagTwoBitmapKick, bitmap(kButtonOff), bitmap(kButtonOn),
                                   {0, 0}));
-    auto* roll = place(new RollOverButton({220, 146, 260, 166}, this, kTagRollOver, bitmap(kButtonOff),
-                                          bitmap(kRollOffOver), bitmap(kButtonOn), bitmap(kRollOnOver), kDrawPlain, 255));
+    auto* roll =
+        place(new RollOverButton({220, 146, 260, 166}, this, kTagRollOver, bitmap(kButtonOff), bitmap(kRollOffOver),
+                                 bitmap(kButtonOn), bitmap(kRollOnOver), kDrawPlain, 255));
     roll->setMouseOver(true);
 }
 
@@ -169,9 +222,12 @@ void GalleryEditor::addTexts() {
     value->setMax(12);
     value->setValueToText(decibelText);
     value->setPlainValue(-6);
-    auto* menu = place(new OptionMenu({452, 166, 506, 184}, this, kTagMenu, nullptr, nullptr, kStyle3DIn | kStyleCheckCurrent));
-    for (const char* entry : {"Slow", "Fast", "-", "Peak"}) menu->addEntry(entry);
-    for (ValueDisplay* field : {static_cast<ValueDisplay*>(text), static_cast<ValueDisplay*>(value), static_cast<ValueDisplay*>(menu)}) {
+    auto* menu =
+        place(new OptionMenu({452, 166, 506, 184}, this, kTagMenu, nullptr, nullptr, kStyle3DIn | kStyleCheckCurrent));
+    for (const char* entry : {"Slow", "Fast", "-", "Peak"})
+        menu->addEntry(entry);
+    for (ValueDisplay* field :
+         {static_cast<ValueDisplay*>(text), static_cast<ValueDisplay*>(value), static_cast<ValueDisplay*>(menu)}) {
         field->setBackColor(kFieldBack);
         field->setFrameColor(kFieldFrame);
         field->setFontId(4);
@@ -215,34 +271,46 @@ void GalleryEditor::addAboutBox() {
 void GalleryEditor::onControlChange(PaintContext*, GuiControl* control) {
     int32_t tag = control->tag();
     if (tag == kTagTextEdit) {
-        if (out_) std::fprintf(out_, "gallery: %s = \"%s\"\n", nameOf(tag), static_cast<TextEdit*>(control)->text());
+        if (out_)
+            std::fprintf(out_, "gallery: %s = \"%s\"\n", nameOf(tag), static_cast<TextEdit*>(control)->text());
     } else if (tag == kTagValueEdit) {
-        if (out_) std::fprintf(out_, "gallery: %s = %g\n", nameOf(tag), double(static_cast<ValueTextEdit*>(control)->plainValue()));
+        if (out_)
+            std::fprintf(out_, "gallery: %s = %g\n", nameOf(tag),
+                         double(static_cast<ValueTextEdit*>(control)->plainValue()));
     } else if (out_) {
         std::fprintf(out_, "gallery: %s = %.4f\n", nameOf(tag), double(control->value()));
     }
-    if (out_) std::fflush(out_);
-    if (tag == kTagKnob && needle_) needle_->setValue(control->value());
-    if (tag == kTagFilmKnob && led_) led_->setValue(control->value());
+    if (out_)
+        std::fflush(out_);
+    if (tag == kTagKnob && needle_)
+        needle_->setValue(control->value());
+    if (tag == kTagFilmKnob && led_)
+        led_->setValue(control->value());
     if (tag == kTagHorizontal) {
-        if (display_) display_->setValue(control->value());
-        if (movie_) movie_->setValue(control->value());
+        if (display_)
+            display_->setValue(control->value());
+        if (movie_)
+            movie_->setValue(control->value());
     }
 }
 
 void GalleryEditor::idle() {
-    if (frame_ && animation_ && animation_->isRunning() && static_cast<int32_t>(ws::tickCount() - nextFrameTick_) >= 0) {
+    if (frame_ && animation_ && animation_->isRunning() &&
+        static_cast<int32_t>(ws::tickCount() - nextFrameTick_) >= 0) {
         animation_->next();
         nextFrameTick_ = ws::tickCount() + kAnimationStepMs;
     }
-    if (needle_ && controls_[kTagKnob]) needle_->setValue(controls_[kTagKnob]->value());
+    if (needle_ && controls_[kTagKnob])
+        needle_->setValue(controls_[kTagKnob]->value());
     GuiEditor::idle();
 }
 
 void GalleryEditor::settle() {
-    if (!frame_) return;
+    if (!frame_)
+        return;
     for (int i = 0; i < 20; ++i) {
-        if (needle_ && controls_[kTagKnob]) needle_->setValue(controls_[kTagKnob]->value());
+        if (needle_ && controls_[kTagKnob])
+            needle_->setValue(controls_[kTagKnob]->value());
         frame_->updateNow();
     }
 }

@@ -20,16 +20,33 @@ class Animation;
 
 // Tags of the gallery's controls, in the order the gallery makes them.
 enum GalleryTag : int32_t {
-    kTagKnob = 1, kTagFilmKnob, kTagLogKnob, kTagLogFilmKnob, kTagHorizontal, kTagVertical, kTagToggle, kTagKick,
-    kTagTwoBitmap, kTagTwoBitmapKick, kTagRollOver, kTagTextEdit, kTagValueEdit, kTagMenu, kTagAnimation,
-    kTagInnerKnob, kTagInnerToggle, kTagAbout, kTagCount
+    kTagKnob = 1,
+    kTagFilmKnob,
+    kTagLogKnob,
+    kTagLogFilmKnob,
+    kTagHorizontal,
+    kTagVertical,
+    kTagToggle,
+    kTagKick,
+    kTagTwoBitmap,
+    kTagTwoBitmapKick,
+    kTagRollOver,
+    kTagTextEdit,
+    kTagValueEdit,
+    kTagMenu,
+    kTagAnimation,
+    kTagInnerKnob,
+    kTagInnerToggle,
+    kTagAbout,
+    kTagCount
 };
 
 class GalleryEditor : public GuiEditor, public ControlListener {
 public:
     static constexpr int32_t kWidth = 520, kHeight = 330;
     // Where the drags and clicks of a person (and of the window test) go, in frame coordinates.
-    static constexpr GuiRect kKnobRect{20, 46, 68, 94}, kSliderRect{292, 52, 452, 72}, kValueEditRect{386, 166, 446, 184};
+    static constexpr GuiRect kKnobRect{20, 46, 68, 94}, kSliderRect{292, 52, 452, 72},
+        kValueEditRect{386, 166, 446, 184};
     static constexpr GuiRect kAboutRect{460, 6, 510, 22};
 
     // Reports are printed to out (null: nowhere).

@@ -9,9 +9,9 @@ struct ControlRecord {
     int32_t tag = 0;                  // the record's index
     int32_t parameter = -1;           // below 0: none
     int32_t backgroundId = -1, handleId = -1;
-    int32_t groupValue = -1;          // -1: none; else the plain value a click selects
+    int32_t groupValue = -1;  // -1: none; else the plain value a click selects
     int32_t fontSize = 0;
-    int32_t container = -1;           // below 0: the frame
+    int32_t container = -1;  // below 0: the frame
     int32_t handleOverId = -1, backgroundOverId = -1;
     float extra1 = 0.0f, extra2 = 0.0f;
     char group[64] = {};

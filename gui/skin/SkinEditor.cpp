@@ -30,19 +30,23 @@ constexpr int32_t kFactoryFontId = 6;
 constexpr char kQpxWarning[] =
     "m_nQpxParameters not set. \n Please set m_nQpxParameters = kNumControlsQPX in Editor\n or call 20 ;)";
 
-bool hasArea(const GuiRect& r) { return r.right - r.left + r.bottom - r.top > 0; }
+bool hasArea(const GuiRect& r) {
+    return r.right - r.left + r.bottom - r.top > 0;
+}
 
 }  // namespace
 
 // ---- free functions ----
 
 void assertBox(bool condition, const char* text, const char* title) {
-    if (!condition) ws::messageBox(nullptr, text, title ? title : "Assertion", kBoxSystemModal);
+    if (!condition)
+        ws::messageBox(nullptr, text, title ? title : "Assertion", kBoxSystemModal);
 }
 
 GuiColor parseColor(const char* text) {
     int r = 0, g = 0, b = 0, a = 0;
-    if (text) std::sscanf(text, "%d,%d,%d,%d", &r, &g, &b, &a);
+    if (text)
+        std::sscanf(text, "%d,%d,%d,%d", &r, &g, &b, &a);
     return {uint8_t(r & 0xFF), uint8_t(g & 0xFF), uint8_t(b & 0xFF), uint8_t(a & 0xFF)};
 }
 
@@ -52,7 +56,8 @@ GuiColor colorFromText(const char* text, const GuiColor& fallback) {
 
 int32_t fontIdForSize(int32_t size) {
     for (int32_t id = 0; id < 8; ++id)
-        if (PaintContext::defaultFontSize(id) == size) return id;
+        if (PaintContext::defaultFontSize(id) == size)
+            return id;
     return kFallbackFontId;
 }
 
@@ -79,12 +84,16 @@ void editorStringToText(const char* source, char* text, void* control) {
 
 SkinEditor::SkinEditor(PluginEffect* effect, ParameterModel* model, const int32_t* skinIds)
     : GuiEditor(effect), plugin_(effect), model_(model), hasSkin_(skinIds != nullptr) {
-    if (skinIds) std::copy(skinIds, skinIds + 3, skinIds_);
+    if (skinIds)
+        std::copy(skinIds, skinIds + 3, skinIds_);
     setSkinKey(kSkinKey);
-    if (effect) effect->setEditor(this);
+    if (effect)
+        effect->setEditor(this);
 }
 
-void SkinEditor::setSkinKey(const uint8_t key[16]) { std::memcpy(skinKey_, key, sizeof skinKey_); }
+void SkinEditor::setSkinKey(const uint8_t key[16]) {
+    std::memcpy(skinKey_, key, sizeof skinKey_);
+}
 
 SkinEditor::~SkinEditor() = default;
 
@@ -97,48 +106,58 @@ const ControlRecord* SkinEditor::recordAt(int32_t index) const {
 }
 
 void SkinEditor::showAllControls() {
-    for (int32_t i = 0; i < recordCount(); ++i) showControl(i);
+    for (int32_t i = 0; i < recordCount(); ++i)
+        showControl(i);
 }
 
 void SkinEditor::close() {
     showAllControls();
     built_ = false;
     // A skin editor loads its bitmaps at every open; an editor without a skin keeps them.
-    if (hasSkin_) bitmaps_.clear();
+    if (hasSkin_)
+        bitmaps_.clear();
     GuiEditor::close();
 }
 
 void SkinEditor::idle() {
-    if (!built_ || !model_) return;
+    if (!built_ || !model_)
+        return;
     ++model_->editorUpdateDepth;
     for (int32_t i = 0; i < recordCount(); ++i) {
         const ControlRecord& r = records_[size_t(i)];
         GuiControl* control = controls_[size_t(i)];
-        if (!control || !r.polled || r.parameter < 0 || !model_->isChanged(r.parameter)) continue;
+        if (!control || !r.polled || r.parameter < 0 || !model_->isChanged(r.parameter))
+            continue;
         if (r.normalized)
             control->setValue(model_->takeNormalized(r.parameter));
         else if (model_->getStyleClass(r.parameter) != 0)
             control->setValue(model_->takeValue(r.parameter));
     }
     GuiEditor::idle();
-    if (model_->editorUpdateDepth > 0) --model_->editorUpdateDepth;
+    if (model_->editorUpdateDepth > 0)
+        --model_->editorUpdateDepth;
     model_->editorTouched = true;
 }
 
-intptr_t SkinEditor::keyDown(KeyRecord* key) { return plugin_ ? plugin_->handleSnapshotKey(key) : -1; }
+intptr_t SkinEditor::keyDown(KeyRecord* key) {
+    return plugin_ ? plugin_->handleSnapshotKey(key) : -1;
+}
 
 int32_t SkinEditor::parameterOf(const ControlRecord& record) const {
     int32_t p = record.parameter;
-    if (p >= 0 && model_ && model_->getTrackCount(p) > 0) p += parameterOffset_;
+    if (p >= 0 && model_ && model_->getTrackCount(p) > 0)
+        p += parameterOffset_;
     return p;
 }
 
 void SkinEditor::parameterChanged(int32_t index, float value) {
-    if (!built_ || !model_) return;
+    if (!built_ || !model_)
+        return;
     for (int32_t i = 0; i < recordCount(); ++i) {
         GuiControl* control = controls_[size_t(i)];
         const ControlRecord& r = records_[size_t(i)];
-        if (control && r.parameter >= 0 && parameterOf(r) == index) mirror(*control, r, index, value);
+        if (control && r.parameter >= 0 && parameterOf(r) == index)
+            mirror(*control, r, index, value);
     }
     requestRefresh();
 }
@@ -154,40 +173,49 @@ void SkinEditor::mirror(GuiControl& control, const ControlRecord& record, int32_
 }
 
 float SkinEditor::valueToSend(const ControlRecord& record, int32_t parameter, float value) const {
-    if (record.groupValue > -1) return model_->normalize(parameter, float(record.groupValue));
+    if (record.groupValue > -1)
+        return model_->normalize(parameter, float(record.groupValue));
     return record.normalized ? value : model_->normalize(parameter, value);
 }
 
 void SkinEditor::onControlChange(PaintContext* context, GuiControl* control) {
-    if (!control || !plugin_ || !model_) return;
+    if (!control || !plugin_ || !model_)
+        return;
     int32_t tag = control->tag();
-    if (tag < 0 || tag >= recordCount() || !controls_[size_t(tag)]) return;
+    if (tag < 0 || tag >= recordCount() || !controls_[size_t(tag)])
+        return;
     const ControlRecord& r = records_[size_t(tag)];
-    if (r.parameter < 0) return;
+    if (r.parameter < 0)
+        return;
     int32_t p = parameterOf(r);
-    if (p >= model_->count()) return;  // a track offset past the effect's parameters
+    if (p >= model_->count())
+        return;  // a track offset past the effect's parameters
     float value = valueToSend(r, p, control->value());
     if (p > m_nQpxParameters)
         plugin_->setParameter(p, value);
     else
         plugin_->automateParameter(p, value);
     warnOnceWithoutQpxParameters();
-    if (context) control->redrawIfNeeded(*context);
+    if (context)
+        control->redrawIfNeeded(*context);
 }
 
 // Once per editor: a box after every change would stack up during a drag.
 void SkinEditor::warnOnceWithoutQpxParameters() {
-    if (m_nQpxParameters != 0 || qpxWarningShown_) return;
+    if (m_nQpxParameters != 0 || qpxWarningShown_)
+        return;
     qpxWarningShown_ = true;
     assertBox(false, kQpxWarning, "Warning!");
 }
 
 void SkinEditor::valueToText(float value, char* text, int32_t) {
-    if (text) std::snprintf(text, kDisplayTextSize, "%.1f", value);
+    if (text)
+        std::snprintf(text, kDisplayTextSize, "%.1f", value);
 }
 
 void SkinEditor::stringToText(const char* source, char* text, int32_t) {
-    if (text) std::snprintf(text, kDisplayTextSize, "%s", source ? source : "");
+    if (text)
+        std::snprintf(text, kDisplayTextSize, "%s", source ? source : "");
 }
 
 // ---- records ----
@@ -195,7 +223,8 @@ void SkinEditor::stringToText(const char* source, char* text, int32_t) {
 void SkinEditor::setControlRecords(const ControlRecord* records, int32_t count) {
     records_.clear();
     controls_.clear();
-    if (!records || count <= 0) return;
+    if (!records || count <= 0)
+        return;
     records_.assign(records, records + count);
     controls_.assign(size_t(count), nullptr);
     for (ControlRecord& r : records_) {
@@ -205,7 +234,8 @@ void SkinEditor::setControlRecords(const ControlRecord* records, int32_t count) 
 }
 
 bool SkinEditor::setControl(int32_t index, GuiControl* control) {
-    if (index < 0 || index >= recordCount()) return false;
+    if (index < 0 || index >= recordCount())
+        return false;
     controls_[size_t(index)] = control;
     return true;
 }
@@ -213,9 +243,11 @@ bool SkinEditor::setControl(int32_t index, GuiControl* control) {
 // A control in a container is hidden from and shown in its container, never moved to the frame.
 void SkinEditor::hideControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (!control || !frame_) return;
+    if (!control || !frame_)
+        return;
     if (ViewContainer* box = containerOf(index)) {
-        if (box->hasChild(control)) box->removeChild(control, false);
+        if (box->hasChild(control))
+            box->removeChild(control, false);
     } else if (frame_->hasChild(control)) {
         frame_->removeChild(control, false);
     }
@@ -223,9 +255,11 @@ void SkinEditor::hideControl(int32_t index) {
 
 void SkinEditor::showControl(int32_t index) {
     GuiControl* control = controlAt(index);
-    if (!control || !frame_) return;
+    if (!control || !frame_)
+        return;
     ViewContainer* box = containerOf(index);
-    if (box ? box->hasChild(control) : frame_->hasChild(control)) return;
+    if (box ? box->hasChild(control) : frame_->hasChild(control))
+        return;
     if (box)
         box->addChild(control);
     else
@@ -241,7 +275,8 @@ ViewContainer* SkinEditor::containerOf(int32_t index) const {
 
 void SkinEditor::setParameterOffset(int32_t offset) {
     parameterOffset_ = offset;
-    if (!model_) return;
+    if (!model_)
+        return;
     for (int32_t i = 0; i < recordCount(); ++i) {
         int32_t p = records_[size_t(i)].parameter;
         if (controls_[size_t(i)] && p >= 0 && model_->getTrackCount(p) > 0)
@@ -252,7 +287,8 @@ void SkinEditor::setParameterOffset(int32_t offset) {
 // ---- factories ----
 
 bool SkinEditor::place(GuiControl* control) {
-    if (frame_ && frame_->addChild(control)) return true;
+    if (frame_ && frame_->addChild(control))
+        return true;
     control->release();
     return false;
 }
@@ -262,40 +298,52 @@ void SkinEditor::addButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag
 }
 
 void SkinEditor::addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32_t tag, int32_t bitmapId) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     GuiBitmap* bitmap = bitmaps_.bitmapById(bitmapId);
     int32_t w = bitmap ? bitmap->width() : 0, h = bitmap ? bitmap->height() / 2 : 0;
     auto* button = new ToggleButton({x, y, x + w, y + h}, this, tag, bitmap);
-    if (place(button) && out) *out = button;
+    if (place(button) && out)
+        *out = button;
 }
 
 void SkinEditor::addKnob(Knob** out, const GuiRect& bounds, int32_t tag, int32_t handleId) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
-    auto* knob = new Knob(bounds, this, tag, bitmaps_.defaultBitmap(), bitmaps_.bitmapById(handleId),
-                          {bounds.left, bounds.top});
-    if (place(knob) && out) *out = knob;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
+    auto* knob =
+        new Knob(bounds, this, tag, bitmaps_.defaultBitmap(), bitmaps_.bitmapById(handleId), {bounds.left, bounds.top});
+    if (place(knob) && out)
+        *out = knob;
 }
 
 void SkinEditor::addKnobWithBackground(Knob** out, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag,
                                        int32_t handleId, int32_t backgroundId) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     GuiBitmap* background = backgroundId == -1 ? bitmaps_.defaultBitmap() : bitmaps_.bitmapById(backgroundId);
     auto* knob = new Knob({x, y, x + width, y + height}, this, tag, background, bitmaps_.bitmapById(handleId), {x, y});
-    if (place(knob) && out) *out = knob;
+    if (place(knob) && out)
+        *out = knob;
 }
 
 void SkinEditor::addAnimKnob(AnimKnob** out, const GuiRect& bounds, int32_t tag, GuiBitmap* bitmap,
                              const GuiPoint& source, bool add) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     int32_t height = bounds.bottom - bounds.top;
     int32_t frames = height > 0 && bitmap ? bitmap->height() / height : 0;  // no frames in an empty strip
     auto* knob = new AnimKnob(bounds, this, tag, frames, height, bitmap, source);
     knob->setTransparent(true);
-    if ((!add || place(knob)) && out) *out = knob;
+    if ((!add || place(knob)) && out)
+        *out = knob;
 }
 
 // A factory slider: transparent handle, no jump to a click; placed only with add. False when it went.
@@ -307,69 +355,89 @@ bool SkinEditor::finishFactorySlider(SliderBase* slider, bool add) {
 
 void SkinEditor::addVerticalSlider(VerticalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
                                    int32_t backgroundId, bool add) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
     int32_t travel = bitmaps_.heightById(backgroundId);
-    auto* slider = new VerticalSlider({x, y, x + bitmaps_.widthById(handleId), y + travel}, this, tag, y,
-                                      y + travel - bitmaps_.heightById(handleId), handle, background, {0, 0},
-                                      kSliderMinBottom);
-    if (finishFactorySlider(slider, add) && out) *out = slider;
+    auto* slider =
+        new VerticalSlider({x, y, x + bitmaps_.widthById(handleId), y + travel}, this, tag, y,
+                           y + travel - bitmaps_.heightById(handleId), handle, background, {0, 0}, kSliderMinBottom);
+    if (finishFactorySlider(slider, add) && out)
+        *out = slider;
 }
 
 void SkinEditor::addHorizontalSlider(HorizontalSlider** out, int32_t x, int32_t y, int32_t tag, int32_t handleId,
                                      int32_t backgroundId, bool add) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     GuiBitmap *handle = bitmaps_.bitmapById(handleId), *background = bitmaps_.bitmapById(backgroundId);
     int32_t travel = bitmaps_.widthById(backgroundId);
-    auto* slider = new HorizontalSlider({x, y, x + travel, y + bitmaps_.heightById(handleId)}, this, tag, x,
-                                        x + travel - bitmaps_.widthById(handleId), handle, background, {0, 0},
-                                        kSliderMinLeft);
-    if (finishFactorySlider(slider, add) && out) *out = slider;
+    auto* slider =
+        new HorizontalSlider({x, y, x + travel, y + bitmaps_.heightById(handleId)}, this, tag, x,
+                             x + travel - bitmaps_.widthById(handleId), handle, background, {0, 0}, kSliderMinLeft);
+    if (finishFactorySlider(slider, add) && out)
+        *out = slider;
 }
 
 void SkinEditor::addDisplay(ValueDisplay** out, const GuiRect& bounds, void (*converter)(float, char*)) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     auto* display = new ValueDisplay(bounds, nullptr, 0);
     display->setFontId(kFactoryFontId);
     display->setValueToText(converter);
-    if (place(display) && out) *out = display;
+    if (place(display) && out)
+        *out = display;
 }
 
 void SkinEditor::addParameterDisplay(ValueDisplay** out, const GuiRect& bounds, int32_t tag, bool add) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     auto* display = new ValueDisplay(bounds, nullptr, 0);
     display->setFontId(kFactoryFontId);
     display->setTag(tag);
     display->setValueToTextWithData(editorValueToText, display);
-    if (add && !place(display)) return;
-    if (out) *out = display;
+    if (add && !place(display))
+        return;
+    if (out)
+        *out = display;
 }
 
 void SkinEditor::addValueTextEdit(ValueTextEdit** out, const GuiRect& bounds, int32_t tag) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     auto* edit = new ValueTextEdit(bounds, this, tag, nullptr, nullptr, 0);
     edit->setFontId(kFactoryFontId);
     edit->setValueToTextWithData(editorValueToText, edit);
-    if (place(edit) && out) *out = edit;
+    if (place(edit) && out)
+        *out = edit;
 }
 
 void SkinEditor::addTextEdit(TextEdit** out, const GuiRect& bounds, int32_t tag) {
-    if (out) *out = nullptr;
-    if (!frame_) return;
+    if (out)
+        *out = nullptr;
+    if (!frame_)
+        return;
     auto* edit = new TextEdit(bounds, this, tag, nullptr, nullptr, 0);
     edit->setFontId(kFactoryFontId);
     edit->setStringToTextWithData(editorStringToText, edit);
-    if (place(edit) && out) *out = edit;
+    if (place(edit) && out)
+        *out = edit;
 }
 
 void SkinEditor::addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const GuiRect& lineRect,
                              const GuiRect& secondLineRect, const GuiColor& color, TextAlign align) {
-    if (!frame_) return;
+    if (!frame_)
+        return;
     GuiBitmap* bitmap = bitmaps_.bitmapById(bitmapId);
     GuiRect splash{0, 0, bitmap ? bitmap->width() : 0, bitmap ? bitmap->height() : 0};
     auto* box = new AboutBox(clickBounds, this, 0, bitmap, splash, {0, 0});
@@ -379,7 +447,8 @@ void SkinEditor::addAboutBox(const GuiRect& clickBounds, int32_t bitmapId, const
 
 void SkinEditor::showVersion(const GuiRect& lineRect, const GuiRect& secondLineRect, const GuiColor& color,
                              TextAlign align) {
-    if (!aboutBox_) return;
+    if (!aboutBox_)
+        return;
     ModuleVersionInfo info;
     char value[AboutBox::kLineSize];
     char line[AboutBox::kLineSize + 16];  // cut to the line's size by setLine2

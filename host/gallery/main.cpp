@@ -44,9 +44,11 @@ int writePng(const char* path) {
 
 // True once a line (or the end) came on standard input.
 bool enterPressed(bool& stdinOpen) {
-    if (!stdinOpen) return false;
+    if (!stdinOpen)
+        return false;
     pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0) return false;
+    if (poll(&in, 1, 0) <= 0)
+        return false;
     char buffer[256];
     ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
     if (got <= 0) {
@@ -64,7 +66,8 @@ int showWindow(const std::string& shot) {
     GalleryEffect effect(stdout);
     ws::Window host = ws::createHostWindow(
         "Tavelo control gallery",
-        {kOrigin.x, kOrigin.y, kOrigin.x + GalleryEditor::kWidth, kOrigin.y + GalleryEditor::kHeight}, ws::Backend::X11);
+        {kOrigin.x, kOrigin.y, kOrigin.x + GalleryEditor::kWidth, kOrigin.y + GalleryEditor::kHeight},
+        ws::Backend::X11);
     effect.editor->open(host);
     std::printf("gui_gallery: open at %d,%d (%d x %d); close the window or press Enter here to quit\n", kOrigin.x,
                 kOrigin.y, GalleryEditor::kWidth, GalleryEditor::kHeight);
@@ -85,7 +88,8 @@ int showWindow(const std::string& shot) {
         }
     }
     effect.editor->close();
-    if (ws::isWindow(host)) ws::destroyWindow(host);
+    if (ws::isWindow(host))
+        ws::destroyWindow(host);
     ws::stage::disconnectX11();
     return status;
 }
@@ -93,8 +97,11 @@ int showWindow(const std::string& shot) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--png") == 0) return writePng(argv[2]);
-    if (argc == 2 && std::strcmp(argv[1], "--x11") == 0) return showWindow("");
-    if (argc == 4 && std::strcmp(argv[1], "--x11") == 0 && std::strcmp(argv[2], "--shot") == 0) return showWindow(argv[3]);
+    if (argc == 3 && std::strcmp(argv[1], "--png") == 0)
+        return writePng(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "--x11") == 0)
+        return showWindow("");
+    if (argc == 4 && std::strcmp(argv[1], "--x11") == 0 && std::strcmp(argv[2], "--shot") == 0)
+        return showWindow(argv[3]);
     return usage();
 }

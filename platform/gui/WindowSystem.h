@@ -37,7 +37,9 @@ struct Rect {
 
 // Colour as the drawing calls take it: red + green * 256 + blue * 65536.
 using Color = uint32_t;
-constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b) { return r | (g << 8) | (uint32_t(b) << 16); }
+constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return r | (g << 8) | (uint32_t(b) << 16);
+}
 
 using WindowProc = intptr_t (*)(Window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 
@@ -63,10 +65,20 @@ enum : uint32_t {
     kMsgUser = 0x0400,
 };
 // Virtual keys of key messages that edit fields know.
-enum : int32_t { kVkBack = 0x08, kVkReturn = 0x0D, kVkEscape = 0x1B, kVkEnd = 0x23, kVkHome = 0x24, kVkLeft = 0x25,
-                 kVkRight = 0x27, kVkDelete = 0x2E };
+enum : int32_t {
+    kVkBack = 0x08,
+    kVkReturn = 0x0D,
+    kVkEscape = 0x1B,
+    kVkEnd = 0x23,
+    kVkHome = 0x24,
+    kVkLeft = 0x25,
+    kVkRight = 0x27,
+    kVkDelete = 0x2E
+};
 // Packs a client point as the mouse messages carry it (x low 16 bits, y high 16 bits).
-constexpr intptr_t pointParam(int32_t x, int32_t y) { return intptr_t((x & 0xFFFF) | ((y & 0xFFFF) << 16)); }
+constexpr intptr_t pointParam(int32_t x, int32_t y) {
+    return intptr_t((x & 0xFFFF) | ((y & 0xFFFF) << 16));
+}
 
 // ---- windows ----
 constexpr uint32_t kStyleChild = 0x40000000;
@@ -168,7 +180,14 @@ WS_API intptr_t defaultWindowProc(Window window, uint32_t message, uintptr_t wPa
 WS_API int32_t processMessages();
 
 // ---- input ----
-enum : int32_t { kKeyLButton = 0x01, kKeyRButton = 0x02, kKeyMButton = 0x04, kKeyShift = 0x10, kKeyControl = 0x11, kKeyAlt = 0x12 };
+enum : int32_t {
+    kKeyLButton = 0x01,
+    kKeyRButton = 0x02,
+    kKeyMButton = 0x04,
+    kKeyShift = 0x10,
+    kKeyControl = 0x11,
+    kKeyAlt = 0x12
+};
 // True while the physical key or button is down.
 WS_API bool isKeyDown(int32_t key);
 WS_API Point cursorPosition();
@@ -176,7 +195,15 @@ WS_API uint32_t doubleClickTime();
 // The system's colours by index; kColorButtonFace is the face of push buttons.
 enum : int32_t { kColorButtonFace = 15 };
 WS_API Color systemColor(int32_t index);
-enum CursorId : int32_t { kCursorArrow, kCursorWait, kCursorSizeWE, kCursorSizeNS, kCursorSizeAll, kCursorSizeNESW, kCursorSizeNWSE };
+enum CursorId : int32_t {
+    kCursorArrow,
+    kCursorWait,
+    kCursorSizeWE,
+    kCursorSizeNS,
+    kCursorSizeAll,
+    kCursorSizeNESW,
+    kCursorSizeNWSE
+};
 WS_API Cursor systemCursor(CursorId id);
 // Answers the previous cursor.
 WS_API Cursor setCursor(Cursor cursor);
@@ -225,7 +252,14 @@ WS_API void lineTo(DC dc, int32_t x, int32_t y);
 WS_API bool polyline(DC dc, const Point* points, int32_t count);
 // Fills left..right-1, top..bottom-1.
 WS_API void fillRect(DC dc, const Rect& rect, Gdi brush);
-enum : uint32_t { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextVCenter = 4, kTextSingleLine = 0x20, kTextNoPrefix = 0x800 };
+enum : uint32_t {
+    kTextLeft = 0,
+    kTextCenter = 1,
+    kTextRight = 2,
+    kTextVCenter = 4,
+    kTextSingleLine = 0x20,
+    kTextNoPrefix = 0x800
+};
 // One line of text with the selected font, clipped to the rectangle.
 WS_API int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format);
 // Copies w x h pixels; the source rectangle is clipped to the source, the destination moves with it.
@@ -236,8 +270,8 @@ WS_API Gdi createMask(DC source, Color transparent);
 WS_API bool maskedBlit(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx, int32_t sy,
                        Gdi mask);
 // Blends the source over the target with a constant alpha (0 to 255); source and target of one size.
-using AlphaBlendFn = bool (*)(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx,
-                              int32_t sy, uint8_t alpha);
+using AlphaBlendFn = bool (*)(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx, int32_t sy,
+                              uint8_t alpha);
 // Null when the system offers no blending.
 WS_API AlphaBlendFn loadAlphaBlend();
 

@@ -10,9 +10,13 @@ namespace ws {
 
 namespace {
 
-uint32_t toPixel(Color c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+uint32_t toPixel(Color c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
-bool liveContext(DC dc) { return dc && state().contexts.count(dc); }
+bool liveContext(DC dc) {
+    return dc && state().contexts.count(dc);
+}
 
 Object* stockObjects() {
     static Object objects[4];
@@ -28,8 +32,12 @@ Object* stockObjects() {
     }
     return objects;
 }
-bool isStock(Gdi o) { return o >= stockObjects() && o < stockObjects() + 4; }
-bool liveObject(Gdi o) { return o && (isStock(o) || state().objects.count(o)); }
+bool isStock(Gdi o) {
+    return o >= stockObjects() && o < stockObjects() + 4;
+}
+bool liveObject(Gdi o) {
+    return o && (isStock(o) || state().objects.count(o));
+}
 
 DC newContext(bool memory) {
     DC dc = new Context;
@@ -60,9 +68,11 @@ Gdi newBitmap(int32_t width, int32_t height) {
 // Runs the pixel operation on the context's target with the surface flushed before and marked after.
 template <class F>
 void withTarget(DC dc, F&& operation) {
-    if (!liveContext(dc)) return;
+    if (!liveContext(dc))
+        return;
     Target t = targetOf(dc);
-    if (!t.surface || t.clip.empty()) return;
+    if (!t.surface || t.clip.empty())
+        return;
     cairo_surface_flush(t.surface);
     operation(t);
     cairo_surface_mark_dirty(t.surface);
@@ -70,7 +80,8 @@ void withTarget(DC dc, F&& operation) {
 
 void plot(const Target& t, int32_t x, int32_t y, uint32_t pixel) {
     x += t.ox, y += t.oy;
-    if (t.inside(x, y)) t.row(y)[x] = pixel;
+    if (t.inside(x, y))
+        t.row(y)[x] = pixel;
 }
 
 // A cosmetic line that leaves out its last point; dotted pens draw every other pixel.
@@ -79,10 +90,13 @@ void thinLine(const Target& t, Point from, Point to, uint32_t pixel, bool dotted
     int32_t sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1, err = dx + dy;
     Point p = from;
     for (int32_t n = 0; p.x != to.x || p.y != to.y; ++n) {
-        if (!dotted || n % 2 == 0) plot(t, p.x, p.y, pixel);
+        if (!dotted || n % 2 == 0)
+            plot(t, p.x, p.y, pixel);
         int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, p.x += sx;
-        if (e2 <= dx) err += dx, p.y += sy;
+        if (e2 >= dy)
+            err += dy, p.x += sx;
+        if (e2 <= dx)
+            err += dx, p.y += sy;
     }
 }
 
@@ -92,7 +106,8 @@ void wideLine(const Target& t, Point from, Point to, const Object& pen) {
     cairo_clip(cr);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_line_width(cr, pen.penWidth);
-    cairo_set_source_rgb(cr, (pen.color & 0xFF) / 255.0, ((pen.color >> 8) & 0xFF) / 255.0, ((pen.color >> 16) & 0xFF) / 255.0);
+    cairo_set_source_rgb(cr, (pen.color & 0xFF) / 255.0, ((pen.color >> 8) & 0xFF) / 255.0,
+                         ((pen.color >> 16) & 0xFF) / 255.0);
     cairo_move_to(cr, from.x + t.ox + 0.5, from.y + t.oy + 0.5);
     cairo_line_to(cr, to.x + t.ox + 0.5, to.y + t.oy + 0.5);
     cairo_stroke(cr);
@@ -101,7 +116,8 @@ void wideLine(const Target& t, Point from, Point to, const Object& pen) {
 
 void drawLine(DC dc, Point from, Point to) {
     Object* pen = dc->pen;
-    if (!pen) return;
+    if (!pen)
+        return;
     if (pen->penWidth > 1) {
         withTarget(dc, [&](const Target& t) { wideLine(t, from, to, *pen); });
         return;
@@ -115,8 +131,10 @@ struct Span {
     int32_t x, y, w, h, sx, sy;
 };
 bool clipSource(Span& s, int32_t sw, int32_t sh) {
-    if (s.sx < 0) s.x -= s.sx, s.w += s.sx, s.sx = 0;
-    if (s.sy < 0) s.y -= s.sy, s.h += s.sy, s.sy = 0;
+    if (s.sx < 0)
+        s.x -= s.sx, s.w += s.sx, s.sx = 0;
+    if (s.sy < 0)
+        s.y -= s.sy, s.h += s.sy, s.sy = 0;
     s.w = std::min(s.w, sw - s.sx);
     s.h = std::min(s.h, sh - s.sy);
     return s.w > 0 && s.h > 0;
@@ -128,9 +146,11 @@ struct Source {
     int32_t width = 0, height = 0;
 };
 bool sourceOf(DC dc, Source* out) {
-    if (!liveContext(dc)) return false;
+    if (!liveContext(dc))
+        return false;
     out->target = targetOf(dc);
-    if (!out->target.surface) return false;
+    if (!out->target.surface)
+        return false;
     if (dc->memory) {
         out->width = dc->bitmap->width, out->height = dc->bitmap->height;
     } else {
@@ -145,9 +165,11 @@ bool sourceOf(DC dc, Source* out) {
 template <class Pick>
 bool copyPixels(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx, int32_t sy, Pick&& pick) {
     Source src;
-    if (!liveContext(target) || !sourceOf(source, &src)) return false;
+    if (!liveContext(target) || !sourceOf(source, &src))
+        return false;
     Span span{x, y, w, h, sx, sy};
-    if (!clipSource(span, src.width, src.height)) return true;
+    if (!clipSource(span, src.width, src.height))
+        return true;
     // Copy the source rows first: source and target may be one surface.
     std::vector<uint32_t> rows(size_t(span.w) * span.h);
     for (int32_t r = 0; r < span.h; ++r)
@@ -157,7 +179,8 @@ bool copyPixels(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source
         for (int32_t r = 0; r < span.h; ++r)
             for (int32_t c = 0; c < span.w; ++c) {
                 int32_t tx = span.x + c + t.ox, ty = span.y + r + t.oy;
-                if (t.inside(tx, ty)) t.row(ty)[tx] = pick(t.row(ty)[tx], rows[size_t(r) * span.w + c], span.sx + c, span.sy + r);
+                if (t.inside(tx, ty))
+                    t.row(ty)[tx] = pick(t.row(ty)[tx], rows[size_t(r) * span.w + c], span.sx + c, span.sy + r);
             }
     });
     return true;
@@ -177,7 +200,8 @@ bool blend(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int
 
 cairo_status_t readBytes(void* closure, unsigned char* data, unsigned int length) {
     auto* cursor = static_cast<std::pair<const uint8_t*, size_t>*>(closure);
-    if (cursor->second < length) return CAIRO_STATUS_READ_ERROR;
+    if (cursor->second < length)
+        return CAIRO_STATUS_READ_ERROR;
     std::memcpy(data, cursor->first, length);
     cursor->first += length;
     cursor->second -= length;
@@ -193,14 +217,16 @@ Gdi stockObject(StockObject which) {
 Target targetOf(const Context* dc) {
     Target t;
     if (dc->memory) {
-        if (!dc->bitmap || dc->bitmap->mono) return t;
+        if (!dc->bitmap || dc->bitmap->mono)
+            return t;
         t.surface = dc->bitmap->surface;
         t.clip = {0, 0, dc->bitmap->width, dc->bitmap->height};
         return t;
     }
     WindowRec* w = findWindow(dc->window);
     WindowRec* top = topLevelOf(w);
-    if (!w || !top || !top->store) return t;
+    if (!w || !top || !top->store)
+        return t;
     t.surface = top->store;
     Point o = storeOrigin(w);
     t.ox = o.x, t.oy = o.y;
@@ -213,17 +239,21 @@ Target targetOf(const Context* dc) {
 
 DC getDC(Window window) {
     WindowRec* w = findWindow(window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     DC dc = newContext(false);
     dc->window = w->id;
     return dc;
 }
 
 void releaseDC(Window window, DC dc) {
-    if (!liveContext(dc) || dc->memory) return;
-    if (WindowRec* w = findWindow(dc->window)) presentWindow(topLevelOf(w));
+    if (!liveContext(dc) || dc->memory)
+        return;
+    if (WindowRec* w = findWindow(dc->window))
+        presentWindow(topLevelOf(w));
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
-        if (liveObject(o) && !isStock(o)) --o->selected;
+        if (liveObject(o) && !isStock(o))
+            --o->selected;
     state().contexts.erase(dc);
     delete dc;
 }
@@ -233,28 +263,34 @@ void presentWindow(WindowRec* top) {
         x11::present(top, {0, 0, top->rect.width(), top->rect.height()});
 }
 
-DC createCompatibleDC(DC) { return newContext(true); }
+DC createCompatibleDC(DC) {
+    return newContext(true);
+}
 
 bool deleteDC(DC dc) {
-    if (!liveContext(dc)) return false;
+    if (!liveContext(dc))
+        return false;
     if (!dc->memory) {
         releaseDC(nullptr, dc);
         return true;
     }
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
-        if (liveObject(o) && !isStock(o)) --o->selected;
+        if (liveObject(o) && !isStock(o))
+            --o->selected;
     state().contexts.erase(dc);
     delete dc;
     return true;
 }
 
 Gdi createCompatibleBitmap(DC, int32_t width, int32_t height) {
-    if (width == 0 || height == 0) return nullptr;
+    if (width == 0 || height == 0)
+        return nullptr;
     return newBitmap(std::abs(width), std::abs(height));
 }
 
 Gdi createBitmapFromPng(const void* data, size_t size) {
-    if (!data || size < 8) return nullptr;
+    if (!data || size < 8)
+        return nullptr;
     std::pair<const uint8_t*, size_t> cursor{static_cast<const uint8_t*>(data), size};
     cairo_surface_t* png = cairo_image_surface_create_from_png_stream(readBytes, &cursor);
     if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
@@ -293,11 +329,13 @@ Gdi createFont(const FontDesc& desc) {
 }
 
 Gdi selectObject(DC dc, Gdi object) {
-    if (!liveContext(dc) || !liveObject(object)) return nullptr;
+    if (!liveContext(dc) || !liveObject(object))
+        return nullptr;
     Gdi* slot = nullptr;
     switch (object->kind) {
     case ObjectKind::Bitmap:
-        if (!dc->memory) return nullptr;
+        if (!dc->memory)
+            return nullptr;
         slot = &dc->bitmap;
         break;
     case ObjectKind::Pen: slot = &dc->pen; break;
@@ -305,71 +343,90 @@ Gdi selectObject(DC dc, Gdi object) {
     case ObjectKind::Font: slot = &dc->font; break;
     }
     Gdi previous = *slot;
-    if (liveObject(previous) && !isStock(previous)) --previous->selected;
+    if (liveObject(previous) && !isStock(previous))
+        --previous->selected;
     *slot = object;
-    if (!isStock(object)) ++object->selected;
+    if (!isStock(object))
+        ++object->selected;
     return previous;
 }
 
 bool deleteObject(Gdi object) {
-    if (!liveObject(object)) return false;
-    if (isStock(object)) return true;
+    if (!liveObject(object))
+        return false;
+    if (isStock(object))
+        return true;
     if (object->selected > 0) {
         ++state().selectedDeletes;
         return false;
     }
-    if (object->surface) cairo_surface_destroy(object->surface);
+    if (object->surface)
+        cairo_surface_destroy(object->surface);
     state().objects.erase(object);
     delete object;
     return true;
 }
 
 bool bitmapSize(Gdi bitmap, int32_t* width, int32_t* height) {
-    if (!liveObject(bitmap) || bitmap->kind != ObjectKind::Bitmap) return false;
-    if (width) *width = bitmap->width;
-    if (height) *height = bitmap->height;
+    if (!liveObject(bitmap) || bitmap->kind != ObjectKind::Bitmap)
+        return false;
+    if (width)
+        *width = bitmap->width;
+    if (height)
+        *height = bitmap->height;
     return true;
 }
 
 Color setTextColor(DC dc, Color color) {
-    if (!liveContext(dc)) return 0;
+    if (!liveContext(dc))
+        return 0;
     return std::exchange(dc->textColor, color);
 }
 
 Color setBackgroundColor(DC dc, Color color) {
-    if (!liveContext(dc)) return 0;
+    if (!liveContext(dc))
+        return 0;
     return std::exchange(dc->backColor, color);
 }
 
 int32_t setBackgroundMode(DC dc, int32_t mode) {
-    if (!liveContext(dc)) return 0;
+    if (!liveContext(dc))
+        return 0;
     return std::exchange(dc->backMode, mode);
 }
 
-int32_t backgroundMode(DC dc) { return liveContext(dc) ? dc->backMode : 0; }
+int32_t backgroundMode(DC dc) {
+    return liveContext(dc) ? dc->backMode : 0;
+}
 
 void moveTo(DC dc, int32_t x, int32_t y) {
-    if (liveContext(dc)) dc->position = {x, y};
+    if (liveContext(dc))
+        dc->position = {x, y};
 }
 
 void lineTo(DC dc, int32_t x, int32_t y) {
-    if (!liveContext(dc)) return;
+    if (!liveContext(dc))
+        return;
     drawLine(dc, dc->position, {x, y});
     dc->position = {x, y};
 }
 
 bool polyline(DC dc, const Point* points, int32_t count) {
-    if (!liveContext(dc) || !points || count < 2) return false;
-    for (int32_t i = 1; i < count; ++i) drawLine(dc, points[i - 1], points[i]);
+    if (!liveContext(dc) || !points || count < 2)
+        return false;
+    for (int32_t i = 1; i < count; ++i)
+        drawLine(dc, points[i - 1], points[i]);
     return true;
 }
 
 void fillRect(DC dc, const Rect& rect, Gdi brush) {
-    if (!liveContext(dc) || !liveObject(brush) || brush->kind != ObjectKind::Brush) return;
+    if (!liveContext(dc) || !liveObject(brush) || brush->kind != ObjectKind::Brush)
+        return;
     uint32_t pixel = toPixel(brush->color);
     withTarget(dc, [&](const Target& t) {
         Rect r = intersection({rect.left + t.ox, rect.top + t.oy, rect.right + t.ox, rect.bottom + t.oy}, t.clip);
-        for (int32_t y = r.top; y < r.bottom; ++y) std::fill(t.row(y) + r.left, t.row(y) + r.right, pixel);
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            std::fill(t.row(y) + r.left, t.row(y) + r.right, pixel);
     });
 }
 
@@ -379,7 +436,8 @@ bool blit(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int3
 
 Gdi createMask(DC source, Color transparent) {
     Source src;
-    if (!sourceOf(source, &src) || !source->memory) return nullptr;
+    if (!sourceOf(source, &src) || !source->memory)
+        return nullptr;
     Gdi mask = newObject(ObjectKind::Bitmap);
     mask->mono = true;
     mask->width = src.width, mask->height = src.height;
@@ -392,7 +450,8 @@ Gdi createMask(DC source, Color transparent) {
 }
 
 bool maskedBlit(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx, int32_t sy, Gdi mask) {
-    if (!liveObject(mask) || !mask->mono) return false;
+    if (!liveObject(mask) || !mask->mono)
+        return false;
     auto pick = [mask](uint32_t under, uint32_t over, int32_t mx, int32_t my) {
         bool inside = mx < mask->width && my < mask->height;
         return inside && mask->mask[size_t(my) * mask->width + mx] ? under : over;
@@ -400,9 +459,13 @@ bool maskedBlit(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source
     return copyPixels(target, x, y, w, h, source, sx, sy, pick);
 }
 
-AlphaBlendFn loadAlphaBlend() { return state().alphaBlend ? blend : nullptr; }
+AlphaBlendFn loadAlphaBlend() {
+    return state().alphaBlend ? blend : nullptr;
+}
 
-void stage::setAlphaBlendAvailable(bool available) { state().alphaBlend = available; }
+void stage::setAlphaBlendAvailable(bool available) {
+    state().alphaBlend = available;
+}
 
 stage::ObjectCounts stage::objectCounts() {
     ObjectCounts counts{static_cast<int32_t>(state().contexts.size()), 0, 0, 0, 0, state().selectedDeletes};
@@ -421,7 +484,8 @@ std::vector<uint32_t> stage::pixels(Window window, int32_t* width, int32_t* heig
     WindowRec* w = findWindow(window);
     WindowRec* top = topLevelOf(w);
     *width = *height = 0;
-    if (!w || !top || !top->store) return {};
+    if (!w || !top || !top->store)
+        return {};
     Rect area = visibleArea(w);
     *width = area.width(), *height = area.height();
     cairo_surface_flush(top->store);
@@ -429,16 +493,19 @@ std::vector<uint32_t> stage::pixels(Window window, int32_t* width, int32_t* heig
     std::vector<uint32_t> out;
     out.reserve(size_t(area.width()) * area.height());
     for (int32_t y = area.top; y < area.bottom; ++y)
-        for (int32_t x = area.left; x < area.right; ++x) out.push_back(t.row(y)[x] & 0xFFFFFF);
+        for (int32_t x = area.left; x < area.right; ++x)
+            out.push_back(t.row(y)[x] & 0xFFFFFF);
     return out;
 }
 
 bool stage::writePng(const char* path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
-    if (!path || width <= 0 || height <= 0 || pixels.size() != size_t(width) * height) return false;
+    if (!path || width <= 0 || height <= 0 || pixels.size() != size_t(width) * height)
+        return false;
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     Target t{s};
     cairo_surface_flush(s);
-    for (int32_t y = 0; y < height; ++y) std::memcpy(t.row(y), &pixels[size_t(y) * width], size_t(width) * 4);
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(t.row(y), &pixels[size_t(y) * width], size_t(width) * 4);
     cairo_surface_mark_dirty(s);
     bool ok = cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);

@@ -23,25 +23,33 @@ std::map<uintptr_t, EditField>& edits() {
 // The field of an edit window, made from its title at the first message.
 EditField* fieldOf(Window window) {
     WindowRec* w = findWindow(window);
-    if (!w || w->cls != kEditClass) return nullptr;
+    if (!w || w->cls != kEditClass)
+        return nullptr;
     auto [it, made] = edits().try_emplace(w->id);
-    if (made) it->second.text = w->title, it->second.anchor = it->second.caret = w->title.size();
+    if (made)
+        it->second.text = w->title, it->second.anchor = it->second.caret = w->title.size();
     return &it->second;
 }
 
-size_t selectionStart(const EditField& e) { return std::min(e.anchor, e.caret); }
-size_t selectionEnd(const EditField& e) { return std::max(e.anchor, e.caret); }
+size_t selectionStart(const EditField& e) {
+    return std::min(e.anchor, e.caret);
+}
+size_t selectionEnd(const EditField& e) {
+    return std::max(e.anchor, e.caret);
+}
 
 void replaceSelection(EditField& e, const std::string& with) {
     size_t from = selectionStart(e), to = selectionEnd(e);
-    if (e.text.size() - (to - from) + with.size() > e.limit) return;
+    if (e.text.size() - (to - from) + with.size() > e.limit)
+        return;
     e.text.replace(from, to - from, with);
     e.anchor = e.caret = from + with.size();
 }
 
 void typeChar(EditField& e, uint8_t c) {
     if (c == kVkBack) {
-        if (e.anchor == e.caret && e.caret > 0) e.anchor = e.caret - 1;
+        if (e.anchor == e.caret && e.caret > 0)
+            e.anchor = e.caret - 1;
         replaceSelection(e, "");
     } else if (c >= 32 && c != 127) {
         replaceSelection(e, std::string(1, char(c)));
@@ -56,7 +64,8 @@ void pressKey(EditField& e, int32_t key) {
     case kVkHome: at = 0; break;
     case kVkEnd: at = e.text.size(); break;
     case kVkDelete:
-        if (e.anchor == e.caret && e.caret < e.text.size()) e.anchor = e.caret + 1;
+        if (e.anchor == e.caret && e.caret < e.text.size())
+            e.anchor = e.caret + 1;
         replaceSelection(e, "");
         return;
     default: return;
@@ -78,7 +87,8 @@ void drawLine(DC dc, Color color, Point from, Point to) {
 void paintField(Window window, EditField& e) {
     PaintInfo info{};
     DC dc = beginPaint(window, &info);
-    if (!dc) return;
+    if (!dc)
+        return;
     WindowRec* w = findWindow(window);
     const int32_t width = w->rect.width(), height = w->rect.height();
     Gdi brush = reinterpret_cast<Gdi>(sendMessage(parentOf(window), kMsgCtlColorEdit, reinterpret_cast<uintptr_t>(dc),
@@ -89,12 +99,17 @@ void paintField(Window window, EditField& e) {
     FontDesc font = e.font ? e.font->font : FontDesc{};
     int32_t textX = textWidth(font, e.text);
     uint32_t align = w->style & (kEditCenter | kEditRight);
-    int32_t x = align == kEditRight ? width - e.marginRight - textX - 1 : align == kEditCenter ? (width - textX) / 2 : e.marginLeft;
+    int32_t x = align == kEditRight  ? width - e.marginRight - textX - 1
+              : align == kEditCenter ? (width - textX) / 2
+                                     : e.marginLeft;
     int32_t caretX = textWidth(font, e.text.substr(0, e.caret));
-    if (x + caretX > width - 2) x = width - 2 - caretX;
-    if (x + caretX < 1) x = 1 - caretX;
+    if (x + caretX > width - 2)
+        x = width - 2 - caretX;
+    if (x + caretX < 1)
+        x = 1 - caretX;
     setBackgroundMode(dc, kBackgroundTransparent);
-    drawText(dc, e.text.c_str(), -1, {x, 0, x + textX + 2, height}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
+    drawText(dc, e.text.c_str(), -1, {x, 0, x + textX + 2, height},
+             kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
     Color textColor = dc->textColor;
     if (e.anchor != e.caret) {
         size_t from = selectionStart(e), to = selectionEnd(e);
@@ -104,13 +119,16 @@ void paintField(Window window, EditField& e) {
         fillRect(dc, {left, 1, left + textWidth(font, selected), height - 1}, highlight);
         deleteObject(highlight);
         setTextColor(dc, rgb(255, 255, 255));
-        drawText(dc, selected.c_str(), -1, {left, 0, width, height}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
+        drawText(dc, selected.c_str(), -1, {left, 0, width, height},
+                 kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
         setTextColor(dc, textColor);
     } else if (state().focus == w->id) {
         drawLine(dc, textColor, {x + caretX, 2}, {x + caretX, height - 2});
     }
-    if (previousFont) selectObject(dc, previousFont);
-    if (ownBrush) deleteObject(ownBrush);
+    if (previousFont)
+        selectObject(dc, previousFont);
+    if (ownBrush)
+        deleteObject(ownBrush);
     endPaint(window, &info);
 }
 
@@ -120,11 +138,14 @@ intptr_t editProc(Window window, uint32_t message, uintptr_t wParam, intptr_t lP
         return 0;
     }
     EditField* e = fieldOf(window);
-    if (!e) return defaultWindowProc(window, message, wParam, lParam);
+    if (!e)
+        return defaultWindowProc(window, message, wParam, lParam);
     switch (message) {
     case kMsgPaint: paintField(window, *e); return 0;
     case kMsgSetFont: e->font = reinterpret_cast<Gdi>(wParam); break;
-    case kEditSetMargins: e->marginLeft = int32_t(lParam & 0xFFFF), e->marginRight = int32_t((lParam >> 16) & 0xFFFF); break;
+    case kEditSetMargins:
+        e->marginLeft = int32_t(lParam & 0xFFFF), e->marginRight = int32_t((lParam >> 16) & 0xFFFF);
+        break;
     case kEditLimitText: e->limit = wParam ? size_t(wParam) : 30000; break;
     case kEditSetSelection: {
         auto clampTo = [&](intptr_t at) { return at < 0 ? e->text.size() : std::min(size_t(at), e->text.size()); };
@@ -156,14 +177,16 @@ intptr_t editProc(Window window, uint32_t message, uintptr_t wParam, intptr_t lP
 }  // namespace
 
 std::string windowText(Window window) {
-    if (EditField* e = fieldOf(window)) return e->text;
+    if (EditField* e = fieldOf(window))
+        return e->text;
     WindowRec* w = findWindow(window);
     return w ? w->title : std::string();
 }
 
 bool setWindowText(Window window, const char* text) {
     WindowRec* w = findWindow(window);
-    if (!w || !text) return false;
+    if (!w || !text)
+        return false;
     if (EditField* e = fieldOf(window)) {
         e->text = text;
         e->anchor = e->caret = e->text.size();
@@ -179,14 +202,19 @@ Window setFocus(Window window) {
     Window previous = handleOf(findWindow(s.focus));
     WindowRec* w = findWindow(window);
     uintptr_t id = w ? w->id : 0;
-    if (id == s.focus) return previous;
+    if (id == s.focus)
+        return previous;
     s.focus = id;
-    if (previous) sendMessage(previous, kMsgKillFocus, reinterpret_cast<uintptr_t>(window), 0);
-    if (w) sendMessage(window, kMsgSetFocus, reinterpret_cast<uintptr_t>(previous), 0);
+    if (previous)
+        sendMessage(previous, kMsgKillFocus, reinterpret_cast<uintptr_t>(window), 0);
+    if (w)
+        sendMessage(window, kMsgSetFocus, reinterpret_cast<uintptr_t>(previous), 0);
     return previous;
 }
 
-Window focusWindow() { return handleOf(findWindow(state().focus)); }
+Window focusWindow() {
+    return handleOf(findWindow(state().focus));
+}
 
 Window focusIn(WindowRec* top) {
     WindowRec* focus = findWindow(state().focus);
@@ -195,7 +223,8 @@ Window focusIn(WindowRec* top) {
 
 WindowProc setWindowProc(Window window, WindowProc proc) {
     WindowRec* w = findWindow(window);
-    if (!w) return nullptr;
+    if (!w)
+        return nullptr;
     WindowProc previous = w->proc;
     if (!previous) {
         auto cls = state().classes.find(w->cls);
@@ -213,14 +242,17 @@ namespace stage {
 
 bool typeText(const char* text) {
     Window focus = focusWindow();
-    if (!focus || !text) return false;
-    for (const char* c = text; *c && isWindow(focus); ++c) sendMessage(focus, kMsgChar, uint8_t(*c), 0);
+    if (!focus || !text)
+        return false;
+    for (const char* c = text; *c && isWindow(focus); ++c)
+        sendMessage(focus, kMsgChar, uint8_t(*c), 0);
     return true;
 }
 
 bool pressKey(int32_t virtualKey) {
     Window focus = focusWindow();
-    if (!focus) return false;
+    if (!focus)
+        return false;
     sendMessage(focus, kMsgKeyDown, uintptr_t(virtualKey), 0);
     return true;
 }

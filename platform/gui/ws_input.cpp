@@ -12,15 +12,17 @@ struct CursorTag {
 
 namespace {
 
-const CursorTag kCursors[] = {{kCursorArrow}, {kCursorWait},   {kCursorSizeWE},  {kCursorSizeNS},
+const CursorTag kCursors[] = {{kCursorArrow},   {kCursorWait},     {kCursorSizeWE},  {kCursorSizeNS},
                               {kCursorSizeAll}, {kCursorSizeNESW}, {kCursorSizeNWSE}};
 
 // The scripted step in force at the clock's time (the script replaces setInput while it runs).
 void applyScript(State& s) {
-    if (s.script.empty()) return;
+    if (s.script.empty())
+        return;
     uint32_t now = tickCount();
     for (const stage::InputStep& step : s.script) {
-        if (static_cast<int32_t>(now - step.atMs) < 0) break;
+        if (static_cast<int32_t>(now - step.atMs) < 0)
+            break;
         s.cursor = step.cursor;
         s.buttons = step.buttons;
     }
@@ -34,7 +36,8 @@ uint32_t currentButtons() {
     State& s = state();
     uint32_t buttons = 0;
     Point cursor{};
-    if (x11::queryPointer(&cursor, &buttons)) return buttons;
+    if (x11::queryPointer(&cursor, &buttons))
+        return buttons;
     applyScript(s);
     if (s.buttons & kAnyButton) {
         if (++s.heldPolls > s.watchdogPolls) {
@@ -65,12 +68,15 @@ bool isKeyDown(int32_t key) {
 Point cursorPosition() {
     Point cursor{};
     uint32_t buttons = 0;
-    if (x11::queryPointer(&cursor, &buttons)) return cursor;
+    if (x11::queryPointer(&cursor, &buttons))
+        return cursor;
     applyScript(state());
     return state().cursor;
 }
 
-uint32_t doubleClickTime() { return state().doubleClickTime; }
+uint32_t doubleClickTime() {
+    return state().doubleClickTime;
+}
 
 Cursor systemCursor(CursorId id) {
     return id >= kCursorArrow && id <= kCursorSizeNWSE ? &kCursors[id] : nullptr;
@@ -82,10 +88,13 @@ Cursor setCursor(Cursor cursor) {
     return previous;
 }
 
-Cursor currentCursor() { return state().cursorShape ? state().cursorShape : &kCursors[kCursorArrow]; }
+Cursor currentCursor() {
+    return state().cursorShape ? state().cursorShape : &kCursors[kCursorArrow];
+}
 
 uint32_t tickCount() {
-    if (!state().realClock) return state().virtualTime;
+    if (!state().realClock)
+        return state().virtualTime;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<uint32_t>(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
@@ -102,8 +111,10 @@ void sleep(uint32_t milliseconds) {
 
 int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen) {
     auto& hook = state().popupHook;
-    if (menu.menus.empty()) return 0;
-    if (hook) return hook(menu, screen);
+    if (menu.menus.empty())
+        return 0;
+    if (hook)
+        return hook(menu, screen);
     return x11::connected() ? x11::trackPopup(menu, screen) : 0;
 }
 
@@ -130,9 +141,15 @@ void reset() {
     s.posted.clear();
 }
 
-void setTime(uint32_t milliseconds) { state().virtualTime = milliseconds; }
-void advanceTime(uint32_t milliseconds) { state().virtualTime += milliseconds; }
-void useRealClock(bool real) { state().realClock = real; }
+void setTime(uint32_t milliseconds) {
+    state().virtualTime = milliseconds;
+}
+void advanceTime(uint32_t milliseconds) {
+    state().virtualTime += milliseconds;
+}
+void useRealClock(bool real) {
+    state().realClock = real;
+}
 
 void scriptInput(const std::vector<InputStep>& steps) {
     state().script = steps;
@@ -147,14 +164,23 @@ void setInput(Point cursor, uint32_t buttons) {
     s.heldPolls = 0;
 }
 
-void setWatchdogPolls(int32_t polls) { state().watchdogPolls = polls; }
-int32_t watchdogTrips() { return state().watchdogTrips; }
-void setSwappedButtons(bool swapped) { state().swapped = swapped; }
-void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook) { state().popupHook = std::move(hook); }
+void setWatchdogPolls(int32_t polls) {
+    state().watchdogPolls = polls;
+}
+int32_t watchdogTrips() {
+    return state().watchdogTrips;
+}
+void setSwappedButtons(bool swapped) {
+    state().swapped = swapped;
+}
+void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook) {
+    state().popupHook = std::move(hook);
+}
 
 bool click(Point screen, uint32_t button, bool release) {
     Window window = windowAt(screen);
-    if (!window) return false;
+    if (!window)
+        return false;
     uint32_t message = button == kRight ? kMsgRButtonDown : button == kMiddle ? kMsgMButtonDown : kMsgLButtonDown;
     setInput(screen, release ? 0 : button);
     Rect r = screenRect(window);

@@ -64,9 +64,12 @@ struct Target {
     int32_t ox = 0, oy = 0;
     Rect clip{};
     uint32_t* row(int32_t y) const {
-        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface));
+        return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
+                                           y * cairo_image_surface_get_stride(surface));
     }
-    bool inside(int32_t x, int32_t y) const { return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom; }
+    bool inside(int32_t x, int32_t y) const {
+        return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+    }
 };
 
 struct State {
@@ -100,7 +103,9 @@ struct State {
 State& state();
 WindowRec* findWindow(Window handle);
 WindowRec* findWindow(uintptr_t id);
-inline Window handleOf(const WindowRec* w) { return w ? reinterpret_cast<Window>(w->id) : nullptr; }
+inline Window handleOf(const WindowRec* w) {
+    return w ? reinterpret_cast<Window>(w->id) : nullptr;
+}
 WindowRec* topLevelOf(WindowRec* w);
 // The window's client origin inside its top-level window's store.
 Point storeOrigin(const WindowRec* w);

@@ -17,15 +17,19 @@ int32_t messageBox(Window, const char* text, const char* caption, uint32_t flags
     return 1;
 }
 
-int32_t oleInitialize() { return ++state().oleCount > 1 ? 1 : 0; }
+int32_t oleInitialize() {
+    return ++state().oleCount > 1 ? 1 : 0;
+}
 
 void oleUninitialize() {
-    if (state().oleCount > 0) --state().oleCount;
+    if (state().oleCount > 0)
+        --state().oleCount;
 }
 
 bool registerDragDrop(Window window, DropTarget* target) {
     WindowRec* w = findWindow(window);
-    if (!w || !target || w->dropTarget) return false;
+    if (!w || !target || w->dropTarget)
+        return false;
     target->addRef();
     w->dropTarget = target;
     return true;
@@ -33,7 +37,8 @@ bool registerDragDrop(Window window, DropTarget* target) {
 
 bool revokeDragDrop(Window window) {
     WindowRec* w = findWindow(window);
-    if (!w || !w->dropTarget) return false;
+    if (!w || !w->dropTarget)
+        return false;
     DropTarget* target = w->dropTarget;
     w->dropTarget = nullptr;
     target->release();
@@ -42,11 +47,14 @@ bool revokeDragDrop(Window window) {
 
 bool resolveShortcut(const std::string& name, std::string* target) {
     size_t dot = name.rfind('.');
-    if (!target || dot == std::string::npos || strcasecmp(name.c_str() + dot, ".lnk") != 0) return false;
+    if (!target || dot == std::string::npos || strcasecmp(name.c_str() + dot, ".lnk") != 0)
+        return false;
     struct stat info {};
-    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+    if (lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return false;
     char resolved[PATH_MAX];
-    if (!realpath(name.c_str(), resolved)) return false;
+    if (!realpath(name.c_str(), resolved))
+        return false;
     *target = resolved;
     return true;
 }
@@ -55,11 +63,13 @@ namespace stage {
 
 uint32_t injectDrop(Window window, const DropData& data, Point screen, uint32_t keyState) {
     WindowRec* w = findWindow(window);
-    if (!w || !w->dropTarget) return kDropEffectNone;
+    if (!w || !w->dropTarget)
+        return kDropEffectNone;
     DropTarget* target = w->dropTarget;
     target->addRef();
     uint32_t effect = target->dragEnter(data, keyState, screen);
-    if (effect != kDropEffectNone) effect = target->dragOver(keyState, screen);
+    if (effect != kDropEffectNone)
+        effect = target->dragOver(keyState, screen);
     if (effect == kDropEffectNone)
         target->dragLeave();
     else
@@ -68,8 +78,12 @@ uint32_t injectDrop(Window window, const DropData& data, Point screen, uint32_t 
     return effect;
 }
 
-std::vector<MessageBoxRecord> messageBoxes() { return state().boxes; }
-int32_t oleInitCount() { return state().oleCount; }
+std::vector<MessageBoxRecord> messageBoxes() {
+    return state().boxes;
+}
+int32_t oleInitCount() {
+    return state().oleCount;
+}
 
 }  // namespace stage
 

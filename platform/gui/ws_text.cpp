@@ -23,11 +23,13 @@ std::string fontFile(const FontDesc& desc) {
     if (strcasecmp(desc.face.c_str(), "Symbol") == 0) {
         name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
     } else {
-        name = std::string("LiberationSans-") + (bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular")) + ".ttf";
+        name = std::string("LiberationSans-") +
+               (bold ? (italic ? "BoldItalic" : "Bold") : (italic ? "Italic" : "Regular")) + ".ttf";
     }
     for (const char* dir : kFontDirs) {
         std::string path = std::string(dir) + "/" + name;
-        if (std::filesystem::exists(path)) return path;
+        if (std::filesystem::exists(path))
+            return path;
     }
     return {};
 }
@@ -44,10 +46,12 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
     static std::map<std::string, cairo_font_face_t*> faces;
     std::string path = fontFile(desc);
     auto it = faces.find(path);
-    if (it != faces.end()) return it->second;
+    if (it != faces.end())
+        return it->second;
     cairo_font_face_t* face = nullptr;
     FT_Face ft = nullptr;
-    if (!path.empty() && (library || FT_Init_FreeType(&library) == 0) && FT_New_Face(library, path.c_str(), 0, &ft) == 0)
+    if (!path.empty() && (library || FT_Init_FreeType(&library) == 0) &&
+        FT_New_Face(library, path.c_str(), 0, &ft) == 0)
         face = cairo_ft_font_face_create_for_ft_face(ft, 0);
     else
         face = cairo_toy_font_face_create("sans", desc.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
@@ -57,15 +61,18 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
 }
 
 int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format) {
-    if (!dc || !state().contexts.count(dc) || !text) return 0;
+    if (!dc || !state().contexts.count(dc) || !text)
+        return 0;
     std::string line(text, length < 0 ? std::strlen(text) : size_t(length));
     FontDesc font = dc->font ? dc->font->font : FontDesc{};
     bool opaque = dc->backMode == kBackgroundOpaque;
     state().textLog.push_back({line, rect, font, dc->textColor, opaque, format});
     Target t = targetOf(dc);
-    if (!t.surface) return 0;
+    if (!t.surface)
+        return 0;
     Rect clip = intersection(t.clip, {rect.left + t.ox, rect.top + t.oy, rect.right + t.ox, rect.bottom + t.oy});
-    if (clip.empty()) return 0;
+    if (clip.empty())
+        return 0;
     cairo_t* cr = cairo_create(t.surface);
     cairo_rectangle(cr, clip.left, clip.top, clip.width(), clip.height());
     cairo_clip(cr);
@@ -77,7 +84,9 @@ int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint
     cairo_text_extents_t te;
     cairo_text_extents(cr, line.c_str(), &te);
     double left = rect.left + t.ox, width = rect.width();
-    double x = (format & kTextRight) ? left + width - te.x_advance : (format & kTextCenter) ? left + (width - te.x_advance) / 2 : left;
+    double x = (format & kTextRight)  ? left + width - te.x_advance
+             : (format & kTextCenter) ? left + (width - te.x_advance) / 2
+                                      : left;
     x = std::floor(x);
     double baseline = std::floor(rect.top + t.oy + (rect.height() - (fe.ascent + fe.descent)) / 2 + fe.ascent);
     if (opaque) {
@@ -111,6 +120,8 @@ int32_t textWidth(const FontDesc& font, const std::string& text) {
     return static_cast<int32_t>(std::lround(te.x_advance));
 }
 
-std::vector<stage::TextDraw> stage::textLog() { return state().textLog; }
+std::vector<stage::TextDraw> stage::textLog() {
+    return state().textLog;
+}
 
 }  // namespace ws

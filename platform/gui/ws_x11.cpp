@@ -30,18 +30,25 @@ int onXError(Display*, XErrorEvent*) {
 
 WindowRec* recordOf(::Window xWindow) {
     for (auto& [id, w] : state().windows)
-        if (w->xWindow == xWindow && xWindow != 0) return w.get();
+        if (w->xWindow == xWindow && xWindow != 0)
+            return w.get();
     return nullptr;
 }
 
 uint32_t buttonsOf(unsigned int mask) {
     uint32_t b = 0;
-    if (mask & Button1Mask) b |= stage::kLeft;
-    if (mask & Button2Mask) b |= stage::kMiddle;
-    if (mask & Button3Mask) b |= stage::kRight;
-    if (mask & ShiftMask) b |= stage::kShift;
-    if (mask & ControlMask) b |= stage::kControl;
-    if (mask & Mod1Mask) b |= stage::kAlt;
+    if (mask & Button1Mask)
+        b |= stage::kLeft;
+    if (mask & Button2Mask)
+        b |= stage::kMiddle;
+    if (mask & Button3Mask)
+        b |= stage::kRight;
+    if (mask & ShiftMask)
+        b |= stage::kShift;
+    if (mask & ControlMask)
+        b |= stage::kControl;
+    if (mask & Mod1Mask)
+        b |= stage::kAlt;
     return b;
 }
 
@@ -49,7 +56,8 @@ uint32_t buttonsOf(unsigned int mask) {
 void postMouse(WindowRec* top, int x, int y, uint32_t message, uintptr_t wParam) {
     Point screen{top->rect.left + x, top->rect.top + y};
     Window target = windowAt(screen);
-    if (!target) return;
+    if (!target)
+        return;
     Rect r = screenRect(target);
     postMessage(target, message, wParam, pointParam(screen.x - r.left, screen.y - r.top));
 }
@@ -90,7 +98,8 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
     if (Window focus = focusIn(top)) {
         postMessage(focus, press ? kMsgKeyDown : kMsgKeyUp, virtualKeyOf(sym), 0);
         auto c = static_cast<uint8_t>(text[0]);
-        if (press && n > 0 && (c >= 32 || c == kVkBack)) postMessage(focus, kMsgChar, c, 0);
+        if (press && n > 0 && (c >= 32 || c == kVkBack))
+            postMessage(focus, kMsgChar, c, 0);
         return;
     }
     postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), n > 0 ? text[0] : 0);
@@ -98,7 +107,8 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
 
 void handleEvent(XEvent& e) {
     WindowRec* top = recordOf(e.xany.window);
-    if (!top) return;
+    if (!top)
+        return;
     switch (e.type) {
     case Expose: invalidate(handleOf(top), nullptr); break;
     case ButtonPress: handleButton(top, e.xbutton, true); break;
@@ -114,7 +124,10 @@ void handleEvent(XEvent& e) {
             }
         }
         break;
-    case ConfigureNotify: top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(), e.xconfigure.y + top->rect.height()}; break;
+    case ConfigureNotify:
+        top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(),
+                     e.xconfigure.y + top->rect.height()};
+        break;
     case ClientMessage:  // the window manager's close button
         if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(xs().display, "WM_DELETE_WINDOW", False))
             destroyWindow(handleOf(top));
@@ -132,18 +145,25 @@ void handleEvent(XEvent& e) {
 
 namespace x11 {
 
-bool connected() { return xs().display != nullptr; }
-void* nativeDisplay() { return xs().display; }
+bool connected() {
+    return xs().display != nullptr;
+}
+void* nativeDisplay() {
+    return xs().display;
+}
 
 bool createWindow(WindowRec* top) {
     Display* d = xs().display;
-    if (!d) return false;
+    if (!d)
+        return false;
     int screen = DefaultScreen(d);
-    if (DefaultDepth(d, screen) != 24) return false;
+    if (DefaultDepth(d, screen) != 24)
+        return false;
     ::Window w = XCreateSimpleWindow(d, RootWindow(d, screen), top->rect.left, top->rect.top, top->rect.width(),
                                      top->rect.height(), 0, BlackPixel(d, screen), WhitePixel(d, screen));
-    XSelectInput(d, w, ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                           KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+    XSelectInput(d, w,
+                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                     KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
     XStoreName(d, w, top->title.c_str());
     Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &closeRequest, 1);
@@ -154,7 +174,8 @@ bool createWindow(WindowRec* top) {
 }
 
 void destroyWindow(WindowRec* top) {
-    if (!xs().display || !top->xWindow) return;
+    if (!xs().display || !top->xWindow)
+        return;
     XDestroyWindow(xs().display, top->xWindow);
     top->xWindow = 0;
     XSync(xs().display, False);
@@ -162,13 +183,15 @@ void destroyWindow(WindowRec* top) {
 
 void present(WindowRec* top, const Rect& area) {
     Display* d = xs().display;
-    if (!d || !top->xWindow || area.empty()) return;
+    if (!d || !top->xWindow || area.empty())
+        return;
     cairo_surface_flush(top->store);
     int width = cairo_image_surface_get_width(top->store), height = cairo_image_surface_get_height(top->store);
     XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
                                  reinterpret_cast<char*>(cairo_image_surface_get_data(top->store)), width, height, 32,
                                  cairo_image_surface_get_stride(top->store));
-    if (!image) return;
+    if (!image)
+        return;
     XPutImage(d, top->xWindow, DefaultGC(d, DefaultScreen(d)), image, area.left, area.top, area.left, area.top,
               area.width(), area.height());
     image->data = nullptr;  // the store owns the pixels
@@ -177,18 +200,21 @@ void present(WindowRec* top, const Rect& area) {
 }
 
 void resize(WindowRec* top) {
-    if (!xs().display || !top->xWindow) return;
+    if (!xs().display || !top->xWindow)
+        return;
     XResizeWindow(xs().display, top->xWindow, top->rect.width(), top->rect.height());
     XFlush(xs().display);
 }
 
 bool queryPointer(Point* cursor, uint32_t* buttons) {
     Display* d = xs().display;
-    if (!d) return false;
+    if (!d)
+        return false;
     ::Window root = 0, child = 0;
     int rx = 0, ry = 0, wx = 0, wy = 0;
     unsigned int mask = 0;
-    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask)) return false;
+    if (!XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask))
+        return false;
     *cursor = {rx, ry};
     *buttons = buttonsOf(mask);
     return true;
@@ -196,7 +222,8 @@ bool queryPointer(Point* cursor, uint32_t* buttons) {
 
 void pump(int32_t timeoutMs) {
     Display* d = xs().display;
-    if (!d) return;
+    if (!d)
+        return;
     if (timeoutMs > 0 && !XPending(d)) {
         pollfd fd{ConnectionNumber(d), POLLIN, 0};
         poll(&fd, 1, timeoutMs);
@@ -213,9 +240,11 @@ void pump(int32_t timeoutMs) {
 namespace stage {
 
 bool connectX11(const char* display) {
-    if (xs().display) return true;
+    if (xs().display)
+        return true;
     xs().display = XOpenDisplay(display);
-    if (!xs().display) return false;
+    if (!xs().display)
+        return false;
     XSetErrorHandler(onXError);
     state().realClock = true;
     return true;
@@ -223,9 +252,11 @@ bool connectX11(const char* display) {
 
 void disconnectX11() {
     Display* d = xs().display;
-    if (!d) return;
+    if (!d)
+        return;
     for (auto& [id, w] : state().windows) {
-        if (w->xWindow) XDestroyWindow(d, w->xWindow);
+        if (w->xWindow)
+            XDestroyWindow(d, w->xWindow);
         w->xWindow = 0;
         w->backend = Backend::Headless;
     }
@@ -234,7 +265,9 @@ void disconnectX11() {
     state().realClock = false;
 }
 
-bool x11Connected() { return x11::connected(); }
+bool x11Connected() {
+    return x11::connected();
+}
 
 int32_t pumpX11(int32_t timeoutMs) {
     size_t before = state().posted.size();
@@ -244,7 +277,8 @@ int32_t pumpX11(int32_t timeoutMs) {
 
 bool x11FakeMotion(Point screen) {
     Display* d = xs().display;
-    if (!d) return false;
+    if (!d)
+        return false;
     bool ok = XTestFakeMotionEvent(d, DefaultScreen(d), screen.x, screen.y, CurrentTime);
     XSync(d, False);
     return ok;
@@ -252,7 +286,8 @@ bool x11FakeMotion(Point screen) {
 
 bool x11FakeButton(int32_t button, bool press) {
     Display* d = xs().display;
-    if (!d) return false;
+    if (!d)
+        return false;
     bool ok = XTestFakeButtonEvent(d, static_cast<unsigned>(button), press ? True : False, CurrentTime);
     XSync(d, False);
     return ok;
@@ -262,13 +297,16 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
     *width = *height = 0;
     WindowRec* w = findWindow(window);
     Display* d = xs().display;
-    if (!d || !w || !w->xWindow) return {};
+    if (!d || !w || !w->xWindow)
+        return {};
     XImage* image = XGetImage(d, w->xWindow, 0, 0, w->rect.width(), w->rect.height(), AllPlanes, ZPixmap);
-    if (!image) return {};
+    if (!image)
+        return {};
     std::vector<uint32_t> out;
     out.reserve(size_t(image->width) * image->height);
     for (int y = 0; y < image->height; ++y)
-        for (int x = 0; x < image->width; ++x) out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int x = 0; x < image->width; ++x)
+            out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
     *width = image->width, *height = image->height;
     XDestroyImage(image);
     return out;
@@ -277,13 +315,16 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
 bool x11FakeKey(uint32_t keysym, bool press) {
     Display* d = xs().display;
     KeyCode code = d ? XKeysymToKeycode(d, keysym) : 0;
-    if (!code) return false;
+    if (!code)
+        return false;
     bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
     XSync(d, False);
     return ok;
 }
 
-int32_t x11ErrorCount() { return xs().errors; }
+int32_t x11ErrorCount() {
+    return xs().errors;
+}
 
 }  // namespace stage
 

@@ -20,7 +20,7 @@ constexpr Color kFace = rgb(240, 240, 240), kText = rgb(0, 0, 0), kGreyed = rgb(
                 kHighlight = rgb(51, 102, 187), kHighlightText = rgb(255, 255, 255), kLine = rgb(170, 170, 170);
 
 struct Slot {
-    int item;  // index in the menu
+    int item;   // index in the menu
     Rect rect;  // in the menu window
 };
 
@@ -49,7 +49,9 @@ void setColor(cairo_t* cr, Color c) {
     cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
 }
 
-bool selectable(const MenuItem& item) { return !item.separator && !item.disabled; }
+bool selectable(const MenuItem& item) {
+    return !item.separator && !item.disabled;
+}
 
 // Places the items in columns (a column break starts a new one) and sizes the menu.
 void layout(OpenMenu& open, const std::vector<MenuItem>& items, Point at, int screenW, int screenH) {
@@ -59,13 +61,15 @@ void layout(OpenMenu& open, const std::vector<MenuItem>& items, Point at, int sc
     cairo_set_font_size(cr, kFontPixels);
     std::vector<std::vector<int>> columns(1);
     for (int i = 0; i < int(items.size()); ++i) {
-        if (items[size_t(i)].columnBreak && !columns.back().empty()) columns.emplace_back();
+        if (items[size_t(i)].columnBreak && !columns.back().empty())
+            columns.emplace_back();
         columns.back().push_back(i);
     }
     int x = kBorder, height = 0;
     for (const auto& column : columns) {
         int width = kMinColumnWidth, y = kBorder;
-        for (int i : column) width = std::max(width, int(textWidth(cr, items[size_t(i)].text)) + kCheckSpace + kArrowSpace);
+        for (int i : column)
+            width = std::max(width, int(textWidth(cr, items[size_t(i)].text)) + kCheckSpace + kArrowSpace);
         for (int i : column) {
             int h = items[size_t(i)].separator ? kSeparatorHeight : kItemHeight;
             open.slots.push_back({i, {x, y, x + width, y + h}});
@@ -146,16 +150,19 @@ class PopupSession {
 public:
     PopupSession(Display* display, const PopupMenu& menu) : d_(display), menu_(menu) {}
     ~PopupSession() {
-        while (!open_.empty()) closeLast();
+        while (!open_.empty())
+            closeLast();
         XUngrabPointer(d_, CurrentTime);
         XUngrabKeyboard(d_, CurrentTime);
         XSync(d_, False);
         // What arrived for the application's windows meanwhile goes back in order.
-        for (auto it = others_.rbegin(); it != others_.rend(); ++it) XPutBackEvent(d_, &*it);
+        for (auto it = others_.rbegin(); it != others_.rend(); ++it)
+            XPutBackEvent(d_, &*it);
     }
 
     int32_t run(Point at) {
-        if (!openMenu(0, at)) return 0;
+        if (!openMenu(0, at))
+            return 0;
         ::Window grab = open_.front().window;
         unsigned int mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
         if (XGrabPointer(d_, grab, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
@@ -165,13 +172,15 @@ public:
             XEvent e;
             XNextEvent(d_, &e);
             int32_t chosen = 0;
-            if (handle(e, chosen)) return chosen;
+            if (handle(e, chosen))
+                return chosen;
         }
     }
 
 private:
     bool openMenu(int index, Point at) {
-        if (index < 0 || index >= int(menu_.menus.size()) || open_.size() > menu_.menus.size()) return false;
+        if (index < 0 || index >= int(menu_.menus.size()) || open_.size() > menu_.menus.size())
+            return false;
         OpenMenu open;
         open.index = index;
         int screen = DefaultScreen(d_);
@@ -197,7 +206,8 @@ private:
     bool hit(Point p, size_t& menu, int& slot) const {
         for (size_t m = open_.size(); m-- > 0;) {
             const OpenMenu& o = open_[m];
-            if (p.x < o.screen.left || p.x >= o.screen.right || p.y < o.screen.top || p.y >= o.screen.bottom) continue;
+            if (p.x < o.screen.left || p.x >= o.screen.right || p.y < o.screen.top || p.y >= o.screen.bottom)
+                continue;
             menu = m;
             slot = -1;
             for (int s = 0; s < int(o.slots.size()); ++s) {
@@ -217,12 +227,15 @@ private:
     }
 
     void hover(size_t menu, int slot) {
-        while (open_.size() > menu + 1) closeLast();
+        while (open_.size() > menu + 1)
+            closeLast();
         OpenMenu& o = open_[menu];
-        if (o.hover == slot) return;
+        if (o.hover == slot)
+            return;
         o.hover = slot;
         draw(d_, o, menu_.menus[size_t(o.index)]);
-        if (slot < 0) return;
+        if (slot < 0)
+            return;
         const MenuItem& item = itemOf(menu, slot);
         if (item.submenu >= 0 && !item.disabled) {
             const Rect& r = o.slots[size_t(slot)].rect;
@@ -232,17 +245,21 @@ private:
 
     // True when the popup ends; chosen holds the id (0: none).
     bool handle(XEvent& e, int32_t& chosen) {
-        bool ours = std::any_of(open_.begin(), open_.end(), [&](const OpenMenu& o) { return o.window == e.xany.window; });
+        bool ours =
+            std::any_of(open_.begin(), open_.end(), [&](const OpenMenu& o) { return o.window == e.xany.window; });
         switch (e.type) {
         case Expose:
-            if (!ours) break;
+            if (!ours)
+                break;
             for (const OpenMenu& o : open_)
-                if (o.window == e.xany.window) draw(d_, o, menu_.menus[size_t(o.index)]);
+                if (o.window == e.xany.window)
+                    draw(d_, o, menu_.menus[size_t(o.index)]);
             return false;
         case MotionNotify: {
             size_t m = 0;
             int s = -1;
-            if (hit({e.xmotion.x_root, e.xmotion.y_root}, m, s)) hover(m, s);
+            if (hit({e.xmotion.x_root, e.xmotion.y_root}, m, s))
+                hover(m, s);
             return false;
         }
         case ButtonPress: {
@@ -253,18 +270,22 @@ private:
         case ButtonRelease: {
             size_t m = 0;
             int s = -1;
-            if (!hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0) return false;
+            if (!hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0)
+                return false;
             const MenuItem& item = itemOf(m, s);
-            if (!selectable(item) || item.submenu >= 0) return false;
+            if (!selectable(item) || item.submenu >= 0)
+                return false;
             chosen = item.id;
             return true;
         }
         case KeyPress:
-            if (XLookupKeysym(&e.xkey, 0) == XK_Escape) return true;
+            if (XLookupKeysym(&e.xkey, 0) == XK_Escape)
+                return true;
             return false;
         default: break;
         }
-        if (!ours) others_.push_back(e);
+        if (!ours)
+            others_.push_back(e);
         return false;
     }
 
@@ -280,7 +301,8 @@ namespace x11 {
 
 int32_t trackPopup(const PopupMenu& menu, Point screen) {
     auto* d = static_cast<Display*>(nativeDisplay());
-    if (!d || menu.menus.empty()) return 0;
+    if (!d || menu.menus.empty())
+        return 0;
     PopupSession session(d, menu);
     return session.run(screen);
 }

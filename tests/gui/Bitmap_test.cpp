@@ -13,8 +13,10 @@ namespace {
 constexpr int32_t kPattern = 1001, kStripes = 1003, kRed = 1005;
 
 uint32_t patternAt(int x, int y) {
-    if ((x == 1 && y == 1) || (x == 4 && y == 2)) return 0xFFFFFFu;
-    if (x == 2 && y == 2) return 0xFF00FFu;
+    if ((x == 1 && y == 1) || (x == 4 && y == 2))
+        return 0xFFFFFFu;
+    if (x == 2 && y == 2)
+        return 0xFF00FFu;
     return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u;
 }
 
@@ -50,7 +52,8 @@ TEST_F(Bitmaps, PlainDrawCopiesTheSourceAreaAtTheOffset) {
         bitmap->draw(context, {20, 0, 40, 10}, {3, 2});  // larger than what is left: the rest only
     });
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x) ASSERT_EQ(pixelAt(host, 10 + x, 20 + y), patternAt(x, y)) << x << "," << y;
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(pixelAt(host, 10 + x, 20 + y), patternAt(x, y)) << x << "," << y;
     EXPECT_EQ(pixelAt(host, 30, 20), patternAt(3, 2));
     EXPECT_EQ(pixelAt(host, 32, 21), patternAt(5, 3));
     EXPECT_EQ(pixelAt(host, 33, 21), 0x0000FFu) << "nothing read past the bitmap";

@@ -13,7 +13,9 @@ namespace {
 // Resources of this program: 1001 the 6 x 4 pattern (pixel (x, y) is (40x, 60y, 100), white at
 // (1,1) and (4,2), magenta at (2,2)), 1003 stripes 10 x 8, 1005 red 3 x 2.
 constexpr int32_t kPattern = 1001, kStripes = 1003, kRed = 1005;
-uint32_t patternAt(int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u; }
+uint32_t patternAt(int x, int y) {
+    return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u;
+}
 constexpr uint32_t kFace = 0xD4D0C8;  // the system's button face
 
 using Buttons = ControlFixture;
@@ -22,8 +24,11 @@ TEST_F(Buttons, AKickButtonIsOnOnlyWhileHeldInsideAndAlwaysEndsAtZero) {
     HeldBitmap strip(kPattern);
     auto* kick = add(new KickButton({10, 10, 16, 12}, &recorder, 7, 2, strip, {0, 0}));
     EXPECT_EQ(shownAt(10, 10), patternAt(0, 0)) << "off image at the source offset";
-    drag({{0, 12, 11, 0}, {0, 12, 11, ws::stage::kLeft}, {120, 40, 40, ws::stage::kLeft},
-          {240, 16, 12, ws::stage::kLeft}, {360, 16, 12, 0}});
+    drag({{0, 12, 11, 0},
+          {0, 12, 11, ws::stage::kLeft},
+          {120, 40, 40, ws::stage::kLeft},
+          {240, 16, 12, ws::stage::kLeft},
+          {360, 16, 12, 0}});
     EXPECT_EQ(recorder.changes(), (std::vector<float>{1, 0, 1, 0})) << "out reports the old value, back in 1 again";
     EXPECT_EQ(sent(HostOpcode::BeginEdit), 1u);
     EXPECT_EQ(sent(HostOpcode::EndEdit), 1u);
@@ -92,7 +97,9 @@ TEST_F(Buttons, ARollOverButtonReportsOnlyAReleaseInside) {
     for (const Case& c : cases) {
         recorder.values.clear();
         button->setValue(0);
-        drag({{0, 11, 11, ws::stage::kLeft}, {100, 60, 60, ws::stage::kLeft}, {200, c.releaseX, 11, ws::stage::kLeft},
+        drag({{0, 11, 11, ws::stage::kLeft},
+              {100, 60, 60, ws::stage::kLeft},
+              {200, c.releaseX, 11, ws::stage::kLeft},
               {300, c.releaseX, 11, 0}});
         EXPECT_EQ(recorder.values, c.reports) << c.name;
         EXPECT_EQ(button->value(), c.value) << c.name;
@@ -111,8 +118,11 @@ TEST_F(Buttons, FourImageControlsDrawPlainlyTransparentlyOrBlended) {
         BitmapDrawMode mode;
         uint8_t alpha;
         uint32_t atWhite;
-    } cases[] = {{kDrawPlain, 255, 0xFFFFFF}, {kDrawTransparent, 255, kFace}, {kDrawBlended, 255, 0xFFFFFF},
-                 {kDrawBlended, 0, kFace}, {BitmapDrawMode(7), 255, kFace}};
+    } cases[] = {{kDrawPlain, 255, 0xFFFFFF},
+                 {kDrawTransparent, 255, kFace},
+                 {kDrawBlended, 255, 0xFFFFFF},
+                 {kDrawBlended, 0, kFace},
+                 {BitmapDrawMode(7), 255, kFace}};
     for (const Case& c : cases) {
         button->setDrawMode(c.mode);
         button->setAlpha(c.alpha);
@@ -122,7 +132,8 @@ TEST_F(Buttons, FourImageControlsDrawPlainlyTransparentlyOrBlended) {
     button->setDrawMode(kDrawPlain);
     button->setMouseOver(true);
     EXPECT_NE(shownAt(10, 10), patternAt(0, 0)) << "under the mouse: the other off image";
-    auto* incomplete = add(new RollOverButton({40, 10, 46, 14}, &recorder, 6, off, nullptr, on, onOver, kDrawPlain, 255));
+    auto* incomplete =
+        add(new RollOverButton({40, 10, 46, 14}, &recorder, 6, off, nullptr, on, onOver, kDrawPlain, 255));
     fillHost(kBlueColor);
     EXPECT_EQ(shownAt(41, 11), 0x0000FFu) << "a missing image: nothing drawn";
     incomplete->setAcceptsMouse(false);

@@ -21,7 +21,9 @@ namespace {
 
 // Resource 1001 of this program is the 6 x 4 pattern: pixel (x, y) is (40x, 60y, 100) but for a few.
 constexpr int32_t kPattern = 1001;
-uint32_t patternAt(int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u; }
+uint32_t patternAt(int x, int y) {
+    return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u;
+}
 
 struct Recorder : ControlListener {
     void onControlChange(PaintContext*, GuiControl* control) override {
@@ -54,7 +56,8 @@ protected:
         ws::stage::reset();
         frame->drawViewNow(nullptr);
         std::vector<std::string> texts;
-        for (const auto& t : ws::stage::textLog()) texts.push_back(t.text);
+        for (const auto& t : ws::stage::textLog())
+            texts.push_back(t.text);
         return texts;
     }
     GuiFrame* frame = nullptr;
@@ -100,7 +103,9 @@ TEST_F(Controls, AToggleShowsItsLowerHalfForAnyValueButZeroAndFlipsOnAClick) {
     EXPECT_EQ(recorder.values.size(), 2u) << "a control that takes no mouse ignores the click";
 }
 
-void upperText(float value, char* text) { std::snprintf(text, kDisplayTextSize, "v=%.0f", double(value)); }
+void upperText(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "v=%.0f", double(value));
+}
 void dataText(float value, char* text, void* data) {
     std::snprintf(text, kDisplayTextSize, "%s %.1f", static_cast<const char*>(data), double(value));
 }
@@ -132,7 +137,8 @@ TEST_F(Controls, ADisplayFormatsThroughItsCallbacksOrWithTwoDecimals) {
 TEST_F(Controls, OptionMenuListCountsSelectableEntriesAndKeepsTheCurrentOne) {
     OptionMenu menu({0, 0, 50, 12}, &recorder, 1, nullptr, nullptr, 0);
     EXPECT_EQ(menu.currentEntry(nullptr, true), -1);
-    for (const char* t : {"-Ttitle", "first", "-", "second"}) ASSERT_TRUE(menu.addEntry(t));
+    for (const char* t : {"-Ttitle", "first", "-", "second"})
+        ASSERT_TRUE(menu.addEntry(t));
     EXPECT_EQ(menu.currentEntry(nullptr, true), 0) << "the first entry becomes current";
     EXPECT_TRUE(menu.setCurrentEntry(1, false));
     char text[kDisplayTextSize];
@@ -156,13 +162,15 @@ TEST_F(Controls, OptionMenuListCountsSelectableEntriesAndKeepsTheCurrentOne) {
     EXPECT_TRUE(menu.getEntry(0, text));
     EXPECT_EQ(std::strlen(text), size_t(kDisplayTextSize - 1)) << "cut to the buffer and terminated";
     EXPECT_TRUE(menu.removeAllEntries());
-    for (int i = 0; i < OptionMenu::kMaxEntries; ++i) ASSERT_TRUE(menu.addEntry("e"));
+    for (int i = 0; i < OptionMenu::kMaxEntries; ++i)
+        ASSERT_TRUE(menu.addEntry("e"));
     EXPECT_FALSE(menu.addEntry("one too many"));
 }
 
 TEST_F(Controls, OptionMenuPopupHasColumnsChecksGreyedEntriesAndSubmenuRanges) {
     auto* menu = add(new OptionMenu({10, 10, 60, 22}, &recorder, 1, nullptr, nullptr, kStyleCheckCurrent));
-    for (int i = 0; i < 25; ++i) menu->addEntry(("item " + std::to_string(i)).c_str());
+    for (int i = 0; i < 25; ++i)
+        menu->addEntry(("item " + std::to_string(i)).c_str());
     menu->setEntry(3, "-Gthree");
     menu->setColumnLength(10);
     ws::PopupMenu popup;
@@ -170,21 +178,25 @@ TEST_F(Controls, OptionMenuPopupHasColumnsChecksGreyedEntriesAndSubmenuRanges) {
     menu->buildMenu(popup, next);
     std::vector<int> breaks;
     for (size_t i = 0; i < popup.menus[0].size(); ++i)
-        if (popup.menus[0][i].columnBreak) breaks.push_back(int(i));
+        if (popup.menus[0][i].columnBreak)
+            breaks.push_back(int(i));
     EXPECT_EQ(breaks, (std::vector<int>{10, 20}));
     EXPECT_EQ(popup.menus[0][0].id, 1) << "ids start above 0, which means no choice";
     EXPECT_TRUE(popup.menus[0][0].checked);
     EXPECT_TRUE(popup.menus[0][3].greyed && popup.menus[0][3].disabled);
     EXPECT_EQ(popup.menus[0][3].text, "three");
-    for (int i = 25; i < 160; ++i) menu->addEntry("more");
+    for (int i = 25; i < 160; ++i)
+        menu->addEntry("more");
     ws::PopupMenu big;
     next = OptionMenu::kFirstCommandId;
     menu->buildMenu(big, next);
-    for (const auto& item : big.menus[0]) EXPECT_FALSE(item.columnBreak) << "no columns from 160 entries on";
+    for (const auto& item : big.menus[0])
+        EXPECT_FALSE(item.columnBreak) << "no columns from 160 entries on";
 
     OptionMenu* parent = new OptionMenu({0, 0, 10, 10}, &recorder, 2, nullptr, nullptr, 0);
     auto* sub = new OptionMenu({0, 0, 10, 10}, nullptr, 0, nullptr, nullptr, 0);
-    for (const char* t : {"a", "b", "c", "d"}) parent->addEntry(t);
+    for (const char* t : {"a", "b", "c", "d"})
+        parent->addEntry(t);
     sub->addEntry("x");
     sub->addEntry("y");
     EXPECT_TRUE(parent->addSubmenu(sub, "more"));
@@ -198,7 +210,8 @@ TEST_F(Controls, OptionMenuPopupHasColumnsChecksGreyedEntriesAndSubmenuRanges) {
 
 TEST_F(Controls, APopupChoiceReportsTheEntryAndGreyedOrNoChoicesChangeNothing) {
     auto* menu = add(new OptionMenu({10, 10, 60, 22}, &recorder, 1, nullptr, nullptr, kStyleCheckCurrent));
-    for (const char* t : {"zero", "-Gone", "two"}) menu->addEntry(t);
+    for (const char* t : {"zero", "-Gone", "two"})
+        menu->addEntry(t);
     menu->setCurrentEntry(2, true);
     ws::Point shownAt{};
     int32_t answer = 0;
@@ -271,7 +284,8 @@ TEST_F(Controls, VersionTextsComeFromTheModulesBlockUnderItsTranslation) {
 }
 
 TEST(SkinHelpers, FontIdsBySizeAndColoursFromText) {
-    for (auto [size, id] : {std::pair{12, 0}, {10, 5}, {13, 7}, {18, 1}, {15, 5}, {0, 5}}) EXPECT_EQ(fontIdForSize(size), id) << size;
+    for (auto [size, id] : {std::pair{12, 0}, {10, 5}, {13, 7}, {18, 1}, {15, 5}, {0, 5}})
+        EXPECT_EQ(fontIdForSize(size), id) << size;
     EXPECT_EQ(colorFromText("", kRedColor), kRedColor);
     EXPECT_EQ(colorFromText("255,0,0,128", kBlackColor), (GuiColor{255, 0, 0, 128}));
     EXPECT_EQ(colorFromText("300,0,0,0", kBlackColor).red, 44);

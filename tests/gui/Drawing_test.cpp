@@ -30,7 +30,7 @@ TEST_F(Drawing, FontIdsPickFaceSizeWeightAndFamily) {
         bool italic, underline;
     };
     const Case cases[] = {
-        {0, 0, 0, "Arial", -12, 700, 0x22, false, false},   // id 0 is always bold
+        {0, 0, 0, "Arial", -12, 700, 0x22, false, false},  // id 0 is always bold
         {1, 0, 0, "Arial", -18, 400, 0x22, false, false},
         {2, 0, 0, "Arial", -14, 400, 0x22, false, false},
         {3, 0, 0, "Arial", -12, 400, 0x22, false, false},
@@ -38,7 +38,7 @@ TEST_F(Drawing, FontIdsPickFaceSizeWeightAndFamily) {
         {5, 0, 0, "Arial", -10, 400, 0x22, false, false},
         {6, 0, 0, "Arial", -9, 400, 0x22, false, false},
         {7, 0, 0, "Symbol", -13, 400, 0x50, false, false},
-        {9, 0, 0, "Arial", -12, 700, 0x22, false, false},   // unknown ids are id 0
+        {9, 0, 0, "Arial", -12, 700, 0x22, false, false},  // unknown ids are id 0
         {-1, 0, 0, "Arial", -12, 700, 0x22, false, false},
         {3, 20, 1 | 2 | 4, "Arial", -20, 700, 0x22, true, true},
         {7, 8, 2, "Symbol", -8, 400, 0x50, true, false},
@@ -132,7 +132,8 @@ TEST_F(Drawing, OffsetMovesLinesPolylinesAndFills) {
         context.moveTo({0, 0});
         context.lineTo({3, 0});
         std::vector<GuiPoint> zigzag;
-        for (int i = 0; i < 40; ++i) zigzag.push_back({i, 10 + (i % 2)});  // more than the fixed buffer holds
+        for (int i = 0; i < 40; ++i)
+            zigzag.push_back({i, 10 + (i % 2)});  // more than the fixed buffer holds
         context.drawPolyline(zigzag.data(), int32_t(zigzag.size()));
         context.setFillColor(kBlueColor);
         context.fillRect({0, 20, 2, 22});

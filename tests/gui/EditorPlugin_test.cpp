@@ -23,19 +23,22 @@ protected:
         ASSERT_TRUE(effect);
     }
     void TearDown() override {
-        if (effect) effect->close();
+        if (effect)
+            effect->close();
         effect.reset();
         library.reset();
         GuiFixture::TearDown();
     }
     ws::Window editorWindow() const {
         for (int x = 1; x < kHostWidth; ++x)
-            if (ws::Window w = ws::windowAt({200 + x, 101}); w && w != host) return w;
+            if (ws::Window w = ws::windowAt({200 + x, 101}); w && w != host)
+                return w;
         return nullptr;
     }
     size_t sent(HostOpcode opcode) const {
         size_t n = 0;
-        for (const auto& r : effecthost::hostRequestLog()) n += r.opcode == static_cast<int32_t>(opcode);
+        for (const auto& r : effecthost::hostRequestLog())
+            n += r.opcode == static_cast<int32_t>(opcode);
         return n;
     }
     std::shared_ptr<EffectLibrary> library;
@@ -77,7 +80,8 @@ TEST_F(EditorPlugin, AForeignParentPointerGivesNoWindow) {
 }
 
 TEST_F(EditorPlugin, ResizeAsksTheHostForSizeWindowAndFollowsItsAnswer) {
-    ws::Window parent = ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 86, 66, host);
+    ws::Window parent =
+        ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 86, 66, host);
     for (bool hostSizes : {true, false}) {
         SCOPED_TRACE(hostSizes ? "host sizes the window" : "frame grows its parents");
         effecthost::hostAnswers().sizeWindow = hostSizes;

@@ -39,9 +39,11 @@ protected:
     void sendEffect(EffectOpcode opcode) { dispatch(opcode); }
 
     inline static std::function<void()> onHostIdle;
-    static intptr_t idleHookHost(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    static intptr_t idleHookHost(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr,
+                                 float opt) {
         FakeHost::request(record, opcode, index, value, ptr, opt);
-        if (static_cast<HostOpcode>(opcode) == HostOpcode::Idle && onHostIdle) onHostIdle();
+        if (static_cast<HostOpcode>(opcode) == HostOpcode::Idle && onHostIdle)
+            onHostIdle();
         return 0;
     }
 
@@ -114,10 +116,10 @@ TEST_F(Editor, IdlePumpRunsAboutEveryFiftyMilliseconds) {
         uint32_t nextTick;
     };
     const Step steps[] = {
-        {1000, true, 1000, 1100},  // due at construction
-        {1040, false, 1044, 1100}, // 40 ms after a pass: sleep 4 and return
-        {1060, true, 1064, 1164},  // 60 ms after: a pass, next tick from its time + 4
-        {1164, true, 1164, 1264},  // on time: no sleep
+        {1000, true, 1000, 1100},   // due at construction
+        {1040, false, 1044, 1100},  // 40 ms after a pass: sleep 4 and return
+        {1060, true, 1064, 1164},   // 60 ms after: a pass, next tick from its time + 4
+        {1164, true, 1164, 1264},   // on time: no sleep
     };
     size_t passes = 0;
     for (const Step& s : steps) {
@@ -148,7 +150,8 @@ TEST_F(Editor, IdlePumpIsWrapSafe) {
 
 TEST_F(Editor, PumpDispatchesAtMostOnePaintPerPass) {
     editor->open(host);
-    ws::Window other = ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 70, 0, 10, 10, host);
+    ws::Window other =
+        ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 70, 0, 10, 10, host);
     ws::processMessages();
     ws::invalidate(editor->frame()->window(), nullptr);
     ws::invalidate(other, nullptr);
@@ -254,10 +257,12 @@ TEST_F(Editor, ACloseFromInsideADragWaitsUntilTheHandlerReturns) {
 }
 
 TEST_F(Editor, AHostDestroyingItsWindowDuringADragEndsTheLoop) {
-    ws::Window parent = ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 100, 80, host);
+    ws::Window parent =
+        ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 100, 80, host);
     hostWithIdleHook();
     onHostIdle = [&parent] {
-        if (parent) ws::destroyWindow(std::exchange(parent, nullptr));
+        if (parent)
+            ws::destroyWindow(std::exchange(parent, nullptr));
     };
     editor->open(parent);
     int passes = 0;

@@ -19,7 +19,9 @@ protected:
         ws::processMessages();  // the host window's first paint
     }
     // A frame of 100 x 60 in the host window (host at screen 200, 100).
-    GuiFrame* makeFrame(void* parent = nullptr) { return new GuiFrame({0, 0, 100, 60}, parent ? parent : host, nullptr); }
+    GuiFrame* makeFrame(void* parent = nullptr) {
+        return new GuiFrame({0, 0, 100, 60}, parent ? parent : host, nullptr);
+    }
     ProbeView* add(GuiFrame* frame, GuiRect bounds) {
         auto* view = new ProbeView(bounds);
         frame->addChild(view);
@@ -74,12 +76,10 @@ TEST_F(Frame, ClicksReachTheTopmostChildThatAcceptsThemWithInclusiveEdges) {
         bool bAccepts;
     };
     const Case cases[] = {
-        {30, 30, b, true},   // both contain it: the later one lies on top
-        {10, 10, a, true},   // top-left edge
-        {50, 50, b, true},   // bottom-right edge is inside
-        {24, 24, a, true},
-        {51, 50, nullptr, true},
-        {30, 30, a, false},  // b refuses the mouse
+        {30, 30, b, true},                                               // both contain it: the later one lies on top
+        {10, 10, a, true},                                               // top-left edge
+        {50, 50, b, true},                                               // bottom-right edge is inside
+        {24, 24, a, true}, {51, 50, nullptr, true}, {30, 30, a, false},  // b refuses the mouse
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "click at " << c.x << "," << c.y);
@@ -102,12 +102,14 @@ TEST_F(Frame, ViewHitTestsAreInclusive) {
         GuiPoint point;
         bool inside;
     } points[] = {{{10, 20}, true}, {{30, 40}, true}, {{9, 20}, false}, {{30, 41}, false}, {{20, 30}, true}};
-    for (const auto& p : points) EXPECT_EQ(view.contains(p.point), p.inside) << p.point.x << "," << p.point.y;
+    for (const auto& p : points)
+        EXPECT_EQ(view.contains(p.point), p.inside) << p.point.x << "," << p.point.y;
     const struct {
         GuiRect rect;
         bool meets;
     } rects[] = {{{30, 40, 50, 50}, true}, {{31, 0, 50, 50}, false}, {{0, 0, 10, 20}, true}, {{0, 0, 9, 50}, false}};
-    for (const auto& r : rects) EXPECT_EQ(view.intersects(r.rect), r.meets) << r.rect.left << "," << r.rect.top;
+    for (const auto& r : rects)
+        EXPECT_EQ(view.intersects(r.rect), r.meets) << r.rect.left << "," << r.rect.top;
     view.setBounds({0, 0, 5, 5});
     GuiRect mouse;
     view.mouseRect(mouse);
@@ -340,7 +342,7 @@ TEST_F(FrameDrops, OnlyExistingRegularFilesArePassedByTheirRealNames) {
         {(dir / "preset.xml").string(), true},
         {(dir / "." / "preset.xml").string(), true},
         {(dir / "Preset.LNK").string(), true},  // a shortcut in capitals is resolved
-        {dir.string(), false},                   // a folder
+        {dir.string(), false},                  // a folder
         {(dir / "missing.xml").string(), false},
         {"/" + std::string(1100, 'a'), false},  // would not fit the name buffer: refused, not cut
     };
@@ -407,7 +409,8 @@ TEST_F(Frame, EditWindowsAreColouredByTheControlTheirUserDataNames) {
 }
 
 TEST_F(Frame, AHostThatDestroysItsWindowFirstStopsAllDrawing) {
-    ws::Window parent = ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 110, 70, host);
+    ws::Window parent =
+        ws::createWindow(ws::kHostWindowClass, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, 110, 70, host);
     GuiFrame* frame = makeFrame(parent);
     ProbeView* view = add(frame, {0, 0, 10, 10});
     ws::processMessages();
@@ -430,15 +433,17 @@ TEST_F(Frame, ResizeGrowsTheHostWindowsByTheirMargins) {
     };
     struct Case {
         const char* what;
-        std::vector<Level> parents;         // innermost first; the last is inside the host window
-        std::vector<int32_t> widthsAfter;   // frame, then each parent
+        std::vector<Level> parents;        // innermost first; the last is inside the host window
+        std::vector<int32_t> widthsAfter;  // frame, then each parent
     };
     ws::WindowClass mdi;
     mdi.name = "MDIClient";
     mdi.proc = ws::defaultWindowProc;
     ws::registerClass(mdi);
     const Case cases[] = {
-        {"a margin of the dialog frame ends the walk", {{106, 66, ws::kHostWindowClass}, {116, 76, ws::kHostWindowClass}}, {150, 156, 116}},
+        {"a margin of the dialog frame ends the walk",
+         {{106, 66, ws::kHostWindowClass}, {116, 76, ws::kHostWindowClass}},
+         {150, 156, 116}},
         {"a wide margin stops at once", {{190, 66, ws::kHostWindowClass}}, {150, 190}},
         {"an MDI client is not grown", {{104, 64, ws::kHostWindowClass}, {114, 74, "MDIClient"}}, {150, 154, 114}},
         {"small margins are carried up to a wide one",
@@ -450,7 +455,8 @@ TEST_F(Frame, ResizeGrowsTheHostWindowsByTheirMargins) {
         std::vector<ws::Window> chain;
         ws::Window outer = host;
         for (auto it = c.parents.rbegin(); it != c.parents.rend(); ++it) {
-            outer = ws::createWindow(it->cls, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, it->width, it->height, outer);
+            outer =
+                ws::createWindow(it->cls, "", ws::kStyleChild | ws::kStyleVisible, 0, 0, it->width, it->height, outer);
             chain.insert(chain.begin(), outer);
         }
         GuiFrame* frame = makeFrame(chain.front());
@@ -459,7 +465,8 @@ TEST_F(Frame, ResizeGrowsTheHostWindowsByTheirMargins) {
         frame->bounds(bounds);
         EXPECT_EQ(bounds, (GuiRect{0, 0, 150, 90}));
         EXPECT_EQ(ws::screenRect(frame->window()).width(), c.widthsAfter[0]);
-        for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(ws::screenRect(chain[i]).width(), c.widthsAfter[i + 1]) << "level " << i;
+        for (size_t i = 0; i < chain.size(); ++i)
+            EXPECT_EQ(ws::screenRect(chain[i]).width(), c.widthsAfter[i + 1]) << "level " << i;
         delete frame;
         ws::destroyWindow(chain.back());
     }

@@ -24,7 +24,9 @@ protected:
     Knob* addKnob() { return add(new Knob({10, 10, 50, 50}, &recorder, 4, nullptr, nullptr, {0, 0})); }
     // Presses at the knob's point for start, moves by (dx, dy) in steps, lets go.
     void dragBy(int32_t x, int32_t y, int32_t dx, int32_t dy, uint32_t buttons = ws::stage::kLeft) {
-        drag({{0, x, y, buttons}, {100, x + dx / 2, y + dy / 2, buttons}, {200, x + dx, y + dy, buttons},
+        drag({{0, x, y, buttons},
+              {100, x + dx / 2, y + dy / 2, buttons},
+              {200, x + dx, y + dy, buttons},
               {300, x + dx, y + dy, 0}});
     }
 };
@@ -80,11 +82,16 @@ TEST_F(Knobs, ACircularDragDoesNotJumpAcrossTheDeadZone) {
     };
     GuiPoint low = point(0.2f), back = point(0.6f);
     uint32_t L = ws::stage::kLeft;
-    drag({{0, at(from).x, at(from).y, L}, {100, at(end).x, at(end).y, L}, {200, 10 + 15, 10 + 38, L},
-          {300, low.x, low.y, L}, {400, back.x, back.y, L}, {500, back.x, back.y, 0}});
+    drag({{0, at(from).x, at(from).y, L},
+          {100, at(end).x, at(end).y, L},
+          {200, 10 + 15, 10 + 38, L},
+          {300, low.x, low.y, L},
+          {400, back.x, back.y, L},
+          {500, back.x, back.y, 0}});
     std::vector<float> changes = recorder.changes();
     ASSERT_GE(changes.size(), 2u);
-    for (float v : changes) EXPECT_GT(v, 0.55f) << "the minimum side never showed";
+    for (float v : changes)
+        EXPECT_GT(v, 0.55f) << "the minimum side never showed";
     EXPECT_NEAR(changes.back(), 0.6f, 0.03f);
     EXPECT_EQ(frame->focusView(), knob) << "the knob keeps the keys after a drag";
     EXPECT_EQ(sent(HostOpcode::BeginEdit), 1u);
@@ -118,7 +125,12 @@ TEST_F(Knobs, LinearDragsCover200PixelsOr300WithShift) {
     editor->setKnobDragMode(2);
     knob->setValue(0);
     uint32_t LS = L | ws::stage::kShift;
-    drag({{0, 30, 45, L}, {100, 80, 45, L}, {200, 80, 45, LS}, {300, 81, 45, LS}, {400, 155, 45, LS}, {500, 155, 45, 0}});
+    drag({{0, 30, 45, L},
+          {100, 80, 45, L},
+          {200, 80, 45, LS},
+          {300, 81, 45, LS},
+          {400, 155, 45, LS},
+          {500, 155, 45, 0}});
     EXPECT_NEAR(knob->value(), 51.0f / 200.0f + 74.0f / 300.0f, 1e-4)
         << "Shift mid-drag changes the rate from the next movement on, the value does not jump";
 }
@@ -214,14 +226,16 @@ protected:
     // A horizontal slider over 10..110 x 40..60 with a 3 x 2 red handle travelling 80 px from x 10.
     SliderBase* addSlider(int32_t style) {
         GuiBitmap* handle = new GuiBitmap(kRed);
-        auto* slider = add(new HorizontalSlider({10, 40, 110, 60}, &recorder, 9, 10, 90, handle, nullptr, {0, 0}, style));
+        auto* slider =
+            add(new HorizontalSlider({10, 40, 110, 60}, &recorder, 9, 10, 90, handle, nullptr, {0, 0}, style));
         handle->release();
         return slider;
     }
     int redColumn(int y) {
         frame->drawViewNow(nullptr);
         for (int x = 0; x < kHostWidth; ++x)
-            if (pixelAt(host, x, y) == 0xFF0000u) return x;
+            if (pixelAt(host, x, y) == 0xFF0000u)
+                return x;
         return -1;
     }
 };
@@ -231,7 +245,9 @@ TEST_F(Sliders, TheHandleIsDrawnAtTheEndTheStyleNames) {
         int32_t style;
         float value;
         int column;
-    } cases[] = {{kSliderMinLeft, 0.0f, 10}, {kSliderMinLeft, 0.5f, 50}, {kSliderMinRight, 0.0f, 90},
+    } cases[] = {{kSliderMinLeft, 0.0f, 10},
+                 {kSliderMinLeft, 0.5f, 50},
+                 {kSliderMinRight, 0.0f, 90},
                  {kSliderMinRight, 1.0f, 10}};
     for (const Case& c : cases) {
         SliderBase* slider = addSlider(c.style);
@@ -263,7 +279,8 @@ TEST_F(Sliders, DragsJumpToTheClickOrKeepTheirGripAndShiftIsTenTimesFiner) {
     EXPECT_EQ(slider->value(), 0.5f) << "Control: the default";
 
     GuiBitmap* handle = new GuiBitmap(kRed);
-    auto* vertical = add(new VerticalSlider({0, 0, 5, 80}, &recorder, 2, 0, 0, handle, nullptr, {0, 0}, kSliderMinBottom));
+    auto* vertical =
+        add(new VerticalSlider({0, 0, 5, 80}, &recorder, 2, 0, 0, handle, nullptr, {0, 0}, kSliderMinBottom));
     handle->release();
     drag({{0, 2, 40, L}, {100, 2, 10, L}, {200, 2, 10, 0}});
     EXPECT_EQ(vertical->value(), 1.0f) << "no travel: every position is the end, nothing divides by zero";

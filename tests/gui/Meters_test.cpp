@@ -23,7 +23,8 @@ TEST_F(Meters, AMovieBitmapShowsTheFrameItsValuePicks) {
     struct Case {
         float value, stored;
         int band;  // 20-row frames: frame n is band n
-    } cases[] = {{0.0f, 0.0f, 0}, {0.5f, 0.5f, 5}, {1.0f, 1.0f, 10}, {3.0f, 1.0f, 10}, {-2.0f, -2.0f, 0}, {0.04f, 0.04f, 0}};
+    } cases[] = {{0.0f, 0.0f, 0},  {0.5f, 0.5f, 5},   {1.0f, 1.0f, 10},
+                 {3.0f, 1.0f, 10}, {-2.0f, -2.0f, 0}, {0.04f, 0.04f, 0}};
     for (const Case& c : cases) {
         movie->setValue(c.value);
         shifted->setValue(c.value);
@@ -131,7 +132,8 @@ TEST_F(Meters, ANeedleMeterHasItsPivotBelowTheFaceAndLimitedSpeeds) {
         levels.push_back(meter->shownLevel());
     }
     std::vector<float> expected{0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 1.0f, 0.95f, 0.9f};
-    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(levels[i], expected[i], 1e-5) << "draw " << i + 1;
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(levels[i], expected[i], 1e-5) << "draw " << i + 1;
     for (int i = 0; i < 10; ++i) {
         meter->setValue(0.5f);
         frame->updateNow();

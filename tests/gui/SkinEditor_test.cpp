@@ -114,7 +114,8 @@ TEST_F(Skin, IdleRefreshesPolledControlsOfStyledParametersAndMarksTheEditorTouch
     ws::stage::reset();
     editor->frame()->drawViewNow(nullptr);
     bool formatted = false;
-    for (const auto& t : ws::stage::textLog()) formatted |= t.text == "6.0";
+    for (const auto& t : ws::stage::textLog())
+        formatted |= t.text == "6.0";
     EXPECT_TRUE(formatted) << "displays format through the editor by tag";
 }
 

@@ -17,7 +17,8 @@ class ListeningContainer : public ViewContainer {
 public:
     using ViewContainer::ViewContainer;
     int32_t notify(GuiView* sender, const char* message) override {
-        if (message == kMsgLooseFocus) lostFocus.push_back(sender);
+        if (message == kMsgLooseFocus)
+            lostFocus.push_back(sender);
         return ViewContainer::notify(sender, message);
     }
     std::vector<GuiView*> lostFocus;
@@ -83,7 +84,8 @@ TEST_F(TextEdits, FocusLossOrAClickElsewhereEndsEditingAndAnUnchangedTextIsNotRe
     };
     for (const Case& c : cases) {
         container->lostFocus.clear();
-        if (!frame->hasChild(container)) frame->addChild(container);
+        if (!frame->hasChild(container))
+            frame->addChild(container);
         click(20 + 10, 10 + 10);
         ASSERT_NE(edit->editWindow(), nullptr) << c.name;
         c.end();
@@ -114,7 +116,8 @@ TEST_F(TextEdits, TheFieldTakesItsColoursFromTheControlThroughItsOwnUserData) {
     EXPECT_EQ(pixelAt(host, 20 + 5 + 58, 10 + 5 + 2), 0x0000FFu) << "the control's background colour";
     bool drawn = false;
     for (const auto& t : ws::stage::textLog())
-        if (t.text == "blue") drawn |= t.color == kYellowColor.systemColor() && t.font.weight == 400;
+        if (t.text == "blue")
+            drawn |= t.color == kYellowColor.systemColor() && t.font.weight == 400;
     EXPECT_TRUE(drawn) << "in the control's font colour, at weight 400";
     frame->setFocusView(nullptr);
     ws::setFocus(nullptr);
@@ -166,7 +169,11 @@ TEST_F(TextEdits, AValueTextEditReadsItsValueFromTheTypedText) {
     struct Case {
         const char* typed;
         float plain, normalised;
-    } cases[] = {{"12,5", 12.5f, 0.125f}, {"250", 100.0f, 1.0f}, {"abc", 0.0f, 0.0f}, {"-5", 0.0f, 0.0f}, {"7.25", 7.25f, 0.0725f}};
+    } cases[] = {{"12,5", 12.5f, 0.125f},
+                 {"250", 100.0f, 1.0f},
+                 {"abc", 0.0f, 0.0f},
+                 {"-5", 0.0f, 0.0f},
+                 {"7.25", 7.25f, 0.0725f}};
     for (const Case& c : cases) {
         click(20, 20);
         ASSERT_NE(edit->editWindow(), nullptr) << c.typed;
@@ -187,7 +194,9 @@ TEST_F(TextEdits, AValueTextEditReadsItsValueFromTheTypedText) {
     }
 }
 
-void percent(float value, char* text) { std::snprintf(text, kDisplayTextSize, "%.1f %%", double(value)); }
+void percent(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.1f %%", double(value));
+}
 
 TEST_F(TextEdits, DraggingAValueTextEditMovesItsValueAndAClickWithoutMovingOpensTheField) {
     auto* edit = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, kStyleDragValue));
@@ -210,7 +219,10 @@ TEST_F(TextEdits, DraggingAValueTextEditMovesItsValueAndAClickWithoutMovingOpens
     for (const Case& c : cases) {
         edit->setValue(c.from);
         recorder.values.clear();
-        drag({{0, 20, 20, c.buttons}, {100, 20, 20 + c.dy / 2, c.buttons}, {200, 20, 20 + c.dy, c.buttons}, {300, 20, 20 + c.dy, 0}});
+        drag({{0, 20, 20, c.buttons},
+              {100, 20, 20 + c.dy / 2, c.buttons},
+              {200, 20, 20 + c.dy, c.buttons},
+              {300, 20, 20 + c.dy, 0}});
         EXPECT_NEAR(edit->value(), c.to, 1e-3) << c.name;
         EXPECT_EQ(edit->editWindow(), nullptr) << c.name << ": a drag opens no field";
         ASSERT_FALSE(recorder.values.empty()) << c.name;

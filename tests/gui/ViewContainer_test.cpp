@@ -11,7 +11,9 @@
 namespace {
 
 constexpr int32_t kPattern = 1001;  // 6 x 4: pixel (x, y) is (40x, 60y, 100)
-uint32_t patternAt(int x, int y) { return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u; }
+uint32_t patternAt(int x, int y) {
+    return uint32_t(x * 40) << 16 | uint32_t(y * 60) << 8 | 100u;
+}
 
 class Containers : public ControlFixture {
 protected:
@@ -104,7 +106,8 @@ TEST_F(Containers, TheBackgroundIsABitmapPartAColourOrNothingForATransparentCont
     for (const Case& c : cases) {
         GuiBitmap* bitmap = c.bitmap ? new GuiBitmap(kPattern) : nullptr;
         auto* container = new ViewContainer({10, 10, 40, 30}, frame, bitmap);
-        if (bitmap) bitmap->release();
+        if (bitmap)
+            bitmap->release();
         container->setUseOffscreen(c.offscreen);
         container->setTransparent(c.transparent);
         container->setBackgroundColor(kBlueColor);
@@ -141,7 +144,8 @@ TEST_F(Containers, IdleUpdatesFollowTheRedrawMode) {
         int32_t mode;
         bool offscreen;
         int drawsOfUnchanged, drawsOfChanged;
-    } cases[] = {{0, true, 1, 1}, {0, false, 1, 1}, {1, true, 0, 1}, {1, false, 0, 1}, {2, true, 0, 0}, {5, false, 0, 0}};
+    } cases[] = {{0, true, 1, 1},  {0, false, 1, 1}, {1, true, 0, 1},
+                 {1, false, 0, 1}, {2, true, 0, 0},  {5, false, 0, 0}};
     for (const Case& c : cases) {
         ViewContainer* container = addContainer({10, 10, 60, 60});
         container->setUseOffscreen(c.offscreen);

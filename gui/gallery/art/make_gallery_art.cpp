@@ -14,7 +14,9 @@ namespace {
 struct Rgb {
     double r, g, b;
 };
-constexpr Rgb hex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
+constexpr Rgb hex(unsigned v) {
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
 
 // The panel and the face of its sections; bitmaps that sit on a section start from its colour.
 constexpr Rgb kPanelTop = hex(0x2a2f37), kPanelBottom = hex(0x1b1e23), kSection = hex(0x23272e), kEdge = hex(0x3a404a);
@@ -22,7 +24,9 @@ constexpr Rgb kKnobLight = hex(0xc9ced6), kKnobDark = hex(0x6d7480), kRing = hex
 constexpr Rgb kAccent = hex(0xf0a030), kGreen = hex(0x3ccf5a), kYellow = hex(0xe8d23a), kRed = hex(0xe0443a);
 constexpr double kPi = 3.14159265358979;
 
-void set(cairo_t* cr, const Rgb& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void set(cairo_t* cr, const Rgb& c, double alpha = 1.0) {
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void roundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
     cairo_new_sub_path(cr);
@@ -46,7 +50,8 @@ bool write(const std::string& dir, const char* name, int w, int h, const std::fu
     cairo_destroy(cr);
     bool ok = cairo_surface_write_to_png(s, (dir + "/" + name).c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
-    if (!ok) std::fprintf(stderr, "make_gallery_art: cannot write %s\n", name);
+    if (!ok)
+        std::fprintf(stderr, "make_gallery_art: cannot write %s\n", name);
     return ok;
 }
 
@@ -58,7 +63,8 @@ void panel(cairo_t* cr) {
     cairo_set_source(cr, g);
     cairo_paint(cr);
     cairo_pattern_destroy(g);
-    const double sections[][4] = {{8, 28, 264, 92}, {280, 28, 232, 112}, {8, 128, 264, 62}, {280, 148, 232, 50}, {8, 206, 504, 116}};
+    const double sections[][4] = {
+        {8, 28, 264, 92}, {280, 28, 232, 112}, {8, 128, 264, 62}, {280, 148, 232, 50}, {8, 206, 504, 116}};
     for (const auto& s : sections) {
         roundedRect(cr, s[0] + 0.5, s[1] + 0.5, s[2], s[3], 5);
         set(cr, kSection);
@@ -94,7 +100,8 @@ void knobFace(cairo_t* cr, double oy, double value, bool indicator) {
     cairo_arc(cr, c, oy + c, 16, 0, 2 * kPi);
     cairo_fill(cr);
     cairo_pattern_destroy(g);
-    if (!indicator) return;
+    if (!indicator)
+        return;
     double a = (startDeg + rangeDeg * value) * kPi / 180;
     set(cr, kAccent);
     cairo_set_line_width(cr, 2);
@@ -145,7 +152,8 @@ void buttonFace(cairo_t* cr, double oy, const Rgb& face, bool hover, bool led, b
     set(cr, hover ? kAccent : kRing);
     cairo_set_line_width(cr, hover ? 2 : 1);
     cairo_stroke(cr);
-    if (!led) return;
+    if (!led)
+        return;
     set(cr, lit ? kGreen : kRing);
     cairo_arc(cr, 20, oy + 10, 4, 0, 2 * kPi);
     cairo_fill(cr);
@@ -244,7 +252,8 @@ int main(int argc, char** argv) {
     ok &= write(dir, "panel.png", 520, 330, panel);
     ok &= write(dir, "knob_face.png", 48, 48, [](cairo_t* cr) { knobFace(cr, 0, 0, false); });
     ok &= write(dir, "knob_strip.png", 48, 48 * 31, [](cairo_t* cr) {
-        for (int k = 0; k < 31; ++k) knobFace(cr, 48 * k, k / 30.0, true);
+        for (int k = 0; k < 31; ++k)
+            knobFace(cr, 48 * k, k / 30.0, true);
     });
     ok &= write(dir, "track_h.png", 160, 20, [](cairo_t* cr) { groove(cr, 160, 20, true); });
     ok &= write(dir, "handle_h.png", 12, 20, [](cairo_t* cr) { handle(cr, 12, 20, true); });
@@ -256,16 +265,19 @@ int main(int argc, char** argv) {
     });
     ok &= write(dir, "button_off.png", 40, 20, [](cairo_t* cr) { buttonFace(cr, 0, kKnobDark, false, false, false); });
     ok &= write(dir, "button_on.png", 40, 20, [](cairo_t* cr) { buttonFace(cr, 0, kAccent, false, false, false); });
-    ok &= write(dir, "roll_off_over.png", 40, 20, [](cairo_t* cr) { buttonFace(cr, 0, kKnobDark, true, false, false); });
+    ok &=
+        write(dir, "roll_off_over.png", 40, 20, [](cairo_t* cr) { buttonFace(cr, 0, kKnobDark, true, false, false); });
     ok &= write(dir, "roll_on_over.png", 40, 20, [](cairo_t* cr) { buttonFace(cr, 0, kAccent, true, false, false); });
     ok &= write(dir, "led_lit.png", 100, 12, [](cairo_t* cr) { segments(cr, true); });
     ok &= write(dir, "led_dim.png", 100, 12, [](cairo_t* cr) { segments(cr, false); });
     ok &= write(dir, "needle_face.png", 100, 60, needleFace);
     ok &= write(dir, "movie.png", 24, 24 * 11, [](cairo_t* cr) {
-        for (int k = 0; k < 11; ++k) movieFrame(cr, 24 * k, k);
+        for (int k = 0; k < 11; ++k)
+            movieFrame(cr, 24 * k, k);
     });
     ok &= write(dir, "spinner.png", 24, 24 * 8, [](cairo_t* cr) {
-        for (int k = 0; k < 8; ++k) spinnerFrame(cr, 24 * k, k);
+        for (int k = 0; k < 8; ++k)
+            spinnerFrame(cr, 24 * k, k);
     });
     ok &= write(dir, "about.png", 300, 120, aboutCard);
     return ok ? 0 : 1;

@@ -23,7 +23,8 @@ struct Image {
 bool pumpUntil(const std::function<bool()>& done) {
     uint32_t start = ws::tickCount();
     while (!done()) {
-        if (ws::tickCount() - start > 5000) return false;
+        if (ws::tickCount() - start > 5000)
+            return false;
         ws::stage::pumpX11(20);
         ws::processMessages();
     }
@@ -33,11 +34,14 @@ bool pumpUntil(const std::function<bool()>& done) {
 size_t mismatches(const Image& a, const Image& b, const GuiRect& area) {
     size_t n = 0;
     for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) n += a.at(x, y) != b.at(x, y);
+        for (int x = area.left; x < area.right; ++x)
+            n += a.at(x, y) != b.at(x, y);
     return n;
 }
 
-std::string shot(const char* name) { return std::string(GUI_SHOT_DIR) + "/" + name; }
+std::string shot(const char* name) {
+    return std::string(GUI_SHOT_DIR) + "/" + name;
+}
 
 Image headlessReference() {
     DemoEffect effect;
@@ -65,8 +69,9 @@ TEST(DemoWindow, ShowsTheHeadlessPixelsAndTakesAnXTestClick) {
     {
         DemoEffect effect;
         const ws::Point origin{40, 30};
-        ws::Window host = ws::createHostWindow("demo", {origin.x, origin.y, origin.x + DemoEditor::kWidth,
-                                                        origin.y + DemoEditor::kHeight}, ws::Backend::X11);
+        ws::Window host = ws::createHostWindow(
+            "demo", {origin.x, origin.y, origin.x + DemoEditor::kWidth, origin.y + DemoEditor::kHeight},
+            ws::Backend::X11);
         ASSERT_EQ(effect.editor->open(host), 1);
         GuiFrame* frame = effect.editor->frame();
         ASSERT_TRUE(pumpUntil([&] { return !frame->neverPainted(); })) << "no paint came";
@@ -99,7 +104,8 @@ TEST(DemoWindow, ShowsTheHeadlessPixelsAndTakesAnXTestClick) {
         Image store;
         store.pixels = ws::stage::pixels(host, &store.width, &store.height);
         EXPECT_EQ(mismatches(after, store, whole), 0u) << "the window shows the backing store";
-        EXPECT_GT(mismatches(after, reference, {toggle.left, toggle.top, toggle.right, toggle.bottom}), 0u) << "the light is on";
+        EXPECT_GT(mismatches(after, reference, {toggle.left, toggle.top, toggle.right, toggle.bottom}), 0u)
+            << "the light is on";
         EXPECT_EQ(mismatches(after, reference, knobs), 0u);
         effect.editor->close();
         ws::destroyWindow(host);
@@ -107,7 +113,8 @@ TEST(DemoWindow, ShowsTheHeadlessPixelsAndTakesAnXTestClick) {
     {
         // A host may destroy its window before it closes the editor: the frame's window is gone with it.
         DemoEffect effect;
-        ws::Window host = ws::createHostWindow("demo", {0, 0, DemoEditor::kWidth, DemoEditor::kHeight}, ws::Backend::X11);
+        ws::Window host =
+            ws::createHostWindow("demo", {0, 0, DemoEditor::kWidth, DemoEditor::kHeight}, ws::Backend::X11);
         ASSERT_EQ(effect.editor->open(host), 1);
         ASSERT_TRUE(pumpUntil([&] { return !effect.editor->frame()->neverPainted(); }));
         ws::destroyWindow(host);

@@ -72,7 +72,8 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     EXPECT_NEAR(dragged, 5.0 / 6.0, 0.03) << gallery.output();
     ws::stage::x11FakeButton(5, true);  // one notch down over the knob: a wheel step of 0.1
     ws::stage::x11FakeButton(5, false);
-    for (int i = 0; i < 40 && lastValue(gallery.output(), "knob") == dragged; ++i) gallery.waitFor("(more output)", 50);
+    for (int i = 0; i < 40 && lastValue(gallery.output(), "knob") == dragged; ++i)
+        gallery.waitFor("(more output)", 50);
     EXPECT_NEAR(lastValue(gallery.output(), "knob"), dragged - 0.1, 1e-3) << gallery.output();
 
     // The slider (292 to 452, handle 12 px): pressed on its handle at 0.6, dragged to 0.75.

@@ -19,9 +19,11 @@ public:
     // Starts the server and waits (at most 10 s) for the display number it reports.
     bool start(std::string* error) {
         int fds[2];
-        if (pipe(fds) != 0) return fail(error, "pipe failed");
+        if (pipe(fds) != 0)
+            return fail(error, "pipe failed");
         pid_ = fork();
-        if (pid_ < 0) return fail(error, "fork failed");
+        if (pid_ < 0)
+            return fail(error, "fork failed");
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
@@ -33,7 +35,8 @@ public:
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
-        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&wait, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         if (number.empty()) {
             stop();
@@ -43,7 +46,8 @@ public:
         return true;
     }
     void stop() {
-        if (pid_ <= 0) return;
+        if (pid_ <= 0)
+            return;
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
@@ -52,7 +56,8 @@ public:
 
 private:
     static bool fail(std::string* error, const char* why) {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return false;
     }
     pid_t pid_ = -1;

@@ -20,7 +20,8 @@ struct ValueRecorder : ControlListener {
     std::vector<float> changes() const {
         std::vector<float> folded;
         for (float v : values)
-            if (folded.empty() || folded.back() != v) folded.push_back(v);
+            if (folded.empty() || folded.back() != v)
+                folded.push_back(v);
         return folded;
     }
     std::vector<GuiControl*> controls;
@@ -90,7 +91,8 @@ protected:
     void drag(const std::vector<Step>& steps) {
         uint32_t now = ws::tickCount();
         std::vector<ws::stage::InputStep> script;
-        for (const Step& s : steps) script.push_back({now + s.afterMs, {200 + s.x, 100 + s.y}, s.buttons});
+        for (const Step& s : steps)
+            script.push_back({now + s.afterMs, {200 + s.x, 100 + s.y}, s.buttons});
         ws::stage::scriptInput(script);
         ws::sendMessage(frame->window(), ws::kMsgLButtonDown, 0, ws::pointParam(steps[0].x, steps[0].y));
         ws::stage::setInput({200 + steps.back().x, 100 + steps.back().y}, 0);

@@ -25,7 +25,8 @@ public:
     void mouseDown(PaintContext& context, const GuiPoint& point) override {
         ++clicks;
         lastPoint = point;
-        if (onMouseDown) onMouseDown(context);
+        if (onMouseDown)
+            onMouseDown(context);
     }
     int32_t keyDown(const KeyRecord& key) override {
         keys.push_back(key.character);
@@ -36,9 +37,11 @@ public:
         dropKind = kind;
         dropCount = count;
         lastPoint = point;
-        if (kind == kDropText) dropped.assign(static_cast<const char*>(data), size_t(count));
+        if (kind == kDropText)
+            dropped.assign(static_cast<const char*>(data), size_t(count));
         if (kind == kDropFiles)
-            for (int32_t i = 0; i < count; ++i) droppedFiles.push_back(static_cast<const char* const*>(data)[i]);
+            for (int32_t i = 0; i < count; ++i)
+                droppedFiles.push_back(static_cast<const char* const*>(data)[i]);
         return acceptDrop;
     }
     bool wheel(PaintContext* context, const GuiPoint& point, float distance) override {
@@ -49,7 +52,8 @@ public:
     }
     void focusOut(PaintContext*) override {
         ++focusOuts;
-        if (onFocusOut) onFocusOut();
+        if (onFocusOut)
+            onFocusOut();
     }
     bool onRemoved(GuiView*) override {
         ++removals;
@@ -97,7 +101,8 @@ public:
     }
     // 'r' asks the frame for 120 x 90 and answers whether it resized.
     intptr_t keyDown(KeyRecord* key) override {
-        if (key && key->character == 'r') return frame_ && frame_->resize(120, 90) ? 1 : 0;
+        if (key && key->character == 'r')
+            return frame_ && frame_->resize(120, 90) ? 1 : 0;
         return GuiEditor::keyDown(key);
     }
     void refresh() override { ++refreshes; }

@@ -50,7 +50,8 @@ intptr_t recordingProc(Window w, uint32_t message, uintptr_t wParam, intptr_t lP
 }
 
 void registerRecordingClass() {
-    if (isClassRegistered("Recording")) return;
+    if (isClassRegistered("Recording"))
+        return;
     WindowClass c;
     c.name = "Recording";
     c.proc = recordingProc;
@@ -225,7 +226,7 @@ TEST_F(WindowSystem, BlitsClipTheirSourceAndMoveTheDestinationWithIt) {
         int keptW, keptH;        // how much of the source is copied
     };
     const Case cases[] = {
-        {0, 0, 4, 3, 0, 0, 0, 0, 0, 0, 4, 3},       // whole bitmap
+        {0, 0, 4, 3, 0, 0, 0, 0, 0, 0, 4, 3},        // whole bitmap
         {10, 10, 50, 50, 2, 1, 10, 10, 2, 1, 2, 2},  // larger than the source: only the rest of it
         {10, 10, 4, 3, -2, -1, 12, 11, 0, 0, 2, 2},  // source point before the bitmap: destination moves
         {10, 10, 4, 3, 9, 9, 0, 0, 0, 0, 0, 0},      // entirely past the bitmap: nothing
@@ -240,9 +241,11 @@ TEST_F(WindowSystem, BlitsClipTheirSourceAndMoveTheDestinationWithIt) {
         int32_t w = 0, h = 0;
         std::vector<uint32_t> px = stage::pixels(host, &w, &h);
         size_t changed = 0;
-        for (uint32_t p : px) changed += p != 0xFFFFFFu;
+        for (uint32_t p : px)
+            changed += p != 0xFFFFFFu;
         EXPECT_EQ(changed, size_t(c.keptW * c.keptH));
-        if (c.keptW == 0) continue;
+        if (c.keptW == 0)
+            continue;
         EXPECT_EQ(pixel(host, c.firstX, c.firstY), Gradient::at(c.srcX, c.srcY));
         EXPECT_EQ(pixel(host, c.firstX + c.keptW - 1, c.firstY + c.keptH - 1),
                   Gradient::at(c.srcX + c.keptW - 1, c.srcY + c.keptH - 1));
@@ -347,7 +350,8 @@ TEST_F(WindowSystem, WatchdogReleasesAHeldButtonAfterBoundedPolls) {
     stage::setWatchdogPolls(50);
     stage::setInput({0, 0}, stage::kRight);
     int polls = 0;
-    while (isKeyDown(kKeyRButton) && polls < 1000) ++polls;
+    while (isKeyDown(kKeyRButton) && polls < 1000)
+        ++polls;
     EXPECT_EQ(polls, 50);
     EXPECT_EQ(stage::watchdogTrips(), 1);
 }
@@ -455,7 +459,8 @@ TEST_F(WindowSystem, MessageBoxesAndPopupsNeverBlock) {
 TEST_F(WindowSystem, SnapshotsAreThePixelsAsPng) {
     fill(host, kWhite, {0, 0, 80, 60});
     fill(host, kRed, {3, 4, 5, 6});
-    std::string path = (std::filesystem::temp_directory_path() / ("ws-snap-" + std::to_string(getpid()) + ".png")).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("ws-snap-" + std::to_string(getpid()) + ".png")).string();
     ASSERT_TRUE(stage::snapshotPng(host, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
