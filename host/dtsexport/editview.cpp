@@ -2,12 +2,9 @@
 // the X display, and let go when the window closes.
 #include "editview.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <ostream>
 
+#include "consoleinput.h"
 #include "WindowSystem.h"
 #include "interfaceids.h"
 
@@ -17,27 +14,9 @@ namespace {
 
 constexpr ws::Point kOrigin{40, 30};
 
-// True once a line (or the end of a terminal's input) came; an input that ends at once is ignored.
-bool enterPressed(bool& inputOpen) {
-    if (!inputOpen) {
-        return false;
-    }
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0) {
-        return false;
-    }
-    char buffer[256];
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got <= 0) {
-        inputOpen = false;
-        return false;
-    }
-    return std::memchr(buffer, '\n', static_cast<size_t>(got)) != nullptr;
-}
-
 void runWindow(ws::Window window) {
     bool inputOpen = true;
-    while (ws::isWindow(window) && !enterPressed(inputOpen)) {
+    while (ws::isWindow(window) && !hostconsole::enterPressed(inputOpen)) {
         ws::stage::pumpX11(20);
         ws::processMessages();
     }

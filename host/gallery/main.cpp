@@ -1,13 +1,12 @@
 // gui_gallery: one of each control of the GUI library, drawn headless into a PNG file or shown in an
 // X11 window, where each report of a control is printed.
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "consoleinput.h"
 #include "GalleryEditor.h"
 #include "GuiFrame.h"
 #include "WindowSystem.h"
@@ -42,22 +41,6 @@ int writePng(const char* path) {
     return 0;
 }
 
-// True once a line (or the end) came on standard input.
-bool enterPressed(bool& stdinOpen) {
-    if (!stdinOpen)
-        return false;
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0)
-        return false;
-    char buffer[256];
-    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got <= 0) {
-        stdinOpen = false;
-        return false;
-    }
-    return std::memchr(buffer, '\n', size_t(got)) != nullptr;
-}
-
 int showWindow(const std::string& shot) {
     if (!ws::stage::connectX11(nullptr)) {
         std::fprintf(stderr, "gui_gallery: cannot open the X display (is DISPLAY set?); try --png FILE\n");
@@ -73,7 +56,7 @@ int showWindow(const std::string& shot) {
                 kOrigin.y, GalleryEditor::kWidth, GalleryEditor::kHeight);
     std::fflush(stdout);
     bool stdinOpen = true;
-    while (ws::isWindow(host) && !enterPressed(stdinOpen)) {
+    while (ws::isWindow(host) && !hostconsole::enterPressed(stdinOpen)) {
         ws::stage::pumpX11(20);
         ws::processMessages();
         effect.editor->idle();

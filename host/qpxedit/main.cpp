@@ -1,7 +1,5 @@
 // qpxedit: a stand-in effect host with a window. Loads an effect, opens its editor in an X11 window
 // (or draws it once into a PNG file) and prints every parameter change the editor makes.
-#include <poll.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "consoleinput.h"
 #include "QpxEffectHost.h"
 #include "WindowSystem.h"
 
@@ -86,22 +85,6 @@ void printChanges(effecthost::HostedEffect& effect, std::vector<float>& last) {
     last = now;
 }
 
-// True once a line (or the end) came on standard input; an input that ends at once is ignored.
-bool enterPressed(bool& stdinOpen) {
-    if (!stdinOpen)
-        return false;
-    pollfd in{STDIN_FILENO, POLLIN, 0};
-    if (poll(&in, 1, 0) <= 0)
-        return false;
-    char buffer[256];
-    ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got <= 0) {
-        stdinOpen = false;
-        return false;
-    }
-    return std::memchr(buffer, '\n', size_t(got)) != nullptr;
-}
-
 int drawPng(effecthost::HostedEffect& effect, const EditorRect& r, const std::string& path) {
     ws::Window host = ws::createHostWindow("qpxedit", {0, 0, r.right - r.left, r.bottom - r.top});
     bool ok = effect.editorOpen(host) == 1;
@@ -137,7 +120,7 @@ int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std:
     std::fflush(stdout);
     std::vector<float> last = parameterValues(effect);
     bool stdinOpen = true;
-    while (ws::isWindow(host) && !enterPressed(stdinOpen)) {
+    while (ws::isWindow(host) && !hostconsole::enterPressed(stdinOpen)) {
         ws::stage::pumpX11(20);
         ws::processMessages();
         effect.editorIdle();
