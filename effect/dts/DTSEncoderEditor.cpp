@@ -8,6 +8,7 @@
 #include "DTSEncoderParameters.h"
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "HostInput.h"
 #include "OptionMenu.h"
 #include "PluginEffect.h"
 #include "ToggleButton.h"
@@ -37,7 +38,7 @@ constexpr int32_t kParameterOfTag[] = {-1,
 template <size_t N>
 void fill(std::array<DTSEncoderEditor::MenuText, N>& out, const char* const (&texts)[N]) {
     for (size_t i = 0; i < N; ++i)
-        std::snprintf(out[i].data(), out[i].size(), "%s", texts[i]);
+        HostInput::copyText(out[i].data(), out[i].size(), texts[i]);
 }
 
 void setEntries(OptionMenu* menu, const DTSEncoderEditor::MenuText* texts, size_t count) {
@@ -54,8 +55,6 @@ DTSEncoderEditor::DTSEncoderEditor(PluginEffect* effect, ParameterModel* model) 
     rect_ = EditorRect{};
     rect_.right = int16_t(bitmaps_.widthById(kFirstBitmap));
     rect_.bottom = int16_t(bitmaps_.heightById(kFirstBitmap));
-    if (effect)
-        effect->setEditor(this);
     fill(codingTexts_, kCodingModeTexts);
     fill(rateTexts_, kDataRateTexts);
     fill(byteOrderTexts_, kByteOrderTexts);

@@ -6,6 +6,7 @@
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "HostInput.h"
 
 namespace {
 
@@ -40,10 +41,6 @@ OptionMenu::~OptionMenu() {
         pressed_->release();
 }
 
-void OptionMenu::copyText(EntryText& out, const char* text) {
-    std::snprintf(out.data(), out.size(), "%s", text ? text : "");
-}
-
 bool OptionMenu::isSelectable(const EntryText& text) {
     return std::strcmp(text.data(), "-") != 0 && !startsWith(text.data(), "-T");
 }
@@ -56,7 +53,7 @@ bool OptionMenu::addEntry(const char* text, int32_t index) {
     growBy(entries_, kEntryGrowth);
     growBy(checked_, kEntryGrowth);
     EntryText entry;
-    copyText(entry, text);
+    HostInput::copyText(entry.data(), entry.size(), text);
     checked_.push_back(0);  // the flags stay where they are
     if (index < 0 || index >= entryCount()) {
         entries_.push_back(entry);
@@ -137,7 +134,7 @@ bool OptionMenu::getEntry(int32_t index, char* text) const {
 bool OptionMenu::setEntry(int32_t index, const char* text) {
     if (!valid(index))
         return false;
-    copyText(entries_[size_t(index)], text);
+    HostInput::copyText(entries_[size_t(index)].data(), entries_[size_t(index)].size(), text);
     return true;
 }
 

@@ -55,7 +55,6 @@ public:
 
 private:
     using EntryText = std::array<char, kDisplayTextSize>;
-    static void copyText(EntryText& out, const char* text);
     bool valid(int32_t index) const { return index >= 0 && index < entryCount(); }
     static bool isSelectable(const EntryText& text);
     bool reaches(const OptionMenu* menu) const;

@@ -1,10 +1,10 @@
 // Splash and about box: opening as the modal view, closing by click or call, the text lines.
 #include "SplashControl.h"
 
-#include <cstdio>
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "HostInput.h"
 
 SplashControl::SplashControl(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* picture,
                              const GuiRect& splashRect, const GuiPoint& source)
@@ -80,7 +80,7 @@ void AboutBox::setLine(Line& line, const char* text, const GuiRect& rect, const 
     line.color = color;
     line.align = align;
     if (text)
-        std::snprintf(line.text.data(), line.text.size(), "%s", text);
+        HostInput::copyText(line.text.data(), line.text.size(), text);
     line.shown = true;
 }
 

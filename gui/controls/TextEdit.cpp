@@ -3,9 +3,10 @@
 #include "TextEdit.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "HostInput.h"
 
 const char kMsgLooseFocus[] = "LooseFocus";
 
@@ -16,10 +17,6 @@ ws::WindowProc gPreviousEditProc = nullptr;
 constexpr uint32_t kLeastDoubleClickTime = 250;
 constexpr uintptr_t kEditTextLimit = TextEdit::kTextSize - 1;
 
-void copyText(char* out, size_t size, const char* text) {
-    std::snprintf(out, size, "%s", text ? text : "");
-}
-
 }  // namespace
 
 TextEdit::TextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text,
@@ -28,7 +25,7 @@ TextEdit::TextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag
       doubleClickTime_(std::max(ws::doubleClickTime(), kLeastDoubleClickTime)) {
     listener_ = listener;
     tag_ = tag;
-    copyText(text_.data(), text_.size(), text);
+    HostInput::copyText(text_.data(), text_.size(), text);
 }
 
 TextEdit::~TextEdit() {
@@ -40,7 +37,7 @@ TextEdit::~TextEdit() {
 void TextEdit::setText(const char* text) {
     if (!text || std::strncmp(text, text_.data(), kTextSize - 1) == 0)
         return;
-    copyText(text_.data(), text_.size(), text);
+    HostInput::copyText(text_.data(), text_.size(), text);
     setNeedsRedraw(true);
 }
 
@@ -63,7 +60,7 @@ void TextEdit::draw(PaintContext& context) {
     else if (stringToText_)
         stringToText_(text_.data(), shown);
     else
-        copyText(shown, sizeof shown, text_.data());
+        HostInput::copyText(shown, sizeof shown, text_.data());
     shown[kDisplayTextSize - 1] = '\0';
     drawText(context, shown, nullptr);
 }
@@ -156,7 +153,7 @@ void TextEdit::focusOut(PaintContext* context) {
     if (!editWindow_)
         return;
     std::array<char, kTextSize> old = text_;
-    copyText(text_.data(), text_.size(), ws::windowText(editWindow_).c_str());
+    HostInput::copyText(text_.data(), text_.size(), ws::windowText(editWindow_).c_str());
     closeEditWindow();
     if (frame_ && frame_->focusView() == this)
         frame_->setFocusView(nullptr);

@@ -83,7 +83,6 @@ float SkinDescription::finiteFloat(const char* value, float fallback, const char
 void SkinDescription::parse(std::istream& input) {
     controls_.clear();
     stack_.clear();
-    depth_ = 0;
     currentContainer_ = -1;
     containerCount_ = 0;  // container numbers restart with the control list
     fault_.clear();
@@ -124,10 +123,9 @@ bool SkinDescription::isControlPlace() const {
 }
 
 void SkinDescription::startElement(const char* name, const char** attributes) {
-    if (depth_ >= kMaxDepth)
+    if (stack_.size() >= size_t(kMaxDepth))
         return fault("elements nested deeper than " + std::to_string(kMaxDepth), true);
     stack_.emplace_back(name);
-    ++depth_;
     if (is(parent(), "parameters"))
         readParameter(attributes);
     else if (is(parent(), "resources") && (is(name, "bitmap") || is(name, "cursor") || is(name, "icon")))
@@ -148,8 +146,6 @@ void SkinDescription::endElement(const char* name) {
         currentContainer_ = -1;
     if (!stack_.empty())
         stack_.pop_back();
-    if (depth_ > 0)
-        --depth_;
 }
 
 // ---- parameters ----

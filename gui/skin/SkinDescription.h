@@ -72,7 +72,6 @@ private:
     std::vector<ControlRecord> controls_;
     std::vector<ParameterRecord> parameters_;
     std::vector<ResourceRecord> resources_;
-    int32_t depth_ = 0;
     int32_t currentContainer_ = -1;
     int32_t containerCount_ = 0;
     std::string fault_;

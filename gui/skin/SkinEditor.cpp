@@ -8,6 +8,7 @@
 
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
+#include "HostInput.h"
 #include "Knob.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
@@ -87,8 +88,6 @@ SkinEditor::SkinEditor(PluginEffect* effect, ParameterModel* model, const int32_
     if (skinIds)
         std::copy(skinIds, skinIds + 3, skinIds_);
     setSkinKey(kSkinKey);
-    if (effect)
-        effect->setEditor(this);
 }
 
 void SkinEditor::setSkinKey(const uint8_t key[16]) {
@@ -214,8 +213,7 @@ void SkinEditor::valueToText(float value, char* text, int32_t) {
 }
 
 void SkinEditor::stringToText(const char* source, char* text, int32_t) {
-    if (text)
-        std::snprintf(text, kDisplayTextSize, "%s", source ? source : "");
+    HostInput::copyText(text, kDisplayTextSize, source);
 }
 
 // ---- records ----
@@ -310,14 +308,7 @@ void SkinEditor::addToggleButton(ToggleButton** out, int32_t x, int32_t y, int32
 }
 
 void SkinEditor::addKnob(Knob** out, const GuiRect& bounds, int32_t tag, int32_t handleId) {
-    if (out)
-        *out = nullptr;
-    if (!frame_)
-        return;
-    auto* knob =
-        new Knob(bounds, this, tag, bitmaps_.defaultBitmap(), bitmaps_.bitmapById(handleId), {bounds.left, bounds.top});
-    if (place(knob) && out)
-        *out = knob;
+    addKnobWithBackground(out, bounds.left, bounds.top, bounds.width(), bounds.height(), tag, handleId, -1);
 }
 
 void SkinEditor::addKnobWithBackground(Knob** out, int32_t x, int32_t y, int32_t width, int32_t height, int32_t tag,
