@@ -12,8 +12,7 @@ ws::AlphaBlendFn gAlphaBlend = nullptr;
 
 GuiBitmap::GuiBitmap(int32_t resourceId) : resourceId_(resourceId) {
     static const int anchor = 0;
-    win::ResourceData png =
-        win::FindModuleResource(win::moduleFromAddress(&anchor), kBitmapResourceType, resourceId & 0xFFFF);
+    win::ResourceData png = win::FindModuleResource(win::moduleFromAddress(&anchor), kBitmapResourceType, resourceId);
     handle_ = ws::createBitmapFromPng(png.data, png.size);
     if (handle_)
         ws::bitmapSize(handle_, &width_, &height_);

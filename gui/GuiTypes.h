@@ -20,6 +20,8 @@ struct GuiRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     int32_t width() const { return right - left; }
     int32_t height() const { return bottom - top; }
+    // Edges included: a view's hit test takes its right and bottom lines too.
+    bool contains(const GuiPoint& p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
     // Clips this rectangle to other; without overlap the result is empty, never negative.
     GuiRect& intersect(const GuiRect& other) {
         left = std::max(left, other.left);

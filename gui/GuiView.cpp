@@ -62,7 +62,7 @@ void GuiView::mouseRect(GuiRect& out) const {
 }
 
 bool GuiView::contains(const GuiPoint& p) const {
-    return p.x >= bounds_.left && p.x <= bounds_.right && p.y >= bounds_.top && p.y <= bounds_.bottom;
+    return bounds_.contains(p);
 }
 
 void GuiView::setTransparent(bool transparent) {

@@ -15,10 +15,6 @@ bool isContainer(GuiView* view) {
     return view->notify(nullptr, kMsgCheckIfViewContainer) != 0;
 }
 
-bool inside(const GuiRect& r, const GuiPoint& p) {
-    return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
-}
-
 }  // namespace
 
 ViewContainer::ViewContainer(const GuiRect& bounds, GuiFrame* frame, GuiBitmap* background) : GuiView(bounds) {
@@ -315,7 +311,7 @@ bool ViewContainer::drop(const void* data, int32_t count, DropKind kind, const G
     for (ViewContainerNode* node = last_; node; node = node->previous) {
         GuiRect area;
         node->view->mouseRect(area);
-        if (node->view->acceptsMouse() && inside(area, local) && node->view->drop(data, count, kind, local))
+        if (node->view->acceptsMouse() && area.contains(local) && node->view->drop(data, count, kind, local))
             return true;
     }
     return false;
@@ -332,7 +328,7 @@ GuiView* ViewContainer::viewUnderMouse() const {
     for (ViewContainerNode* node = last_; node; node = node->previous) {
         GuiRect area;
         node->view->mouseRect(area);
-        if (inside(area, where))
+        if (area.contains(where))
             return node->view;
     }
     return nullptr;

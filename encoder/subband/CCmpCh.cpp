@@ -122,13 +122,9 @@ void CCmpCh::Pack1WordAcross(int32_t nBits, uint32_t value) {
         EncoderFail(pConfig->pMsgStream, kRunTimeErrorTag,
                     "CCmpCh::Pack1Word: The value of the nBitsEmpty is out of range.\n");
     const uint64_t v = (nBits >= 32) ? value : (value & ((1u << nBits) - 1u));
-    if (nBits <= nBitsEmpty) {
-        nAccum |= static_cast<int32_t>(v << (nBitsEmpty - nBits));
-        nBitsEmpty -= nBits;
-        return;
-    }
-    // The field straddles words: its top bits complete the current word; whole words of it
-    // follow (a 32-bit field in short words); its last bits start the next word.
+    // Pack1Word took every field that fits the word being filled. This one straddles words: its top
+    // bits complete the current word; whole words of it follow (a 32-bit field in short words); its
+    // last bits start the next word.
     int32_t rest = nBits - nBitsEmpty;
     nAccum |= static_cast<int32_t>(v >> rest);
     StoreWord();

@@ -57,7 +57,7 @@ void CVQTable::ChooseSearch() {
         AlignedAlloc(sizeof(float) * static_cast<std::size_t>(coarseFloats + nVectors * nDim), 128));
     if (pBlocks == nullptr) {
         AlignedFree(pCoarse);
-        throw(char*) "CMyMemory::AssignMem failed";
+        EncoderFail(nullptr, kOutOfMemoryTag);
     }
     VQBlockRows(pCoarse, nCoarse, nDim, pBlocks);
     VQBlockRows(pTable, nVectors, nDim, pBlocks + coarseFloats);

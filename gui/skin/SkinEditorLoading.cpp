@@ -64,7 +64,7 @@ int32_t SkinEditor::loadSkinDescription() {
 
 void SkinEditor::loadSkinResource(int32_t id, int32_t parts) {
     static const int anchor = 0;
-    win::ResourceData r = win::FindModuleResource(win::moduleFromAddress(&anchor), kSkinResourceType, id & 0xFFFF);
+    win::ResourceData r = win::FindModuleResource(win::moduleFromAddress(&anchor), kSkinResourceType, id);
     if (!r.data)
         throw std::runtime_error("Resource Not Found");
     size_t size = std::min(r.size, size_t(kMaxSkinBytes));
