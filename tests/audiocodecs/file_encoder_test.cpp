@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "FakeEffectFixture.h"
+#include "Decoders.h"
 #include "TestEnv.h"
 #include "dtsfileencoder.h"
 #include "dtsfilehandler.h"
@@ -29,11 +30,6 @@ namespace {
 
 uint32_t le32(const std::vector<uint8>& bytes, std::size_t at) {
     return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
-std::vector<uint8> fileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class FileEncoder : public FakeEffectTest {
@@ -298,7 +294,7 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
     EXPECT_EQ(e->close(), kResultOk);
     const char* names[] = {"C", "L", "R", "SL", "SR", "LFE"};
     for (int i = 0; i < 6; ++i) {
-        const auto bytes = fileBytes(folder / (std::string("exportMon") + names[i] + ".wav"));
+        const auto bytes = enctest::ReadBytes((folder / (std::string("exportMon") + names[i] + ".wav")).string());
         ASSERT_EQ(bytes.size(), 44u + 2 * (3615 + 4096)) << names[i];
         EXPECT_EQ(bytes[22], 1);  // mono
         EXPECT_EQ(le32(bytes, 24), 48000u);

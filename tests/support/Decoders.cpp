@@ -17,6 +17,11 @@ std::string ReadText(const std::string& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<uint8_t> ReadBytes(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string WithoutProgressReports(const std::string& log) {
     std::istringstream in(log);
     std::string line, kept;

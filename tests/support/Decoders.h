@@ -2,7 +2,9 @@
 // dcadec), and what they make of its log.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace enctest {
 
@@ -11,6 +13,7 @@ int RunTool(const std::string& command, const std::string& outFile, const std::s
 
 // A file's whole content; empty when it cannot be read.
 std::string ReadText(const std::string& file);
+std::vector<uint8_t> ReadBytes(const std::string& file);
 
 // The log as a terminal shows it: of each line only what follows its last carriage return. dcadec
 // reports its progress every half second in lines that end in a carriage return, so that a slow run

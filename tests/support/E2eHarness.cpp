@@ -18,15 +18,11 @@
 
 namespace e2e {
 
+using enctest::ReadBytes;
 using enctest::ReadText;
 using enctest::RunTool;
 
 namespace {
-
-std::vector<uint8_t> ReadBytes(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Drops the lines that only say something about the container, not about the stream; a repeated line
 // is kept once with its count.

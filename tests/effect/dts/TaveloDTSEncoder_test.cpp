@@ -172,11 +172,6 @@ std::vector<uint8_t> libraryOwnStream(const Program& p, const Layout& layout, in
     return bytes;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Case {
     int32_t rate;
     int dataRate;
@@ -309,7 +304,7 @@ TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
     p.dataRate = 1;
     auto effect = setUpLikeTheExport(plugin(), p, 48000);
     effect->suspend();
-    std::string report = readFile("DTSEncLib.log");
+    std::string report = enctest::ReadText("DTSEncLib.log");
     EXPECT_NE(report.find("DTS DVD Mode: \n"), std::string::npos) << report;
     EXPECT_NE(report.find("Input PCM Sampling Frequency = 48000 Hz\n"), std::string::npos);
     EXPECT_NE(report.find("Output Format            = Motorola\n"), std::string::npos);
@@ -322,7 +317,8 @@ TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
     std::filesystem::remove("DTSEncLib.log");
     effect->resume();
     effect->setSampleRate(44100);
-    EXPECT_NE(readFile("DTSEncLib.log").find("DTS DVD Mode"), std::string::npos) << "SetSampleRate closes the stream";
+    EXPECT_NE(enctest::ReadText("DTSEncLib.log").find("DTS DVD Mode"), std::string::npos)
+        << "SetSampleRate closes the stream";
     Rows outputs(1, std::vector<float>(OutputFloats, 0.0f));
     int32_t done = -1;
     EXPECT_EQ(effect->processVariableIo(tones(44100, 4096), outputs, &done), 1);

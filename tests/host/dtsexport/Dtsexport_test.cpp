@@ -32,16 +32,6 @@ constexpr double kTones[6] = {800, 1300, 500, 70, 2100, 3400};
 const std::vector<int> kInputOf51 = {1, 2, 0, 5, 3, 4};
 const std::vector<int> kInputOfStereo = {1, 2};
 
-Bytes readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string readText(const std::string& path) {
-    const Bytes bytes = readBytes(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 uint32_t le32(const Bytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -87,7 +77,7 @@ void writeLongFlac(const std::string& path, unsigned long long frames) {
     std::vector<float> silence(2 * 4096);
     sf_writef_float(file, silence.data(), 4096);
     sf_close(file);
-    Bytes bytes = readBytes(path);
+    Bytes bytes = enctest::ReadBytes(path);
     ASSERT_GT(bytes.size(), 26u);
     bytes[21] = static_cast<uint8_t>((bytes[21] & 0xF0) | ((frames >> 32) & 0x0F));  // 36-bit total after the format
     for (int i = 0; i < 4; ++i)
@@ -121,7 +111,7 @@ Result runExport(const std::string& arguments, const e2e::TempDir& dir, const st
     const int raw = std::system(
         ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > '" + out + "'")
             .c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readText(err)};
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
 }
 
 // Every file of the folder (but the command's messages) with its bytes, or the mark of a folder.
@@ -130,7 +120,7 @@ std::map<std::string, Bytes> snapshot(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (name != "dtsexport.err") {
-            files[name] = entry.is_regular_file() ? readBytes(entry.path().string()) : Bytes{'/'};
+            files[name] = entry.is_regular_file() ? enctest::ReadBytes(entry.path().string()) : Bytes{'/'};
         }
     }
     return files;
@@ -230,10 +220,10 @@ TEST_P(DtsexportExport, WritesTheEffectsOwnStreamInATrueHeaderThatTheDecodersPla
                                  dir);
     ASSERT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("realtime"), std::string::npos) << run.messages;
-    const Bytes file = readBytes(dir.File("out.dts"));
+    const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
     expectTrueHeader(file, static_cast<uint32_t>(c.rate));
     const Bytes stream(file.begin() + 44, file.end());
-    const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), c.rate, true, input,
+    const Bytes own = effectsOwnStream(enctest::ReadBytes(dir.File("bank.bin")), c.rate, true, input,
                                        c.channels == 6 ? kInputOf51 : kInputOfStereo);
     ASSERT_EQ(stream.size(), own.size());
     EXPECT_TRUE(stream == own) << "the export's stream differs from the effect's";
@@ -261,7 +251,7 @@ TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
     const int fileChannelOf[] = {2, 0, 1, 4, 5, 3};
     for (int i = 0; i < 6; ++i) {
         const std::string path = dir.File(std::string("mixMon") + names[i] + ".wav");
-        const Bytes bytes = readBytes(path);
+        const Bytes bytes = enctest::ReadBytes(path);
         ASSERT_GT(bytes.size(), 44u) << path;
         EXPECT_EQ(le32(bytes, 4), bytes.size() - 8) << path;
         EXPECT_EQ(le16(bytes, 22), 1) << path;
@@ -285,10 +275,10 @@ TEST_F(Dtsexport, CptAt48kHzGivesTheBareUnpaddedStream) {
                                      "' --cpt --byte-order intel --save-preset '" + dir.File("bank.bin") + "'",
                                  dir);
     ASSERT_EQ(run.status, 0) << run.messages;
-    const Bytes file = readBytes(dir.File("out.cpt"));
+    const Bytes file = enctest::ReadBytes(dir.File("out.cpt"));
     ASSERT_GE(file.size(), 4u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 4), (Bytes{0xFE, 0x7F, 0x01, 0x80}));  // Intel order sync, no header
-    const Bytes own = effectsOwnStream(readBytes(dir.File("bank.bin")), 48000, false, input, kInputOf51);
+    const Bytes own = effectsOwnStream(enctest::ReadBytes(dir.File("bank.bin")), 48000, false, input, kInputOf51);
     EXPECT_TRUE(file == own);
     EXPECT_LT(file.size(), 4u * 16384) << "frames are not padded";
     expectPlayed(dir.File("out.cpt"), dir, 6);
@@ -300,7 +290,7 @@ TEST_F(Dtsexport, InputAtAnotherRateIsResampledToTheSettingsRate) {
         runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.dts") + "' --sample-rate 48000", dir);
     ASSERT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("resampling 44100 Hz to 48000 Hz"), std::string::npos) << run.messages;
-    const Bytes file = readBytes(dir.File("out.dts"));
+    const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
     expectTrueHeader(file, 48000);
     e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
     expectPlayed(dir.File("stream.dts"), dir, 2);
@@ -313,14 +303,14 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
     ASSERT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
     EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
-    const Bytes file = readBytes(dir.File("out.dts"));
+    const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
     expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
 
     const Result cpt =
         runExport("'" + dir.File("in.wav") + "' -o '" + dir.File("out.cpt") + "' --cpt --sample-rate 44100", dir);
     ASSERT_EQ(cpt.status, 0) << cpt.messages;
     EXPECT_NE(cpt.messages.find("runs at 48000 Hz"), std::string::npos) << cpt.messages;
-    const Bytes bare = readBytes(dir.File("out.cpt"));
+    const Bytes bare = enctest::ReadBytes(dir.File("out.cpt"));
     EXPECT_EQ(Bytes(bare.begin(), bare.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01}))
         << "a bare stream in Motorola order";
 
@@ -329,7 +319,7 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
     ASSERT_EQ(keep.status, 0) << keep.messages;
     EXPECT_NE(keep.messages.find("runs at 48000 Hz"), std::string::npos) << keep.messages;
     EXPECT_NE(keep.messages.find("at 48000 Hz, layout"), std::string::npos) << keep.messages;
-    const Bytes kept = readBytes(dir.File("kept.dts"));
+    const Bytes kept = enctest::ReadBytes(dir.File("kept.dts"));
     ASSERT_GE(kept.size(), 4u);
     EXPECT_EQ(Bytes(kept.begin(), kept.begin() + 4), (Bytes{0x7F, 0xFE, 0x80, 0x01})) << "a bare 48 kHz stream";
 }
@@ -367,11 +357,11 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
                                     dir);
     ASSERT_EQ(second.status, 0) << second.messages;
     EXPECT_NE(second.messages.find("layout 2/2, 754500 bit/s"), std::string::npos) << second.messages;
-    EXPECT_EQ(readBytes(dir.File("q.bin")), readBytes(dir.File("p.bin")));
-    const Bytes file = readBytes(dir.File("b.dts"));
+    EXPECT_EQ(enctest::ReadBytes(dir.File("q.bin")), enctest::ReadBytes(dir.File("p.bin")));
+    const Bytes file = enctest::ReadBytes(dir.File("b.dts"));
     ASSERT_GT(file.size(), 48u);
     EXPECT_EQ(Bytes(file.begin() + 44, file.begin() + 48), (Bytes{0xFE, 0x7F, 0x01, 0x80}));
-    EXPECT_TRUE(file == readBytes(dir.File("a.dts")));
+    EXPECT_TRUE(file == enctest::ReadBytes(dir.File("a.dts")));
 
     std::ofstream(dir.File("junk.bin")) << "not a bank";
     const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
@@ -395,7 +385,7 @@ TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
             writeWave(dir.File("in.wav"), input, rate);
             const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
             ASSERT_EQ(run.status, 0) << run.messages;
-            const Bytes file = readBytes(dir.File("out.dts"));
+            const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
             ASSERT_GT(file.size(), 44u);
             e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
             const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
@@ -412,7 +402,7 @@ TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
 TEST_F(Dtsexport, TheDemoSignalNeedsNoInput) {
     const Result run = runExport("-q -o '" + dir.File("demo.dts") + "'", dir);
     ASSERT_EQ(run.status, 0) << run.messages;
-    const Bytes file = readBytes(dir.File("demo.dts"));
+    const Bytes file = enctest::ReadBytes(dir.File("demo.dts"));
     expectTrueHeader(file, 48000);
 }
 
@@ -468,7 +458,7 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.messages;
         EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.arguments << "\n" << run.messages;
         if (std::filesystem::exists(dir.File("out.dts"))) {
-            const Bytes file = readBytes(dir.File("out.dts"));
+            const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
             EXPECT_TRUE(file.size() < 44 || le32(file, 40) == 0) << c.arguments << ": a header that claims a stream";
         }
     }
@@ -478,18 +468,18 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
 TEST_F(Dtsexport, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
     std::filesystem::create_symlink(dir.File("in.wav"), dir.File("alias.wav"));
-    const Bytes before = readBytes(dir.File("in.wav"));
+    const Bytes before = enctest::ReadBytes(dir.File("in.wav"));
     for (const std::string& output : {std::string("./in.wav"), dir.File("sub/../in.wav"), dir.File("alias.wav")}) {
         std::filesystem::create_directories(dir.File("sub"));
         const Result run = runExport("in.wav -o '" + output + "'", dir);
         EXPECT_EQ(run.status, 2) << output << "\n" << run.messages;
         EXPECT_NE(run.messages.find("overwrite the input"), std::string::npos) << output << "\n" << run.messages;
-        EXPECT_TRUE(readBytes(dir.File("in.wav")) == before) << output << ": the input was changed";
+        EXPECT_TRUE(enctest::ReadBytes(dir.File("in.wav")) == before) << output << ": the input was changed";
     }
     std::filesystem::rename(dir.File("in.wav"), dir.File("outMonL.wav"));
     const Result monitored = runExport("outMonL.wav -o out.dts --monitor", dir);
     EXPECT_EQ(monitored.status, 2) << monitored.messages;
-    EXPECT_TRUE(readBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("outMonL.wav")) == before) << "a monitor file wrote over the input";
 }
 
 // A file the export writes (the output, a monitor file, the saved preset, the encoder's report)
@@ -530,7 +520,7 @@ TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
     std::ofstream(dir.File("victim.txt")) << "keep";
     std::filesystem::create_symlink("victim.txt", dir.File("DTSEncLib.log"));
     ASSERT_EQ(runExport("-q in.wav -o linked.dts", dir).status, 0);
-    EXPECT_EQ(readText(dir.File("victim.txt")), "keep");
+    EXPECT_EQ(enctest::ReadText(dir.File("victim.txt")), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(dir.File("DTSEncLib.log")));
 
     const char* const layouts[] = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2", "3/2 --lfe"};
@@ -540,7 +530,7 @@ TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
                " & ";
     }
     ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + all + "wait").c_str()), 0);
-    const std::string report = readText(dir.File("DTSEncLib.log"));
+    const std::string report = enctest::ReadText(dir.File("DTSEncLib.log"));
     EXPECT_EQ(report.find("DTS Encoder Configuration File"), report.rfind("DTS Encoder Configuration File")) << report;
     EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 16) << report;
     EXPECT_NE(report.find("\nES                       = No\n"), std::string::npos) << report;
@@ -648,7 +638,7 @@ TEST_F(Dtsexport, ADashWritesTheBareStreamToStandardOutput) {
     const Result piped = runExport("-q in.wav -o - --no-wave-header", dir, ".", dir.File("piped.dts"));
     ASSERT_EQ(piped.status, 0) << piped.messages;
     ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header", dir).status, 0);
-    EXPECT_TRUE(readBytes(dir.File("piped.dts")) == readBytes(dir.File("file.dts")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("piped.dts")) == enctest::ReadBytes(dir.File("file.dts")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 }
 
