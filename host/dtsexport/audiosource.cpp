@@ -52,8 +52,10 @@ std::vector<int> waveOrder(int channels) {
 
 class SoundFileSource : public AudioSource {
 public:
-    SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map, const std::string& path)
-        : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(framesInHeader(path)) {
+    // headerFrames: the frame count the file's header states, below 0 when unknown (then libsndfile's).
+    SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map, const std::string& path,
+                    long long headerFrames)
+        : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(headerFrames) {
         if (promised < 0) {
             promised = info.frames;
         }
@@ -226,9 +228,11 @@ private:
     std::string failure;
 };
 
-// The source of what libsndfile opened (null when it could not), named path in messages.
+// The source of what libsndfile opened (null when it could not), named path in messages; headerFrames
+// as the header states it, below 0 when unknown.
 std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info, const std::string& path,
-                                             std::string& error, std::vector<std::string>& notes) {
+                                             long long headerFrames, std::string& error,
+                                             std::vector<std::string>& notes) {
     if (file == nullptr) {
         error = "cannot read '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
@@ -239,7 +243,7 @@ std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info,
         return nullptr;
     }
     std::vector<int> map = channelMap(file, info.channels, notes);
-    return std::make_unique<SoundFileSource>(file, info, std::move(map), path);
+    return std::make_unique<SoundFileSource>(file, info, std::move(map), path, headerFrames);
 }
 
 }  // namespace
@@ -248,14 +252,14 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
                                            std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    return soundFileSource(file, info, path, error, notes);
+    return soundFileSource(file, info, path, framesInHeader(path), error, notes);
 }
 
 std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
                                              std::string& error, std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, stream);
-    return soundFileSource(file, info, name, error, notes);
+    return soundFileSource(file, info, name, -1, error, notes);
 }
 
 std::unique_ptr<AudioSource> makeDemoSource() {
