@@ -44,8 +44,8 @@ public:
 
 private:
     static std::vector<Book> Load(const std::string& name) {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "encoder" / "tables" / "data" /
-                          ("huff_" + name + ".txt");
+        const auto path =
+            std::filesystem::path(DTS_SOURCE_ROOT) / "encoder" / "tables" / "data" / ("huff_" + name + ".txt");
         std::ifstream in(path);
         if (!in)
             throw DtsParseError("cannot read the codebook file " + path.string());

@@ -15,7 +15,7 @@ void ExpectGeneratorReproduces(const std::string& script, const std::string& com
                                std::initializer_list<std::string> files) {
     ENCTEST_REQUIRE_TOOL("python3");
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(__FILE__).parent_path().parent_path().parent_path();
+    const fs::path root = fs::path(DTS_SOURCE_ROOT);
     const ScratchDir dir;
     ASSERT_FALSE(dir.path.empty());
     const std::string cmd = "python3 '" + (root / "tools" / script).string() + "' --out '" + dir.path + "'";
