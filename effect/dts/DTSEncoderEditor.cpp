@@ -236,10 +236,12 @@ void DTSEncoderEditor::updateForSampleRate() {
         if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1)
             model_->setValue(DTSParameter::DataRate, 2.0f);
         writeRateTexts(false);
+        writeCodingTexts(false);
         break;
     case 44100:
         model_->setValue(DTSParameter::DataRate, 1.0f);
         writeRateTexts(true);
+        writeCodingTexts(false);
         break;
     case 88200:
         model_->setValue(DTSParameter::CodingMode, 2.0f);

@@ -285,8 +285,35 @@ TEST_F(Editor, At96kHzEveryChangeBringsBackStereoAndTheLowRate) {
     EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "-GA");
     setRate(44100);
     setParameter(DTSParameter::CodingMode, 2);
-    EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "-GA") << "only 88.2 and 96 kHz write the coding texts";
+    EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "  A") << "44.1 kHz offers every coding mode again";
     EXPECT_EQ(entryText(editor->dataRateMenu(), 1), "  1234800 bps");
+}
+
+// The greying of a high rate goes with it: 5.1 can be chosen again, also after a close and reopen.
+TEST_F(Editor, AfterAHighRateTheLowRatesOfferEveryCodingMode) {
+    for (auto [high, low] : {std::pair{96000.0f, 48000.0f}, {88200.0f, 44100.0f}}) {
+        SCOPED_TRACE(low);
+        setRate(high);
+        open();
+        EXPECT_EQ(entryText(editor->codingModeMenu(), 8), "-GC+L+R+SL+SR");
+        dispatch(EffectOpcode::EditorClose);
+        setRate(low);
+        open();
+        ws::PopupMenu popup = choose(editor->codingModeMenu(), 8);
+        ASSERT_EQ(popup.menus.size(), 1u);
+        EXPECT_FALSE(popup.menus[0][8].greyed);
+        EXPECT_EQ(value(DTSParameter::CodingMode), 8.0f);
+        EXPECT_EQ(editor->codingModeMenu()->currentEntry(nullptr, true), 8);
+        ws::stage::reset();
+        editor->frame()->drawViewNow(nullptr);
+        const GuiRect& menu = editor->codingModeMenu()->rect();
+        bool shown = false;
+        for (const auto& t : ws::stage::textLog())
+            shown |= t.rect.top == menu.top && t.rect.left >= menu.left && t.rect.left < menu.right &&
+                     t.text == "  C+L+R+SL+SR";
+        EXPECT_TRUE(shown) << "the menu shows the mode, not a greyed text";
+        dispatch(EffectOpcode::EditorClose);
+    }
 }
 
 TEST_F(Editor, ClicksOnTheAboutBoxAndTheDisplayChangeNoParameter) {
