@@ -63,6 +63,8 @@ DTSEncoderEditor::DTSEncoderEditor(PluginEffect* effect, ParameterModel* model) 
 DTSEncoderEditor::~DTSEncoderEditor() = default;
 
 intptr_t DTSEncoderEditor::open(void* parentWindow) {
+    if (frame_)
+        close();
     GuiEditor::open(parentWindow);
     if (!model_)
         return 0;
@@ -92,6 +94,13 @@ intptr_t DTSEncoderEditor::open(void* parentWindow) {
     byteOrder_->setAcceptsMouse(false);
     requestRefresh();
     return 1;
+}
+
+void DTSEncoderEditor::forgetControls() {
+    SkinEditor::forgetControls();
+    lfe_ = surround_ = pad_ = nullptr;
+    codingMode_ = dataRate_ = byteOrder_ = nullptr;
+    rateDisplay_ = nullptr;
 }
 
 void DTSEncoderEditor::addControls() {

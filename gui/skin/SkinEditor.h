@@ -144,6 +144,8 @@ public:
 protected:
     // Adds a made control to the frame, or gives it back when there is none.
     bool place(GuiControl* control);
+    // The controls went with the frame: not built, and no pointer to them is kept.
+    virtual void forgetControls();
     bool finishFactorySlider(SliderBase* slider, bool add);
 
     PluginEffect* plugin_;

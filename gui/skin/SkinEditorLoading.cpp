@@ -129,6 +129,8 @@ void SkinEditor::sizeToDefaultBitmap() {
 }
 
 intptr_t SkinEditor::open(void* parentWindow) {
+    if (frame_)
+        close();  // the old window goes as at every close, hidden controls with it
     if (hasSkin_) {
         try {
             loadSkinResource(skinIds_[1], kSkinOpen);
@@ -139,6 +141,7 @@ intptr_t SkinEditor::open(void* parentWindow) {
     }
     sizeToDefaultBitmap();
     GuiEditor::open(parentWindow);
+    forgetControls();  // a close waiting for an event handler kept the old frame, and the load rebuilt it
     auto* frame = new EditorFrame({0, 0, rect_.right, rect_.bottom}, parentWindow, this);
     if (!frame->window()) {
         delete frame;

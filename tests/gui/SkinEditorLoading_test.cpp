@@ -180,6 +180,32 @@ TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
     EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f) << "a new build starts at the model's values";
 }
 
+// A re-open whose window cannot be made leaves the editor closed: the host's changes reach no
+// control of the old window. Also when a close inside an event handler still waits.
+TEST_F(SkinEditorTest, AFailedReopenLeavesTheEditorClosed) {
+    for (bool insideEvent : {false, true}) {
+        SCOPED_TRACE(insideEvent);
+        editor->hideControl(kM0);
+        if (insideEvent) {
+            editor->enterEvent();
+            editor->close();
+        }
+        EXPECT_EQ(editor->open(nullptr), 0);
+        if (insideEvent)
+            editor->leaveEvent();
+        EXPECT_EQ(editor->frame(), nullptr);
+        EXPECT_FALSE(editor->isBuilt());
+        EXPECT_EQ(editor->aboutBox(), nullptr);
+        for (int32_t i = 0; i < editor->recordCount(); ++i)
+            EXPECT_EQ(editor->controlAt(i), nullptr) << i;
+        for (int32_t j = 0; j < model().count(); ++j)
+            effect.setParameter(j, insideEvent ? 0.0f : 1.0f);
+        ASSERT_EQ(editor->open(host), 1);
+        EXPECT_EQ(editor->frame()->childCount(), 7);
+        EXPECT_EQ(editor->controlAt(kSwitch)->value(), insideEvent ? 0.0f : 1.0f);
+    }
+}
+
 // One control of every kind the table names, matched without regard to case, with its flags.
 TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     std::string xml = R"(<template background="bg">

@@ -349,6 +349,28 @@ TEST_F(Editor, ReopeningShowsTheSameWindowWithTheSameBitmaps) {
     EXPECT_EQ(editor->frame()->childCount(), 8);
 }
 
+// A re-open whose window cannot be made closes the old window and leaves nothing that the host's
+// later changes could reach.
+TEST_F(Editor, AFailedReopenLeavesTheEditorClosed) {
+    open();
+    EXPECT_EQ(dispatch(EffectOpcode::EditorOpen, 0, 0, nullptr), 0);
+    EXPECT_EQ(editor->frame(), nullptr);
+    EXPECT_FALSE(editor->isBuilt());
+    EXPECT_EQ(editor->aboutBox(), nullptr);
+    for (GuiControl* c : std::initializer_list<GuiControl*>{
+             editor->lfeSwitch(), editor->surroundSwitch(), editor->padSwitch(), editor->codingModeMenu(),
+             editor->dataRateMenu(), editor->byteOrderMenu(), editor->sampleRateDisplay()})
+        EXPECT_EQ(c, nullptr);
+    for (int32_t i = 0; i < DTSParameter::Count; ++i)
+        setParameter(i, 1.0f);
+    setRate(48000);
+    open();
+    EXPECT_EQ(editor->frame()->childCount(), 8);
+    EXPECT_EQ(editor->codingModeMenu()->currentEntry(nullptr, true), 1) << "the changes show at the next open";
+    dispatch(EffectOpcode::EditorClose);
+    EXPECT_EQ(editor->lfeSwitch(), nullptr);
+}
+
 TEST_F(Editor, TheEffectGoesWithItsEditorStillOpen) {
     open();
     setRate(88200);
