@@ -79,15 +79,16 @@ void SkinEditor::decryptSkin(std::istream& input, std::ostream& output) {
 }
 
 int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
-    if (!description_)
-        description_ = std::make_unique<SkinDescription>();
+    // Parsed into a copy, taken only when the whole skin reads: a refused one adds nothing.
+    auto parsed = description_ ? std::make_unique<SkinDescription>(*description_) : std::make_unique<SkinDescription>();
     try {
-        description_->parse(skin);
+        parsed->parse(skin);
     } catch (const std::exception& e) {
         return refuseSkin(e.what());
     } catch (...) {
         return refuseSkin("unknown error");
     }
+    description_ = std::move(parsed);
     lastSkinError_.clear();
     showAllControls();  // hidden controls go with the others, before the records change
     takeSkin(parts);
@@ -100,7 +101,7 @@ int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
     return 0;
 }
 
-// A skin that did not parse changes nothing.
+// A skin that did not parse changes nothing, its description included.
 int32_t SkinEditor::refuseSkin(const char* why) {
     lastSkinError_ = why;
     assertBox(false, "Error 21", "TaveloDTSEncoder");

@@ -422,6 +422,41 @@ TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
     EXPECT_EQ(editor->recordCount(), 9) << "dropped text is no skin";
 }
 
+// A skin over the description's bounds is refused whole: the good skin after it is read as if the
+// refused one had never come.
+TEST_F(SkinDrops, ARefusedSkinLeavesTheDescriptionAsItWas) {
+    auto many = [](const char* list, const char* element) {
+        std::string xml = std::string("<") + list + ">";
+        for (int i = 0; i < 1025; ++i)
+            xml += std::string("<") + element + " name=\"n" + std::to_string(i) + "\"/>";
+        return xml + "</" + list + ">";
+    };
+    const struct {
+        const char* what;
+        std::string refused, good;
+    } cases[] = {
+        {"resources", many("resources", "bitmap"), R"(<resources><bitmap name="new" id="1105"/></resources>)"},
+        {"parameters", many("parameters", "p"), R"(<parameters><p name="New"/></parameters>)"},
+    };
+    const std::string main = R"(<template background="bg"><display name="only" parameter="Gain"/></template>)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t resources = editor->description()->resources().size();
+        size_t parameters = editor->description()->parameters().size();
+        ws::stage::reset();
+        drop(write("refused.skin", skintest::encipher(c.refused + main, kSkinKey)));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error 21|TaveloDTSEncoder"});
+        EXPECT_EQ(editor->description()->resources().size(), resources);
+        EXPECT_EQ(editor->description()->parameters().size(), parameters);
+        ws::stage::reset();
+        drop(write("good.skin", skintest::encipher(c.good + main, kSkinKey)));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{}) << editor->lastSkinError();
+        EXPECT_EQ(editor->description()->resources().size() + editor->description()->parameters().size(),
+                  resources + parameters + 1);
+        EXPECT_EQ(editor->recordCount(), 1);
+    }
+}
+
 TEST(SkinEditorResources, AFirstIdAboveTheLastLoadsOnlyTheMainResource) {
     TestEffect effect{FakeHost::request, {false, ""}};
     effect.initialize();
