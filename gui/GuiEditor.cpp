@@ -4,8 +4,11 @@
 #include <utility>
 
 #include "EffectBaseExt.h"
+#include "EffectProcessor.h"
 #include "GuiFrame.h"
 #include "WindowSystem.h"
+
+const AudioLibraryVersion libraryVersionStamp{2003, 3, 3, 0};
 
 namespace {
 

@@ -6,6 +6,10 @@
 
 class EffectBaseExt;
 class GuiFrame;
+struct AudioLibraryVersion;
+
+// The GUI library's version, set at start-up; nothing reads it.
+extern const AudioLibraryVersion libraryVersionStamp;
 
 class GuiEditor : public EditorBase {
 public:

@@ -63,6 +63,8 @@ DTSEncoderEditor::DTSEncoderEditor(PluginEffect* effect, ParameterModel* model) 
 DTSEncoderEditor::~DTSEncoderEditor() = default;
 
 intptr_t DTSEncoderEditor::open(void* parentWindow) {
+    if (frame_)
+        close();
     GuiEditor::open(parentWindow);
     if (!model_)
         return 0;
@@ -92,6 +94,13 @@ intptr_t DTSEncoderEditor::open(void* parentWindow) {
     byteOrder_->setAcceptsMouse(false);
     requestRefresh();
     return 1;
+}
+
+void DTSEncoderEditor::forgetControls() {
+    SkinEditor::forgetControls();
+    lfe_ = surround_ = pad_ = nullptr;
+    codingMode_ = dataRate_ = byteOrder_ = nullptr;
+    rateDisplay_ = nullptr;
 }
 
 void DTSEncoderEditor::addControls() {
@@ -236,10 +245,12 @@ void DTSEncoderEditor::updateForSampleRate() {
         if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1)
             model_->setValue(DTSParameter::DataRate, 2.0f);
         writeRateTexts(false);
+        writeCodingTexts(false);
         break;
     case 44100:
         model_->setValue(DTSParameter::DataRate, 1.0f);
         writeRateTexts(true);
+        writeCodingTexts(false);
         break;
     case 88200:
         model_->setValue(DTSParameter::CodingMode, 2.0f);

@@ -52,6 +52,9 @@ public:
     OptionMenu* byteOrderMenu() const { return byteOrder_; }
     ValueDisplay* sampleRateDisplay() const { return rateDisplay_; }
 
+protected:
+    void forgetControls() override;
+
 private:
     void addControls();
     void applyByteOrderRule(float byteMode);

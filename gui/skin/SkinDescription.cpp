@@ -41,6 +41,10 @@ int32_t styleClassOf(const char* style) {
 
 SkinDescription::SkinDescription() : XmlParser(false) {}
 
+SkinDescription::SkinDescription(const SkinDescription& other)
+    : XmlParser(false), background_(other.background_), controls_(other.controls_), parameters_(other.parameters_),
+      resources_(other.resources_) {}
+
 void SkinDescription::fault(const std::string& what, bool stopHere) {
     if (fault_.empty())
         fault_ = what + " at line " + std::to_string(parser() ? XML_GetCurrentLineNumber(parser()) : 0);

@@ -32,6 +32,9 @@ public:
     static constexpr int32_t kChunkBytes = 512;
 
     SkinDescription();
+    // The records read so far, with a parser of its own: a parse into the copy leaves these as they are.
+    SkinDescription(const SkinDescription& other);
+    SkinDescription& operator=(const SkinDescription&) = delete;
 
     // Reads one description (the control list starts empty, parameters and resources add up), in
     // chunks of 512 bytes up to the first zero byte. Throws std::runtime_error with the parser's

@@ -111,11 +111,18 @@ void SkinEditor::showAllControls() {
 
 void SkinEditor::close() {
     showAllControls();
-    built_ = false;
+    forgetControls();
     // A skin editor loads its bitmaps at every open; an editor without a skin keeps them.
     if (hasSkin_)
         bitmaps_.clear();
     GuiEditor::close();
+}
+
+void SkinEditor::forgetControls() {
+    built_ = false;
+    controls_.assign(records_.size(), nullptr);
+    containers_.fill(nullptr);
+    aboutBox_ = nullptr;
 }
 
 void SkinEditor::idle() {

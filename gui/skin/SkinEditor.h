@@ -79,7 +79,7 @@ public:
     // The "BINARY" resource id of the plug-in module, deciphered and built with the parts; throws
     // std::runtime_error("Resource Not Found") when the module has no such resource.
     virtual void loadSkinResource(int32_t id, int32_t parts);
-    // A description that does not parse leaves the editor as it was ("Error 21").
+    // A description that does not parse leaves the editor and its description as they were ("Error 21").
     virtual int32_t buildFromSkin(std::istream& skin, int32_t parts);
     virtual bool buildControls();
     // Makes the control of record index by its kind; false when the record gets none.
@@ -144,6 +144,8 @@ public:
 protected:
     // Adds a made control to the frame, or gives it back when there is none.
     bool place(GuiControl* control);
+    // The controls went with the frame: not built, and no pointer to them is kept.
+    virtual void forgetControls();
     bool finishFactorySlider(SliderBase* slider, bool add);
 
     PluginEffect* plugin_;

@@ -79,15 +79,16 @@ void SkinEditor::decryptSkin(std::istream& input, std::ostream& output) {
 }
 
 int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
-    if (!description_)
-        description_ = std::make_unique<SkinDescription>();
+    // Parsed into a copy, taken only when the whole skin reads: a refused one adds nothing.
+    auto parsed = description_ ? std::make_unique<SkinDescription>(*description_) : std::make_unique<SkinDescription>();
     try {
-        description_->parse(skin);
+        parsed->parse(skin);
     } catch (const std::exception& e) {
         return refuseSkin(e.what());
     } catch (...) {
         return refuseSkin("unknown error");
     }
+    description_ = std::move(parsed);
     lastSkinError_.clear();
     showAllControls();  // hidden controls go with the others, before the records change
     takeSkin(parts);
@@ -100,7 +101,7 @@ int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
     return 0;
 }
 
-// A skin that did not parse changes nothing.
+// A skin that did not parse changes nothing, its description included.
 int32_t SkinEditor::refuseSkin(const char* why) {
     lastSkinError_ = why;
     assertBox(false, "Error 21", "TaveloDTSEncoder");
@@ -129,6 +130,8 @@ void SkinEditor::sizeToDefaultBitmap() {
 }
 
 intptr_t SkinEditor::open(void* parentWindow) {
+    if (frame_)
+        close();  // the old window goes as at every close, hidden controls with it
     if (hasSkin_) {
         try {
             loadSkinResource(skinIds_[1], kSkinOpen);
@@ -139,6 +142,7 @@ intptr_t SkinEditor::open(void* parentWindow) {
     }
     sizeToDefaultBitmap();
     GuiEditor::open(parentWindow);
+    forgetControls();  // a close waiting for an event handler kept the old frame, and the load rebuilt it
     auto* frame = new EditorFrame({0, 0, rect_.right, rect_.bottom}, parentWindow, this);
     if (!frame->window()) {
         delete frame;

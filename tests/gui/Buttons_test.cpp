@@ -79,6 +79,8 @@ TEST_F(Buttons, ATwoBitmapButtonShowsItsOffOrOnBitmapAndFlips) {
     click(11, 11);
     EXPECT_EQ(recorder.values, (std::vector<float>{1.0f, 1.0f})) << "0.5 truncates to 0: the click switches on";
     half->setValue(1);
+    fillHost(kBlueColor);
+    EXPECT_EQ(shownAt(41, 11), 0x0000FFu) << "switched on without the on bitmap: still nothing drawn";
 }
 
 TEST_F(Buttons, ARollOverButtonReportsOnlyAReleaseInside) {

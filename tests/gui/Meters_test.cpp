@@ -95,9 +95,11 @@ TEST_F(Meters, AnLedMeterFallsByItsDecayPerDrawAndLightsWholeSegments) {
     EXPECT_EQ(pixelAt(host, 40, 42), 0x000064u) << "the upper half dim (pattern), the bounds normalised";
     EXPECT_EQ(pixelAt(host, 40, 45), 0x00B464u) << "pattern row 3";
     EXPECT_EQ(pixelAt(host, 40, 46), 0x0000FFu) << "the lower half lit, from the lit bitmap's lower half";
-    MeterLED none({0, 0, 4, 4}, nullptr, nullptr, 0, 0);
-    none.setValue(1);
-    EXPECT_NO_FATAL_FAILURE(frame->drawViewNow(nullptr)) << "no segments, no lit bitmap: harmless";
+    auto* unlit = add(new MeterLED({60, 10, 70, 18}, nullptr, dim, 0, kMeterHorizontal));
+    unlit->setValue(0.5f);
+    fillHost(kRedColor);
+    EXPECT_EQ(shownAt(60, 10), 0xFF0000u) << "no segments, no lit bitmap: nothing drawn, not even the dim one";
+    EXPECT_EQ(unlit->shownLevel(), 1.0f) << "and nothing falls";
 }
 
 TEST_F(Meters, ANeedleMeterHasItsPivotBelowTheFaceAndLimitedSpeeds) {

@@ -180,6 +180,32 @@ TEST_F(SkinEditorTest, HiddenControlsLeaveTheFrameAndComeBackAtShowAndClose) {
     EXPECT_EQ(editor->controlAt(kM2)->value(), 1.0f) << "a new build starts at the model's values";
 }
 
+// A re-open whose window cannot be made leaves the editor closed: the host's changes reach no
+// control of the old window. Also when a close inside an event handler still waits.
+TEST_F(SkinEditorTest, AFailedReopenLeavesTheEditorClosed) {
+    for (bool insideEvent : {false, true}) {
+        SCOPED_TRACE(insideEvent);
+        editor->hideControl(kM0);
+        if (insideEvent) {
+            editor->enterEvent();
+            editor->close();
+        }
+        EXPECT_EQ(editor->open(nullptr), 0);
+        if (insideEvent)
+            editor->leaveEvent();
+        EXPECT_EQ(editor->frame(), nullptr);
+        EXPECT_FALSE(editor->isBuilt());
+        EXPECT_EQ(editor->aboutBox(), nullptr);
+        for (int32_t i = 0; i < editor->recordCount(); ++i)
+            EXPECT_EQ(editor->controlAt(i), nullptr) << i;
+        for (int32_t j = 0; j < model().count(); ++j)
+            effect.setParameter(j, insideEvent ? 0.0f : 1.0f);
+        ASSERT_EQ(editor->open(host), 1);
+        EXPECT_EQ(editor->frame()->childCount(), 7);
+        EXPECT_EQ(editor->controlAt(kSwitch)->value(), insideEvent ? 0.0f : 1.0f);
+    }
+}
+
 // One control of every kind the table names, matched without regard to case, with its flags.
 TEST_F(SkinEditorTest, MakesOneControlOfEveryKind) {
     std::string xml = R"(<template background="bg">
@@ -394,6 +420,41 @@ TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
     text.text = "<template/>";
     ws::stage::injectDrop(editor->frame()->window(), text, {210, 110}, 0);
     EXPECT_EQ(editor->recordCount(), 9) << "dropped text is no skin";
+}
+
+// A skin over the description's bounds is refused whole: the good skin after it is read as if the
+// refused one had never come.
+TEST_F(SkinDrops, ARefusedSkinLeavesTheDescriptionAsItWas) {
+    auto many = [](const char* list, const char* element) {
+        std::string xml = std::string("<") + list + ">";
+        for (int i = 0; i < 1025; ++i)
+            xml += std::string("<") + element + " name=\"n" + std::to_string(i) + "\"/>";
+        return xml + "</" + list + ">";
+    };
+    const struct {
+        const char* what;
+        std::string refused, good;
+    } cases[] = {
+        {"resources", many("resources", "bitmap"), R"(<resources><bitmap name="new" id="1105"/></resources>)"},
+        {"parameters", many("parameters", "p"), R"(<parameters><p name="New"/></parameters>)"},
+    };
+    const std::string main = R"(<template background="bg"><display name="only" parameter="Gain"/></template>)";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t resources = editor->description()->resources().size();
+        size_t parameters = editor->description()->parameters().size();
+        ws::stage::reset();
+        drop(write("refused.skin", skintest::encipher(c.refused + main, kSkinKey)));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{"Error 21|TaveloDTSEncoder"});
+        EXPECT_EQ(editor->description()->resources().size(), resources);
+        EXPECT_EQ(editor->description()->parameters().size(), parameters);
+        ws::stage::reset();
+        drop(write("good.skin", skintest::encipher(c.good + main, kSkinKey)));
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{}) << editor->lastSkinError();
+        EXPECT_EQ(editor->description()->resources().size() + editor->description()->parameters().size(),
+                  resources + parameters + 1);
+        EXPECT_EQ(editor->recordCount(), 1);
+    }
 }
 
 TEST(SkinEditorResources, AFirstIdAboveTheLastLoadsOnlyTheMainResource) {

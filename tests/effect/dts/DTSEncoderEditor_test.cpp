@@ -285,8 +285,35 @@ TEST_F(Editor, At96kHzEveryChangeBringsBackStereoAndTheLowRate) {
     EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "-GA");
     setRate(44100);
     setParameter(DTSParameter::CodingMode, 2);
-    EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "-GA") << "only 88.2 and 96 kHz write the coding texts";
+    EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "  A") << "44.1 kHz offers every coding mode again";
     EXPECT_EQ(entryText(editor->dataRateMenu(), 1), "  1234800 bps");
+}
+
+// The greying of a high rate goes with it: 5.1 can be chosen again, also after a close and reopen.
+TEST_F(Editor, AfterAHighRateTheLowRatesOfferEveryCodingMode) {
+    for (auto [high, low] : {std::pair{96000.0f, 48000.0f}, {88200.0f, 44100.0f}}) {
+        SCOPED_TRACE(low);
+        setRate(high);
+        open();
+        EXPECT_EQ(entryText(editor->codingModeMenu(), 8), "-GC+L+R+SL+SR");
+        dispatch(EffectOpcode::EditorClose);
+        setRate(low);
+        open();
+        ws::PopupMenu popup = choose(editor->codingModeMenu(), 8);
+        ASSERT_EQ(popup.menus.size(), 1u);
+        EXPECT_FALSE(popup.menus[0][8].greyed);
+        EXPECT_EQ(value(DTSParameter::CodingMode), 8.0f);
+        EXPECT_EQ(editor->codingModeMenu()->currentEntry(nullptr, true), 8);
+        ws::stage::reset();
+        editor->frame()->drawViewNow(nullptr);
+        const GuiRect& menu = editor->codingModeMenu()->rect();
+        bool shown = false;
+        for (const auto& t : ws::stage::textLog())
+            shown |= t.rect.top == menu.top && t.rect.left >= menu.left && t.rect.left < menu.right &&
+                     t.text == "  C+L+R+SL+SR";
+        EXPECT_TRUE(shown) << "the menu shows the mode, not a greyed text";
+        dispatch(EffectOpcode::EditorClose);
+    }
 }
 
 TEST_F(Editor, ClicksOnTheAboutBoxAndTheDisplayChangeNoParameter) {
@@ -320,6 +347,28 @@ TEST_F(Editor, ReopeningShowsTheSameWindowWithTheSameBitmaps) {
     EXPECT_EQ(ws::stage::pixels(window, &w, &h), first);
     dispatch(EffectOpcode::EditorOpen, 0, 0, window);  // open while open replaces the frame
     EXPECT_EQ(editor->frame()->childCount(), 8);
+}
+
+// A re-open whose window cannot be made closes the old window and leaves nothing that the host's
+// later changes could reach.
+TEST_F(Editor, AFailedReopenLeavesTheEditorClosed) {
+    open();
+    EXPECT_EQ(dispatch(EffectOpcode::EditorOpen, 0, 0, nullptr), 0);
+    EXPECT_EQ(editor->frame(), nullptr);
+    EXPECT_FALSE(editor->isBuilt());
+    EXPECT_EQ(editor->aboutBox(), nullptr);
+    for (GuiControl* c : std::initializer_list<GuiControl*>{
+             editor->lfeSwitch(), editor->surroundSwitch(), editor->padSwitch(), editor->codingModeMenu(),
+             editor->dataRateMenu(), editor->byteOrderMenu(), editor->sampleRateDisplay()})
+        EXPECT_EQ(c, nullptr);
+    for (int32_t i = 0; i < DTSParameter::Count; ++i)
+        setParameter(i, 1.0f);
+    setRate(48000);
+    open();
+    EXPECT_EQ(editor->frame()->childCount(), 8);
+    EXPECT_EQ(editor->codingModeMenu()->currentEntry(nullptr, true), 1) << "the changes show at the next open";
+    dispatch(EffectOpcode::EditorClose);
+    EXPECT_EQ(editor->lfeSwitch(), nullptr);
 }
 
 TEST_F(Editor, TheEffectGoesWithItsEditorStillOpen) {
