@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -104,13 +105,14 @@ struct Result {
     std::string messages;
 };
 
-// dtsexport run from the folder `from`, its standard output going to `out`.
+// dtsexport run from the folder `from`, its standard output going to `out`; feed is shell text put
+// before the command (a pipe into it, say).
 Result runExport(const std::string& arguments, const e2e::TempDir& dir, const std::string& from = ".",
-                 const std::string& out = "/dev/null") {
+                 const std::string& out = "/dev/null", const std::string& feed = "") {
     const std::string err = dir.File("dtsexport.err");
-    const int raw = std::system(
-        ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > '" + out + "'")
-            .c_str());
+    const int raw = std::system(("cd '" + from + "' && " + feed + std::string(DTSEXPORT_PATH) + " " + arguments +
+                                 " 2> '" + err + "' > '" + out + "'")
+                                    .c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
 }
 
@@ -606,6 +608,39 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     }
     writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
     EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
+}
+
+// A pipe is read once, and the length its header gives is no promise: every frame arrives with no
+// warning, whether the header tells the length, more than is sent, or that it is not known.
+TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 48000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o file.dts", dir).status, 0);
+    const Bytes whole = enctest::ReadBytes(dir.File("in.wav"));
+    const std::string tag = "data";
+    const size_t data =
+        static_cast<size_t>(std::search(whole.begin(), whole.end(), tag.begin(), tag.end()) - whole.begin());
+    ASSERT_LT(data + 8, whole.size());
+    for (const auto& [name, size] :
+         {std::pair<std::string, uint32_t>{"unknown.wav", 0xFFFFFFFFu}, {"claims.wav", 0x7FFFF000u}}) {
+        Bytes streamed = whole;
+        for (int i = 0; i < 4; ++i) {
+            streamed[4 + i] = 0xFF;  // the RIFF size a streaming writer cannot know
+            streamed[data + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+        e2e::WriteFile(dir.File(name), streamed);
+    }
+    ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+    for (const std::string name : {"in.wav", "unknown.wav", "claims.wav"}) {
+        for (const bool fifo : {false, true}) {
+            const std::string feed = fifo ? "{ cat " + name + " > fifo.wav & } && " : "cat " + name + " | ";
+            const Result run =
+                runExport(std::string(fifo ? "fifo.wav" : "-") + " -o out.dts", dir, ".", "/dev/null", feed);
+            EXPECT_EQ(run.status, 0) << feed << "\n" << run.messages;
+            EXPECT_NE(run.messages.find(": 48000 frames"), std::string::npos) << feed << "\n" << run.messages;
+            EXPECT_EQ(run.messages.find("warning"), std::string::npos) << feed << "\n" << run.messages;
+            EXPECT_TRUE(enctest::ReadBytes(dir.File("out.dts")) == enctest::ReadBytes(dir.File("file.dts"))) << feed;
+        }
+    }
 }
 
 // Outputs take their names only when the export succeeded: a late failure leaves the files that
