@@ -10,14 +10,16 @@
 #include "hoststreams.h"
 
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
-// export leaves what was there before; a device and standard output ("-") are written in place.
-// Files still staged when the set goes are removed.
+// export leaves what was there before; a link to a file is written through (the new file goes
+// beside the file it leads to). A device, a link to a process's descriptor (/dev/stdout) and
+// standard output ("-") are written in place. Files still staged when the set goes are removed.
 class OutputFiles {
 public:
     struct File {
         std::string role;    // how messages name it: "the output", "the monitor file", ...
         std::string path;    // the name asked for
-        std::string staged;  // the new file beside it; empty when written in place
+        std::string target;  // the file its links lead to, which the staged file replaces
+        std::string staged;  // the new file beside the target; empty when written in place
         modulehost::HostRef<modulehost::FileStream> stream;
         bool handedOut = false;  // its stream went to the export handler
     };
@@ -44,6 +46,7 @@ public:
 
 private:
     static std::string role(const File& file);  // "the monitor file 'NAME'"
+    void stage(File& file);
 
     std::deque<File> files;  // stable addresses for find
     std::vector<std::string> strangers;
@@ -60,6 +63,9 @@ private:
 
     OutputFiles& files;
 };
+
+// Standard output ("-"), a device, or a link to a process's descriptor: written as it is, never staged.
+bool writtenInPlace(const std::string& path);
 
 // "the disk is full" for ENOSPC, else the system's text.
 std::string causeOf(int error);

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
 
 #include "Decoders.h"
@@ -126,6 +127,21 @@ std::map<std::string, Bytes> snapshot(const std::string& folder) {
         }
     }
     return files;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+size_t stagedFilesIn(const std::string& folder) {
+    const auto names = namesIn(folder);
+    return static_cast<size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+    }));
 }
 
 // The WAVE header the export wrote must describe the file as it is.
@@ -492,6 +508,7 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
     std::filesystem::copy_file(dir.File("in.wav"), dir.File("DTSEncLib.log"),
                                std::filesystem::copy_options::overwrite_existing);  // an input of that name
     std::ofstream(dir.File("out.dts")) << "an earlier export";
+    std::filesystem::create_symlink("out.dts", dir.File("outlink.bin"));
     struct Case {
         std::string arguments;
         std::string message;
@@ -502,6 +519,8 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
          "the output 'out.dts' and the preset to save './out.dts' are one file"},
         {"in.wav -o out.dts --monitor --save-preset outMonR.wav", "are one file"},
         {"in.wav -o out.dts --save-preset DTSEncLib.log", "and the encoder's report 'DTSEncLib.log' are one file"},
+        {"in.wav -o out.dts --save-preset outlink.bin",
+         "the output 'out.dts' and the preset to save 'outlink.bin' are one file"},
         {"in.wav -o bank.bin --preset bank.bin", "the output 'bank.bin' would overwrite the preset 'bank.bin'"},
         {"in.wav -o DTSEncLib.log", "the output 'DTSEncLib.log' and the encoder's report 'DTSEncLib.log' are one file"},
         {"DTSEncLib.log -o out.dts", "the encoder's report 'DTSEncLib.log' would overwrite the input 'DTSEncLib.log'"},
@@ -541,6 +560,7 @@ TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
                     name.find(".wav") != std::string::npos || name == "victim.txt")
             << "left behind: " << name;
     }
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // Every monitor file must fit the handler's path text and be writable, or the export is refused
@@ -665,6 +685,61 @@ TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
     auto after = snapshot(dir.File(""));
     after.erase("DTSEncLib.log");
     EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
+}
+
+// A link to a file is written through and a link to a descriptor (/proc/self/fd/1) writes to it:
+// the links stay, nothing appears beside them, and a file that was there keeps its permissions.
+TEST_F(Dtsexport, ALinkIsWrittenThroughAndAReplacedFileKeepsItsPermissions) {
+    using std::filesystem::perms;
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header --save-preset file.bin", dir).status, 0);
+    std::filesystem::create_directories(dir.File("t"));
+    for (const char* name : {"t/out.dts", "t/bank.bin", "own.dts"})
+        std::ofstream(dir.File(name)) << "earlier";
+    std::filesystem::permissions(dir.File("t/out.dts"), perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(dir.File("t/bank.bin"), perms::owner_read | perms::owner_write | perms::group_read);
+    std::filesystem::permissions(dir.File("own.dts"), perms::owner_read | perms::owner_write);
+    std::filesystem::create_symlink("t/out.dts", dir.File("out.dts"));
+    std::filesystem::create_symlink(dir.File("t/bank.bin"), dir.File("bank.bin"));
+    std::filesystem::create_symlink("/proc/self/fd/1", dir.File("mystdout"));
+    const auto names = namesIn(dir.File(""));
+    auto modeOf = [&](const char* name) { return std::filesystem::status(dir.File(name)).permissions(); };
+
+    ASSERT_EQ(runExport("-q in.wav -o out.dts --no-wave-header --save-preset bank.bin", dir).status, 0);
+    ASSERT_EQ(runExport("-q in.wav -o own.dts --no-wave-header", dir).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.dts")) && std::filesystem::is_symlink(dir.File("bank.bin")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("t/out.dts")) == enctest::ReadBytes(dir.File("file.dts")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("t/bank.bin")) == enctest::ReadBytes(dir.File("file.bin")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("own.dts")) == enctest::ReadBytes(dir.File("file.dts")));
+    EXPECT_EQ(modeOf("t/out.dts"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(modeOf("t/bank.bin"), perms::owner_read | perms::owner_write | perms::group_read);
+    EXPECT_EQ(modeOf("own.dts"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(namesIn(dir.File("t")), (std::set<std::string>{"out.dts", "bank.bin"}));
+
+    const Result stream = runExport("-q in.wav -o mystdout --no-wave-header", dir, ".", dir.File("stream.out"));
+    EXPECT_EQ(stream.status, 0) << stream.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("stream.out")) == enctest::ReadBytes(dir.File("file.dts")));
+    const Result bank = runExport("-q in.wav -o other.dts --save-preset mystdout", dir, ".", dir.File("bank.out"));
+    EXPECT_EQ(bank.status, 0) << bank.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("bank.out")) == enctest::ReadBytes(dir.File("file.bin")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("mystdout")));
+    auto expected = names;
+    expected.insert({"stream.out", "bank.out", "other.dts"});
+    EXPECT_EQ(namesIn(dir.File("")), expected);
+}
+
+// The staged name has a length of its own: an output or preset name as long as the file system
+// takes is written.
+TEST_F(Dtsexport, TheLongestNamesTheFileSystemTakesAreWritten) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    const std::string output = std::string(251, 'o') + ".dts";
+    const std::string preset = std::string(251, 'p') + ".bin";
+    std::ofstream(dir.File(preset)) << "earlier";
+    const Result run = runExport("-q in.wav -o " + output + " --save-preset " + preset, dir);
+    EXPECT_EQ(run.status, 0) << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File(output)), 48000);
+    EXPECT_EQ(std::filesystem::file_size(dir.File(preset)), 920u);
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // "-o -" writes the bare stream to standard output, byte for byte what a file would hold.
