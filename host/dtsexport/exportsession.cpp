@@ -639,8 +639,11 @@ void Export::finish() {
     }
     const long long streamed = files.find(output)->stream->bytesWritten();
     std::string error;
-    if (!files.allHandedOut(error) || !files.commit(error)) {
+    if (!files.allHandedOut(error)) {
         fail(failureOf(error));
+    }
+    if (!files.commit(error)) {
+        fail(error);  // it names the files that were put in place and those that were not
     }
     struct stat info {};
     bytesOut = output != "-" && ::stat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode)

@@ -15,6 +15,7 @@
 #include <new>
 
 #include "interfaceids.h"
+#include "stagedcleanup.h"
 
 using namespace Corvane;
 using modulehost::FileStream;
@@ -70,7 +71,7 @@ int createBeside(const std::string& path, const struct stat* existing, std::stri
         std::snprintf(name, sizeof name, ".dtsexport-%08x-%04x%04x.part", static_cast<unsigned>(::getpid()),
                       ++counter & 0xFFFFu, clock & 0xFFFFu);
         staged = folderPrefix(path) + name;
-        const int fd = ::open(staged.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
+        const int fd = stagedcleanup::create(staged, O_RDWR | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
         if (fd >= 0 && existing != nullptr) {
             ::fchmod(fd, existing->st_mode & 0777);  // set-id bits do not survive a write either
         }
@@ -135,7 +136,7 @@ OutputFiles::~OutputFiles() {
     for (File& file : files) {
         file.stream.reset();
         if (!file.staged.empty()) {
-            ::unlink(file.staged.c_str());
+            stagedcleanup::remove(file.staged);
         }
     }
 }
@@ -226,19 +227,34 @@ bool OutputFiles::allHandedOut(std::string& error) const {
 }
 
 bool OutputFiles::commit(std::string& error) {
-    for (File& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        File& file = files[i];
         file.stream.reset();
         if (file.staged.empty()) {
             continue;
         }
-        if (std::rename(file.staged.c_str(), file.target.c_str()) != 0) {
+        if (!stagedcleanup::rename(file.staged, file.target)) {
             const int cause = errno;
-            error = "cannot put " + role(file) + " in place: " + causeOf(cause);
+            error = "cannot put " + role(file) + " in place: " + causeOf(cause) + commitAccount(i);
             return false;
         }
         file.staged.clear();
+        file.placed = true;
     }
     return true;
+}
+
+// After the rename of files[failed] failed: the files that took their names, and those left as they were.
+std::string OutputFiles::commitAccount(std::size_t failed) const {
+    std::string placed;
+    std::string left;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string& list = i < failed ? placed : left;
+        if (files[i].placed || (i >= failed && !files[i].staged.empty())) {
+            list += (list.empty() ? "" : ", ") + role(files[i]);
+        }
+    }
+    return (placed.empty() ? "" : "; in place: " + placed) + "; left as they were: " + left;
 }
 
 tresult ExportContext::createHostObject(const uint8 id[16], void** out) {

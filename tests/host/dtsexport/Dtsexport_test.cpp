@@ -4,18 +4,25 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "Decoders.h"
 #include "E2eHarness.h"
@@ -142,6 +149,73 @@ size_t stagedFilesIn(const std::string& folder) {
     return static_cast<size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
         return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
     }));
+}
+
+struct FedResult {
+    int raw;  // as waitpid gives it
+    std::string messages;
+};
+
+// dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
+// export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
+FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
+                 const std::function<void(pid_t)>& midway) {
+    const std::string fifo = dir.File("feed.wav");
+    const std::string err = dir.File("dtsexport.err");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> words = {DTSEXPORT_PATH, fifo};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);  // a background test run ignores SIGINT
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, DTSEXPORT_PATH, &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    int raw = -1;
+    auto exited = [&] { return pid < 0 || ::waitpid(pid, &raw, WNOHANG) == pid; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // against a hang only
+    auto waiting = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::chrono::steady_clock::now() < deadline;
+    };
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the export may end before it has read all
+    int feed = -1;
+    bool gone = false;
+    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !(gone = exited()) && waiting()) {
+    }
+    if (feed >= 0) {
+        ::fcntl(feed, F_SETFL, 0);
+        const size_t half = input.size() / 2;
+        EXPECT_EQ(::write(feed, input.data(), half), static_cast<ssize_t>(half));
+        while (stagedFilesIn(dir.File("")) < staged && !(gone = exited()) && waiting()) {
+        }
+        EXPECT_FALSE(gone) << "the export ended before it staged its files";
+        EXPECT_EQ(stagedFilesIn(dir.File("")), staged);
+        if (!gone)
+            midway(pid);
+        [[maybe_unused]] const ssize_t rest = ::write(feed, input.data() + half, input.size() - half);
+        ::close(feed);
+    }
+    if (!gone && pid >= 0)
+        ::waitpid(pid, &raw, 0);
+    std::signal(SIGPIPE, previous);
+    ::unlink(fifo.c_str());
+    return {raw, enctest::ReadText(err)};
 }
 
 // The WAVE header the export wrote must describe the file as it is.
@@ -685,6 +759,47 @@ TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
     auto after = snapshot(dir.File(""));
     after.erase("DTSEncLib.log");
     EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
+}
+
+// A signal mid-export removes the staged files and ends the export with that signal; the files
+// that were there stay as they were.
+TEST_F(Dtsexport, ASignalMidExportRemovesTheStagedFilesAndEndsWithIt) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    const Bytes input = enctest::ReadBytes(dir.File("in.wav"));
+    for (const char* name : {"out.dts", "outMonL.wav", "bank.bin"})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    ASSERT_EQ(runExport("-q in.wav -o first.dts", dir).status, 0);  // the encoder's report is there too
+    const auto before = snapshot(dir.File(""));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        const FedResult run = runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, input, 4,
+                                     [signal](pid_t pid) { ::kill(pid, signal); });
+        EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == signal) << strsignal(signal) << "\n" << run.messages;
+        auto after = snapshot(dir.File(""));
+        EXPECT_TRUE(after == before) << strsignal(signal) << ": a file was changed or left behind";
+    }
+}
+
+// When a file cannot take its name at the end (a folder made there during the export), the error
+// tells which files took theirs and which were left as they were.
+TEST_F(Dtsexport, AFailedRenameAtTheEndSaysWhichFilesAreInPlace) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    for (const char* name : {"out.dts", "bank.bin"})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    const FedResult run =
+        runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, enctest::ReadBytes(dir.File("in.wav")),
+               4, [&](pid_t) { std::filesystem::create_directory(dir.File("outMonR.wav")); });
+    ASSERT_TRUE(WIFEXITED(run.raw));
+    EXPECT_EQ(WEXITSTATUS(run.raw), 1) << run.messages;
+    for (const std::string text :
+         {"cannot put the monitor file '", "outMonR.wav' in place: Is a directory",
+          "; in place: the output 'out.dts', the monitor file '", "outMonL.wav'; left as they were: the monitor file '",
+          "outMonR.wav', the preset to save 'bank.bin'\n"})
+        EXPECT_NE(run.messages.find(text), std::string::npos) << text << "\n" << run.messages;
+    EXPECT_EQ(run.messages.find("incomplete"), std::string::npos) << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("outMonL.wav")));
+    EXPECT_EQ(enctest::ReadText(dir.File("bank.bin")), "earlier bank.bin");
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // A link to a file is written through and a link to a descriptor (/proc/self/fd/1) writes to it:
