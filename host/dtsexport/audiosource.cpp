@@ -3,6 +3,7 @@
 
 #include <samplerate.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -52,23 +53,19 @@ std::vector<int> waveOrder(int channels) {
 
 class SoundFileSource : public AudioSource {
 public:
-    // headerFrames: the frame count the file's header states, below 0 when unknown (then libsndfile's).
+    // promise: the frames the input must give, below 0 when its length is not known.
     SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map, const std::string& path,
-                    long long headerFrames)
-        : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(headerFrames) {
-        if (promised < 0) {
-            promised = info.frames;
-        }
-    }
+                    long long promise)
+        : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(promise) {}
     ~SoundFileSource() override { sf_close(sound); }
 
     int rate() const override { return fileInfo.samplerate; }
-    long long totalFrames() const override { return fileInfo.frames; }
+    long long totalFrames() const override { return promised < 0 ? -1 : fileInfo.frames; }
     int inputChannels() const override { return fileInfo.channels; }
     bool feeds(int input) const override { return std::find(inputOf.begin(), inputOf.end(), input) != inputOf.end(); }
     std::string error() const override { return sf_strerror(sound); }
     std::string shortfall() const override {
-        if (framesRead >= promised) {
+        if (promised < 0 || framesRead >= promised) {
             return {};
         }
         return "'" + name + "' is cut short: its header says " + std::to_string(promised) + " frames, " +
@@ -100,7 +97,7 @@ private:
     std::vector<int> inputOf;  // effect input of each file channel
     std::vector<float> buffer;
     std::string name;
-    long long promised;  // frames the file's header gives
+    long long promised;  // frames the input promised, below 0 for none
     long long framesRead = 0;
 };
 
@@ -228,11 +225,10 @@ private:
     std::string failure;
 };
 
-// The source of what libsndfile opened (null when it could not), named path in messages; headerFrames
-// as the header states it, below 0 when unknown.
+// The source of what libsndfile opened (null when it could not), named path in messages; promise as
+// SoundFileSource takes it.
 std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info, const std::string& path,
-                                             long long headerFrames, std::string& error,
-                                             std::vector<std::string>& notes) {
+                                             long long promise, std::string& error, std::vector<std::string>& notes) {
     if (file == nullptr) {
         error = "cannot read '" + path + "': " + sf_strerror(nullptr);
         return nullptr;
@@ -243,7 +239,14 @@ std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info,
         return nullptr;
     }
     std::vector<int> map = channelMap(file, info.channels, notes);
-    return std::make_unique<SoundFileSource>(file, info, std::move(map), path, headerFrames);
+    return std::make_unique<SoundFileSource>(file, info, std::move(map), path, promise);
+}
+
+// Only a named regular file can be read twice: a pipe, a device or standard input ("-") would lose
+// to a second reader what it gave.
+bool regularFile(const std::string& path) {
+    struct stat info {};
+    return path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -252,14 +255,21 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
                                            std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    return soundFileSource(file, info, path, framesInHeader(path), error, notes);
+    // A file promises what its header says, else what libsndfile found; a stream promises nothing, as
+    // a streaming writer sends its header before it knows the length.
+    long long promise = -1;
+    if (regularFile(path)) {
+        promise = framesInHeader(path);
+        promise = promise >= 0 ? promise : info.frames;
+    }
+    return soundFileSource(file, info, path, promise, error, notes);
 }
 
 std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
                                              std::string& error, std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, stream);
-    return soundFileSource(file, info, name, -1, error, notes);
+    return soundFileSource(file, info, name, info.frames, error, notes);
 }
 
 std::unique_ptr<AudioSource> makeDemoSource() {

@@ -29,6 +29,7 @@ public:
 
 // Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, AIFF,
 // FLAC); its channels go to the effect's inputs by the file's channel map, else in WAV order.
+// A pipe, a device or "-" (standard input) is read once, its length not known.
 // Null with error set when the file cannot be read; notes tell of ignored channels.
 std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
                                            std::vector<std::string>& notes);

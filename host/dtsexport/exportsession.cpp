@@ -455,10 +455,7 @@ void Export::checkExport() {
     if (output == "-" && options.savePresetFile == "-") {
         fail("-o - and --save-preset - would both write to standard output", kStatusUsage);
     }
-    struct stat info {};
-    const bool device =
-        output == "-" || (::stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
-    if (options.monitor && device) {
+    if (options.monitor && writtenInPlace(output)) {
         fail("--monitor names its files after the output: it needs an output file, not '" + output + "'", kStatusUsage);
     }
     std::vector<std::string> monitors;
@@ -642,8 +639,11 @@ void Export::finish() {
     }
     const long long streamed = files.find(output)->stream->bytesWritten();
     std::string error;
-    if (!files.allHandedOut(error) || !files.commit(error)) {
+    if (!files.allHandedOut(error)) {
         fail(failureOf(error));
+    }
+    if (!files.commit(error)) {
+        fail(error);  // it names the files that were put in place and those that were not
     }
     struct stat info {};
     bytesOut = output != "-" && ::stat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode)

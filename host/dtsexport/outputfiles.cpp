@@ -1,8 +1,11 @@
-// OutputFiles: staged files beside their names, renamed into place at commit; the export's opener.
+// OutputFiles: files staged beside what their names lead to, renamed over it at commit; the export's opener.
 #include "outputfiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,23 +15,66 @@
 #include <new>
 
 #include "interfaceids.h"
+#include "stagedcleanup.h"
 
 using namespace Corvane;
 using modulehost::FileStream;
 
 namespace {
 
-// A new file beside path that nothing else names: created here, never an existing file or link.
-int createBeside(const std::string& path, std::string& staged) {
+constexpr int kMaxLinks = 40;  // as the kernel follows
+
+// The folder part of a name, with its slash; empty for a name in the current folder.
+std::string folderPrefix(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name at the end of path's links; descriptor is set when a link on the way is one of the
+// kernel's process links (/proc/self/fd/1, which /dev/stdout names), as a descriptor has no folder
+// of its own to stage in. Empty with errno set when the links cannot be followed.
+std::string linkEnd(const std::string& path, bool& descriptor) {
+    descriptor = false;
+    std::string name = path;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat info {};
+        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            return name;  // a file, or none yet: written under this name
+        }
+        const std::string folder = folderPrefix(name);
+        struct statfs system {};
+        if (::statfs(folder.empty() ? "." : folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) {
+            descriptor = true;
+            return name;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
+        if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
+            errno = length < 0 ? errno : ENAMETOOLONG;
+            return {};
+        }
+        const std::string next(target, static_cast<std::size_t>(length));
+        name = !next.empty() && next.front() == '/' ? next : folder + next;
+    }
+    errno = ELOOP;
+    return {};
+}
+
+// A new file in path's folder that nothing else names, hidden, of a fixed length whatever path's:
+// created here, never an existing file or link. An existing file's permissions carry over.
+int createBeside(const std::string& path, const struct stat* existing, std::string& staged) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const auto clock = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        staged = folder + "." + name + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" +
-                 std::to_string(clock % 1000000) + ".part";
-        const int fd = ::open(staged.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // The clock tells this process from an earlier one of the same id that left a file.
+        const auto clock = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        char name[48];
+        std::snprintf(name, sizeof name, ".dtsexport-%08x-%04x%04x.part", static_cast<unsigned>(::getpid()),
+                      ++counter & 0xFFFFu, clock & 0xFFFFu);
+        staged = folderPrefix(path) + name;
+        const int fd = stagedcleanup::create(staged, O_RDWR | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
+        if (fd >= 0 && existing != nullptr) {
+            ::fchmod(fd, existing->st_mode & 0777);  // set-id bits do not survive a write either
+        }
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -90,29 +136,28 @@ OutputFiles::~OutputFiles() {
     for (File& file : files) {
         file.stream.reset();
         if (!file.staged.empty()) {
-            ::unlink(file.staged.c_str());
+            stagedcleanup::remove(file.staged);
         }
     }
 }
 
-bool OutputFiles::add(const std::string& what, const std::string& path, std::string& error) {
-    File file{what, path, {}, {}, false};
+bool writtenInPlace(const std::string& path) {
+    bool descriptor = false;
+    const std::string end = path == "-" ? path : linkEnd(path, descriptor);
     struct stat info {};
-    const bool exists = ::stat(path.c_str(), &info) == 0;
+    return path == "-" || descriptor ||
+           (!end.empty() && ::stat(end.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+}
+
+bool OutputFiles::add(const std::string& what, const std::string& path, std::string& error) {
+    File file{what, path, {}, {}, {}, false};
     errno = 0;
     if (path == "-") {
         file.stream.reset(FileStream::adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
-    } else if (exists && S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-    } else if (exists && !S_ISREG(info.st_mode)) {
+    } else if (writtenInPlace(path)) {
         file.stream.reset(FileStream::open(path, kOpenWrite));  // a device takes the bytes as they come
-    } else if (exists && ::access(path.c_str(), W_OK) != 0) {
-        // a file its owner keeps from being written is not replaced either
     } else {
-        file.stream.reset(FileStream::adopt(createBeside(path, file.staged)));
-        if (!file.stream) {
-            file.staged.clear();
-        }
+        stage(file);
     }
     if (!file.stream) {
         const int cause = errno != 0 ? errno : EIO;
@@ -121,6 +166,27 @@ bool OutputFiles::add(const std::string& what, const std::string& path, std::str
     }
     files.push_back(std::move(file));
     return true;
+}
+
+// A file, or a link to one, is written to a new file beside the file and renamed over it at commit.
+void OutputFiles::stage(File& file) {
+    bool descriptor = false;
+    file.target = linkEnd(file.path, descriptor);
+    if (file.target.empty()) {
+        return;
+    }
+    struct stat info {};
+    const bool exists = ::stat(file.target.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+    } else if (exists && ::access(file.target.c_str(), W_OK) != 0) {
+        // a file its owner keeps from being written is not replaced either
+    } else {
+        file.stream.reset(FileStream::adopt(createBeside(file.target, exists ? &info : nullptr, file.staged)));
+        if (!file.stream) {
+            file.staged.clear();
+        }
+    }
 }
 
 OutputFiles::File* OutputFiles::find(const std::string& path) {
@@ -161,19 +227,34 @@ bool OutputFiles::allHandedOut(std::string& error) const {
 }
 
 bool OutputFiles::commit(std::string& error) {
-    for (File& file : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        File& file = files[i];
         file.stream.reset();
         if (file.staged.empty()) {
             continue;
         }
-        if (std::rename(file.staged.c_str(), file.path.c_str()) != 0) {
+        if (!stagedcleanup::rename(file.staged, file.target)) {
             const int cause = errno;
-            error = "cannot put " + role(file) + " in place: " + causeOf(cause);
+            error = "cannot put " + role(file) + " in place: " + causeOf(cause) + commitAccount(i);
             return false;
         }
         file.staged.clear();
+        file.placed = true;
     }
     return true;
+}
+
+// After the rename of files[failed] failed: the files that took their names, and those left as they were.
+std::string OutputFiles::commitAccount(std::size_t failed) const {
+    std::string placed;
+    std::string left;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        std::string& list = i < failed ? placed : left;
+        if (files[i].placed || (i >= failed && !files[i].staged.empty())) {
+            list += (list.empty() ? "" : ", ") + role(files[i]);
+        }
+    }
+    return (placed.empty() ? "" : "; in place: " + placed) + "; left as they were: " + left;
 }
 
 tresult ExportContext::createHostObject(const uint8 id[16], void** out) {

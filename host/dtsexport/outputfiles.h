@@ -10,16 +10,20 @@
 #include "hoststreams.h"
 
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
-// export leaves what was there before; a device and standard output ("-") are written in place.
-// Files still staged when the set goes are removed.
+// export leaves what was there before; a link to a file is written through (the new file goes
+// beside the file it leads to). A device, a link to a process's descriptor (/dev/stdout) and
+// standard output ("-") are written in place. Files still staged when the set goes, or when a
+// signal ends the process, are removed.
 class OutputFiles {
 public:
     struct File {
         std::string role;    // how messages name it: "the output", "the monitor file", ...
         std::string path;    // the name asked for
-        std::string staged;  // the new file beside it; empty when written in place
+        std::string target;  // the file its links lead to, which the staged file replaces
+        std::string staged;  // the new file beside the target; empty when written in place or placed
         modulehost::HostRef<modulehost::FileStream> stream;
         bool handedOut = false;  // its stream went to the export handler
+        bool placed = false;     // the staged file took the target's name
     };
 
     OutputFiles() = default;
@@ -36,7 +40,8 @@ public:
     std::string failure() const;
     // False with error naming the first file whose stream was never handed out.
     bool allHandedOut(std::string& error) const;
-    // Renames every staged file into place; false with error at the first that cannot be.
+    // Renames every staged file into place; false at the first that cannot be, with error naming
+    // the files already in place and those left as they were.
     bool commit(std::string& error);
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
@@ -44,6 +49,8 @@ public:
 
 private:
     static std::string role(const File& file);  // "the monitor file 'NAME'"
+    void stage(File& file);
+    std::string commitAccount(std::size_t failed) const;
 
     std::deque<File> files;  // stable addresses for find
     std::vector<std::string> strangers;
@@ -60,6 +67,9 @@ private:
 
     OutputFiles& files;
 };
+
+// Standard output ("-"), a device, or a link to a process's descriptor: written as it is, never staged.
+bool writtenInPlace(const std::string& path);
 
 // "the disk is full" for ENOSPC, else the system's text.
 std::string causeOf(int error);

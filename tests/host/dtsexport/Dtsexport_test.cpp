@@ -4,16 +4,25 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "Decoders.h"
 #include "E2eHarness.h"
@@ -104,13 +113,14 @@ struct Result {
     std::string messages;
 };
 
-// dtsexport run from the folder `from`, its standard output going to `out`.
+// dtsexport run from the folder `from`, its standard output going to `out`; feed is shell text put
+// before the command (a pipe into it, say).
 Result runExport(const std::string& arguments, const e2e::TempDir& dir, const std::string& from = ".",
-                 const std::string& out = "/dev/null") {
+                 const std::string& out = "/dev/null", const std::string& feed = "") {
     const std::string err = dir.File("dtsexport.err");
-    const int raw = std::system(
-        ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "' > '" + out + "'")
-            .c_str());
+    const int raw = std::system(("cd '" + from + "' && " + feed + std::string(DTSEXPORT_PATH) + " " + arguments +
+                                 " 2> '" + err + "' > '" + out + "'")
+                                    .c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
 }
 
@@ -124,6 +134,88 @@ std::map<std::string, Bytes> snapshot(const std::string& folder) {
         }
     }
     return files;
+}
+
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+size_t stagedFilesIn(const std::string& folder) {
+    const auto names = namesIn(folder);
+    return static_cast<size_t>(std::count_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.size() > 5 && name.compare(name.size() - 5, 5, ".part") == 0;
+    }));
+}
+
+struct FedResult {
+    int raw;  // as waitpid gives it
+    std::string messages;
+};
+
+// dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
+// export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
+FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
+                 const std::function<void(pid_t)>& midway) {
+    const std::string fifo = dir.File("feed.wav");
+    const std::string err = dir.File("dtsexport.err");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> words = {DTSEXPORT_PATH, fifo};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+        sigaddset(&signals, signal);
+    posix_spawnattr_setsigdefault(&attributes, &signals);  // a background test run ignores SIGINT
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, DTSEXPORT_PATH, &actions, &attributes, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    int raw = -1;
+    auto exited = [&] { return pid < 0 || ::waitpid(pid, &raw, WNOHANG) == pid; };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // against a hang only
+    auto waiting = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::chrono::steady_clock::now() < deadline;
+    };
+    const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the export may end before it has read all
+    int feed = -1;
+    bool gone = false;
+    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !(gone = exited()) && waiting()) {
+    }
+    if (feed >= 0) {
+        ::fcntl(feed, F_SETFL, 0);
+        const size_t half = input.size() / 2;
+        EXPECT_EQ(::write(feed, input.data(), half), static_cast<ssize_t>(half));
+        while (stagedFilesIn(dir.File("")) < staged && !(gone = exited()) && waiting()) {
+        }
+        EXPECT_FALSE(gone) << "the export ended before it staged its files";
+        EXPECT_EQ(stagedFilesIn(dir.File("")), staged);
+        if (!gone)
+            midway(pid);
+        [[maybe_unused]] const ssize_t rest = ::write(feed, input.data() + half, input.size() - half);
+        ::close(feed);
+    }
+    if (!gone && pid >= 0)
+        ::waitpid(pid, &raw, 0);
+    std::signal(SIGPIPE, previous);
+    ::unlink(fifo.c_str());
+    return {raw, enctest::ReadText(err)};
 }
 
 // The WAVE header the export wrote must describe the file as it is.
@@ -490,6 +582,7 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
     std::filesystem::copy_file(dir.File("in.wav"), dir.File("DTSEncLib.log"),
                                std::filesystem::copy_options::overwrite_existing);  // an input of that name
     std::ofstream(dir.File("out.dts")) << "an earlier export";
+    std::filesystem::create_symlink("out.dts", dir.File("outlink.bin"));
     struct Case {
         std::string arguments;
         std::string message;
@@ -500,6 +593,8 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
          "the output 'out.dts' and the preset to save './out.dts' are one file"},
         {"in.wav -o out.dts --monitor --save-preset outMonR.wav", "are one file"},
         {"in.wav -o out.dts --save-preset DTSEncLib.log", "and the encoder's report 'DTSEncLib.log' are one file"},
+        {"in.wav -o out.dts --save-preset outlink.bin",
+         "the output 'out.dts' and the preset to save 'outlink.bin' are one file"},
         {"in.wav -o bank.bin --preset bank.bin", "the output 'bank.bin' would overwrite the preset 'bank.bin'"},
         {"in.wav -o DTSEncLib.log", "the output 'DTSEncLib.log' and the encoder's report 'DTSEncLib.log' are one file"},
         {"DTSEncLib.log -o out.dts", "the encoder's report 'DTSEncLib.log' would overwrite the input 'DTSEncLib.log'"},
@@ -539,6 +634,7 @@ TEST_F(Dtsexport, TheEncodersReportIsAlwaysOneWholeFileOfItsOwn) {
                     name.find(".wav") != std::string::npos || name == "victim.txt")
             << "left behind: " << name;
     }
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // Every monitor file must fit the handler's path text and be writable, or the export is refused
@@ -608,6 +704,39 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
 }
 
+// A pipe is read once, and the length its header gives is no promise: every frame arrives with no
+// warning, whether the header tells the length, more than is sent, or that it is not known.
+TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 48000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o file.dts", dir).status, 0);
+    const Bytes whole = enctest::ReadBytes(dir.File("in.wav"));
+    const std::string tag = "data";
+    const size_t data =
+        static_cast<size_t>(std::search(whole.begin(), whole.end(), tag.begin(), tag.end()) - whole.begin());
+    ASSERT_LT(data + 8, whole.size());
+    for (const auto& [name, size] :
+         {std::pair<std::string, uint32_t>{"unknown.wav", 0xFFFFFFFFu}, {"claims.wav", 0x7FFFF000u}}) {
+        Bytes streamed = whole;
+        for (int i = 0; i < 4; ++i) {
+            streamed[4 + i] = 0xFF;  // the RIFF size a streaming writer cannot know
+            streamed[data + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
+        }
+        e2e::WriteFile(dir.File(name), streamed);
+    }
+    ASSERT_EQ(::mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+    for (const std::string name : {"in.wav", "unknown.wav", "claims.wav"}) {
+        for (const bool fifo : {false, true}) {
+            const std::string feed = fifo ? "{ cat " + name + " > fifo.wav & } && " : "cat " + name + " | ";
+            const Result run =
+                runExport(std::string(fifo ? "fifo.wav" : "-") + " -o out.dts", dir, ".", "/dev/null", feed);
+            EXPECT_EQ(run.status, 0) << feed << "\n" << run.messages;
+            EXPECT_NE(run.messages.find(": 48000 frames"), std::string::npos) << feed << "\n" << run.messages;
+            EXPECT_EQ(run.messages.find("warning"), std::string::npos) << feed << "\n" << run.messages;
+            EXPECT_TRUE(enctest::ReadBytes(dir.File("out.dts")) == enctest::ReadBytes(dir.File("file.dts"))) << feed;
+        }
+    }
+}
+
 // Outputs take their names only when the export succeeded: a late failure leaves the files that
 // were there, and nothing else.
 TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
@@ -630,6 +759,102 @@ TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
     auto after = snapshot(dir.File(""));
     after.erase("DTSEncLib.log");
     EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
+}
+
+// A signal mid-export removes the staged files and ends the export with that signal; the files
+// that were there stay as they were.
+TEST_F(Dtsexport, ASignalMidExportRemovesTheStagedFilesAndEndsWithIt) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    const Bytes input = enctest::ReadBytes(dir.File("in.wav"));
+    for (const char* name : {"out.dts", "outMonL.wav", "bank.bin"})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    ASSERT_EQ(runExport("-q in.wav -o first.dts", dir).status, 0);  // the encoder's report is there too
+    const auto before = snapshot(dir.File(""));
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        const FedResult run = runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, input, 4,
+                                     [signal](pid_t pid) { ::kill(pid, signal); });
+        EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == signal) << strsignal(signal) << "\n" << run.messages;
+        auto after = snapshot(dir.File(""));
+        EXPECT_TRUE(after == before) << strsignal(signal) << ": a file was changed or left behind";
+    }
+}
+
+// When a file cannot take its name at the end (a folder made there during the export), the error
+// tells which files took theirs and which were left as they were.
+TEST_F(Dtsexport, AFailedRenameAtTheEndSaysWhichFilesAreInPlace) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    for (const char* name : {"out.dts", "bank.bin"})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    const FedResult run =
+        runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, enctest::ReadBytes(dir.File("in.wav")),
+               4, [&](pid_t) { std::filesystem::create_directory(dir.File("outMonR.wav")); });
+    ASSERT_TRUE(WIFEXITED(run.raw));
+    EXPECT_EQ(WEXITSTATUS(run.raw), 1) << run.messages;
+    for (const std::string text :
+         {"cannot put the monitor file '", "outMonR.wav' in place: Is a directory",
+          "; in place: the output 'out.dts', the monitor file '", "outMonL.wav'; left as they were: the monitor file '",
+          "outMonR.wav', the preset to save 'bank.bin'\n"})
+        EXPECT_NE(run.messages.find(text), std::string::npos) << text << "\n" << run.messages;
+    EXPECT_EQ(run.messages.find("incomplete"), std::string::npos) << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("outMonL.wav")));
+    EXPECT_EQ(enctest::ReadText(dir.File("bank.bin")), "earlier bank.bin");
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+}
+
+// A link to a file is written through and a link to a descriptor (/proc/self/fd/1) writes to it:
+// the links stay, nothing appears beside them, and a file that was there keeps its permissions.
+TEST_F(Dtsexport, ALinkIsWrittenThroughAndAReplacedFileKeepsItsPermissions) {
+    using std::filesystem::perms;
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o file.dts --no-wave-header --save-preset file.bin", dir).status, 0);
+    std::filesystem::create_directories(dir.File("t"));
+    for (const char* name : {"t/out.dts", "t/bank.bin", "own.dts"})
+        std::ofstream(dir.File(name)) << "earlier";
+    std::filesystem::permissions(dir.File("t/out.dts"), perms::owner_read | perms::owner_write);
+    std::filesystem::permissions(dir.File("t/bank.bin"), perms::owner_read | perms::owner_write | perms::group_read);
+    std::filesystem::permissions(dir.File("own.dts"), perms::owner_read | perms::owner_write);
+    std::filesystem::create_symlink("t/out.dts", dir.File("out.dts"));
+    std::filesystem::create_symlink(dir.File("t/bank.bin"), dir.File("bank.bin"));
+    std::filesystem::create_symlink("/proc/self/fd/1", dir.File("mystdout"));
+    const auto names = namesIn(dir.File(""));
+    auto modeOf = [&](const char* name) { return std::filesystem::status(dir.File(name)).permissions(); };
+
+    ASSERT_EQ(runExport("-q in.wav -o out.dts --no-wave-header --save-preset bank.bin", dir).status, 0);
+    ASSERT_EQ(runExport("-q in.wav -o own.dts --no-wave-header", dir).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("out.dts")) && std::filesystem::is_symlink(dir.File("bank.bin")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("t/out.dts")) == enctest::ReadBytes(dir.File("file.dts")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("t/bank.bin")) == enctest::ReadBytes(dir.File("file.bin")));
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("own.dts")) == enctest::ReadBytes(dir.File("file.dts")));
+    EXPECT_EQ(modeOf("t/out.dts"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(modeOf("t/bank.bin"), perms::owner_read | perms::owner_write | perms::group_read);
+    EXPECT_EQ(modeOf("own.dts"), perms::owner_read | perms::owner_write);
+    EXPECT_EQ(namesIn(dir.File("t")), (std::set<std::string>{"out.dts", "bank.bin"}));
+
+    const Result stream = runExport("-q in.wav -o mystdout --no-wave-header", dir, ".", dir.File("stream.out"));
+    EXPECT_EQ(stream.status, 0) << stream.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("stream.out")) == enctest::ReadBytes(dir.File("file.dts")));
+    const Result bank = runExport("-q in.wav -o other.dts --save-preset mystdout", dir, ".", dir.File("bank.out"));
+    EXPECT_EQ(bank.status, 0) << bank.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("bank.out")) == enctest::ReadBytes(dir.File("file.bin")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("mystdout")));
+    auto expected = names;
+    expected.insert({"stream.out", "bank.out", "other.dts"});
+    EXPECT_EQ(namesIn(dir.File("")), expected);
+}
+
+// The staged name has a length of its own: an output or preset name as long as the file system
+// takes is written.
+TEST_F(Dtsexport, TheLongestNamesTheFileSystemTakesAreWritten) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    const std::string output = std::string(251, 'o') + ".dts";
+    const std::string preset = std::string(251, 'p') + ".bin";
+    std::ofstream(dir.File(preset)) << "earlier";
+    const Result run = runExport("-q in.wav -o " + output + " --save-preset " + preset, dir);
+    EXPECT_EQ(run.status, 0) << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File(output)), 48000);
+    EXPECT_EQ(std::filesystem::file_size(dir.File(preset)), 920u);
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // "-o -" writes the bare stream to standard output, byte for byte what a file would hold.
