@@ -188,7 +188,8 @@ enum : int32_t {
     kKeyControl = 0x11,
     kKeyAlt = 0x12
 };
-// True while the physical key or button is down.
+// True while the physical key or button is down. While a button-down message is handled, the first
+// query of its button answers true even when the button is up again: the press being handled counts.
 WS_API bool isKeyDown(int32_t key);
 WS_API Point cursorPosition();
 WS_API uint32_t doubleClickTime();
@@ -362,7 +363,8 @@ WS_API void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook);
 // Drags data over the window's drop target and drops it at the screen point; answers the effect.
 WS_API uint32_t injectDrop(Window window, const DropData& data, Point screen, uint32_t keyState);
 // Presses the button at the screen point: the input holds it there and the deepest window there gets
-// the button-down message, dispatched at once. release: the button is up again before the dispatch.
+// the button-down message, dispatched at once. release: the button is up again before the dispatch
+// (a tap: the handler's first query of the button still reads it down).
 WS_API bool click(Point screen, uint32_t button, bool release);
 
 struct ObjectCounts {

@@ -7,8 +7,9 @@
 
 #include "GuiBitmap.h"
 #include "GuiFixture.h"
-#include "HeldClick.h"
 #include "GuiFrame.h"
+#include "HeldClick.h"
+#include "KickButton.h"
 #include "ProbeViews.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
@@ -234,6 +235,34 @@ TEST_F(Controls, APopupChoiceReportsTheEntryAndGreyedOrNoChoicesChangeNothing) {
     EXPECT_EQ(shownAt.x, 200 + 10);
     EXPECT_EQ(shownAt.y, 100 + 22) << "below the control";
     EXPECT_EQ(recorder.values.back(), 2.0f);
+}
+
+// A tap: the button is up again before the window handles the press.
+TEST_F(Controls, ATapReleasedBeforeItIsHandledCountsOnceOnEveryControl) {
+    GuiBitmap* strip = new GuiBitmap(kPattern);
+    auto* toggle = add(new ToggleButton({0, 0, 6, 2}, &recorder, 1, strip));
+    auto* kick = add(new KickButton({10, 0, 16, 2}, &recorder, 2, 2, strip, {0, 0}));
+    strip->release();
+    auto* menu = add(new OptionMenu({20, 0, 60, 12}, &recorder, 3, nullptr, nullptr, 0));
+    menu->addEntry("zero");
+    menu->addEntry("one");
+    int32_t popups = 0;
+    ws::stage::setPopupHook([&](const ws::PopupMenu& popup, ws::Point) {
+        ++popups;
+        return popup.menus[0][1].id;
+    });
+    auto tap = [](int x, int y) { ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, true); };
+    tap(3, 1);
+    EXPECT_EQ(toggle->value(), 1.0f) << "the switch flips";
+    tap(3, 1);
+    EXPECT_EQ(toggle->value(), 0.0f) << "and back: each tap counts once";
+    recorder.values.clear();
+    tap(12, 1);
+    EXPECT_EQ(recorder.values, (std::vector<float>{1.0f, 0.0f})) << "the kick button kicks once";
+    EXPECT_EQ(kick->value(), 0.0f);
+    tap(30, 5);
+    EXPECT_EQ(popups, 1) << "the option menu opens";
+    EXPECT_EQ(menu->currentEntry(nullptr, true), 1);
 }
 
 TEST_F(Controls, AnAboutBoxOpensAsTheModalViewAndAClickOnItClosesIt) {
