@@ -294,6 +294,20 @@ TEST_F(Controls, AnAboutBoxOpensAsTheModalViewAndAClickOnItClosesIt) {
     frame->setModalView(nullptr);
 }
 
+TEST_F(Controls, ClosingASplashThatIsNotOpenKeepsItsClickArea) {
+    GuiBitmap* picture = new GuiBitmap(kPattern);
+    auto* splash = add(new SplashControl({2, 2, 4, 3}, &recorder, 0, picture, {0, 0, 6, 4}, {0, 0}));
+    picture->release();
+    splash->close();
+    EXPECT_EQ(splash->rect(), (GuiRect{2, 2, 4, 3})) << "never opened";
+    clickAt(3, 2);
+    ASSERT_TRUE(splash->isOpen()) << "it still takes clicks";
+    splash->close();
+    splash->close();
+    EXPECT_EQ(splash->rect(), (GuiRect{2, 2, 4, 3})) << "closed twice: the bounds of the opening";
+    EXPECT_EQ(frame->modalView(), nullptr);
+}
+
 // A version block of this test program under German: the key takes the translation turned.
 const win::VersionRegistration kGermanVersion(0x0407, 0x04E4, {{"FileVersion", "9.8.7"}, {"LegalCopyright", "(C) us"}});
 
