@@ -323,7 +323,10 @@ struct MenuItem {
 struct PopupMenu {
     std::vector<std::vector<MenuItem>> menus;  // menus[0] opens first
 };
-WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen);
+// Items are chosen with the left button, and with the right one too under kPopupRightButton (for a
+// popup that the right button opened).
+enum : uint32_t { kPopupRightButton = 0x0002 };
+WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags = 0);
 
 // ---- the stand-in's own controls: for tests, demos and hosts ----
 namespace stage {
@@ -360,6 +363,8 @@ WS_API bool pressKey(int32_t virtualKey);
 WS_API bool wheel(Point screen, float distance);
 WS_API void setAlphaBlendAvailable(bool available);
 WS_API void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook);
+// The flags of the last popup asked for (trackPopupMenu); a hook reads those of its own popup.
+WS_API uint32_t lastPopupFlags();
 // Drags data over the window's drop target and drops it at the screen point; answers the effect.
 WS_API uint32_t injectDrop(Window window, const DropData& data, Point screen, uint32_t keyState);
 // Presses the button at the screen point: the input holds it there and the deepest window there gets

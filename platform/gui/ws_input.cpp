@@ -141,13 +141,14 @@ void sleep(uint32_t milliseconds) {
     nanosleep(&pause, nullptr);
 }
 
-int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen) {
+int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags) {
     auto& hook = state().popupHook;
+    state().popupFlags = flags;
     if (menu.menus.empty())
         return 0;
     if (hook)
         return hook(menu, screen);
-    return x11::connected() ? x11::trackPopup(menu, screen) : 0;
+    return x11::connected() ? x11::trackPopup(menu, screen, flags) : 0;
 }
 
 namespace stage {
@@ -167,6 +168,7 @@ void reset() {
     s.alphaBlend = true;
     s.cursorShape = nullptr;
     s.popupHook = nullptr;
+    s.popupFlags = 0;
     s.textLog.clear();
     s.boxes.clear();
     s.selectedDeletes = 0;
@@ -208,6 +210,9 @@ void setSwappedButtons(bool swapped) {
 }
 void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook) {
     state().popupHook = std::move(hook);
+}
+uint32_t lastPopupFlags() {
+    return state().popupFlags;
 }
 
 bool click(Point screen, uint32_t button, bool release) {

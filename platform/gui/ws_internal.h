@@ -94,6 +94,7 @@ struct State {
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
+    uint32_t popupFlags = 0;
     std::vector<stage::TextDraw> textLog;
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
@@ -150,7 +151,7 @@ void pump(int32_t timeoutMs);
 // The connection (a Display*), for the popup menu.
 void* nativeDisplay();
 // Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
-int32_t trackPopup(const PopupMenu& menu, Point screen);
+int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags);
 }  // namespace x11
 
 }  // namespace ws

@@ -205,6 +205,13 @@ TEST_F(Controls, OptionMenuPopupHasColumnsChecksGreyedEntriesAndSubmenuRanges) {
     int32_t local = -1, base = 0;
     EXPECT_EQ(parent->findMenuOfId(6, local, base), sub);
     EXPECT_EQ(local, 1) << "id 6 with base 5 is the submenu's second entry";
+    parent->setColumnLength(4);
+    ws::PopupMenu nested;
+    next = OptionMenu::kFirstCommandId;
+    parent->buildMenu(nested, next);
+    ASSERT_EQ(nested.menus[0].size(), 5u);
+    EXPECT_EQ(nested.menus[0][4].submenu, 1);
+    EXPECT_TRUE(nested.menus[0][4].columnBreak) << "a submenu entry at a column boundary starts a column too";
     sub->release();
     parent->release();
 }
@@ -235,6 +242,16 @@ TEST_F(Controls, APopupChoiceReportsTheEntryAndGreyedOrNoChoicesChangeNothing) {
     EXPECT_EQ(shownAt.x, 200 + 10);
     EXPECT_EQ(shownAt.y, 100 + 22) << "below the control";
     EXPECT_EQ(recorder.values.back(), 2.0f);
+    uint32_t flags = 0xFFu;
+    ws::stage::setPopupHook([&](const ws::PopupMenu&, ws::Point) {
+        flags = ws::stage::lastPopupFlags();
+        return 0;
+    });
+    for (auto [button, expected] :
+         {std::pair<uint32_t, uint32_t>{ws::stage::kRight, ws::kPopupRightButton}, {ws::stage::kLeft, 0u}}) {
+        ws::stage::click({200 + 20, 100 + 15}, button, true);
+        EXPECT_EQ(flags, expected) << "opened by button " << button << ": the popup tracks the right button too";
+    }
 }
 
 // A tap: the button is up again before the window handles the press.

@@ -86,4 +86,27 @@ TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
     EXPECT_EQ(linesWith(editor.output(), "qpxedit: LFE = 0"), size_t(kClicks / 2)) << editor.output();
 }
 
+// A popup opened with the left button takes choices from the left button only; one opened with the
+// right button from either.
+TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    clickAt(kX + 60, kY + 52);  // the coding mode menu
+    chooseEntry(18, 59, 8, 3);
+    EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the right button chose in a popup the left one opened";
+    chooseEntry(18, 59, 8);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
+    clickAt(kX + 60, kY + 96, 3);  // the data rate menu, opened with the right button
+    chooseEntry(18, 103, 2, 3);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Data Rate = 2")) << editor.output();
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
+}
+
 }  // namespace
