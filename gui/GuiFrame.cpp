@@ -59,11 +59,19 @@ bool GuiFrame::setDropTarget(bool on) {
     if (!window_)
         return false;
     if (on)
-        ws::registerDragDrop(window_, new GuiDropTarget(this));
+        registerNewDropTarget();
     else
         ws::revokeDragDrop(window_);
     dropTargetRegistered_ = on;
     return true;
+}
+
+// The registration holds the target; one refused (a target is registered already) goes at once.
+void GuiFrame::registerNewDropTarget() {
+    GuiDropTarget* target = new GuiDropTarget(this);
+    target->addRef();
+    ws::registerDragDrop(window_, target);
+    target->release();
 }
 
 // ---- children ----

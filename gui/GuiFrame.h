@@ -92,6 +92,7 @@ public:
 
 private:
     bool createWindow(ws::Window parent);
+    void registerNewDropTarget();
     void paint();
     void click(intptr_t lParam);
     void turnWheel(uintptr_t wParam);

@@ -35,3 +35,8 @@ void OffscreenPaintContext::copyTo(PaintContext& target, const GuiRect& rect, co
     ws::blit(target.dc(), rect.left + shift.x, rect.top + shift.y, rect.width(), rect.height(), dc_, source.x,
              source.y);
 }
+
+void OffscreenPaintContext::copyFrom(PaintContext& source, const GuiRect& rect, const GuiPoint& to) {
+    GuiPoint shift = source.offset();
+    ws::blit(dc_, to.x, to.y, rect.width(), rect.height(), source.dc(), rect.left + shift.x, rect.top + shift.y);
+}

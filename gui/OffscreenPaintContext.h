@@ -13,6 +13,8 @@ public:
 
     // Copies rect's size from the source point to rect in the target (shifted by its offset).
     void copyTo(PaintContext& target, const GuiRect& rect, const GuiPoint& source);
+    // The other way: rect of the source (shifted by its offset) to the point here.
+    void copyFrom(PaintContext& source, const GuiRect& rect, const GuiPoint& to);
 
     // False when the memory bitmap could not be made (nothing drawn into it shows).
     bool isValid() const { return bitmap_ != nullptr; }

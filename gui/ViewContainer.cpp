@@ -174,9 +174,13 @@ void ViewContainer::leaveContainerCoordinates(PaintContext& context, const Saved
     context.setWindowOrigin(saved.origin);
 }
 
-PaintContext& ViewContainer::beginDrawing(PaintContext& context, SavedCoordinates& saved) {
-    if (ensureOffscreen())
+PaintContext& ViewContainer::beginDrawing(PaintContext& context, SavedCoordinates& saved, const GuiRect& target,
+                                          const GuiPoint& source) {
+    if (ensureOffscreen()) {
+        if (isTransparent())
+            offscreen_->copyFrom(context, target, source);
         return *offscreen_;
+    }
     saved = enterContainerCoordinates(context);
     return context;
 }
@@ -204,7 +208,7 @@ void ViewContainer::drawBackgroundUnder(PaintContext& context, const GuiRect& re
 
 void ViewContainer::draw(PaintContext& context) {
     SavedCoordinates saved{};
-    PaintContext& target = beginDrawing(context, saved);
+    PaintContext& target = beginDrawing(context, saved, bounds_, {0, 0});
     drawBackgroundUnder(target, {0, 0, bounds_.width(), bounds_.height()});
     for (ViewContainerNode* node = first_; node; node = node->next)
         node->view->draw(target);
@@ -213,11 +217,11 @@ void ViewContainer::draw(PaintContext& context) {
 }
 
 void ViewContainer::drawArea(PaintContext& context, const GuiRect& rect) {
-    SavedCoordinates saved{};
-    PaintContext& target = beginDrawing(context, saved);
     GuiRect r = rect;
     r.intersect(bounds_);
     GuiRect local{r.left - bounds_.left, r.top - bounds_.top, r.right - bounds_.left, r.bottom - bounds_.top};
+    SavedCoordinates saved{};
+    PaintContext& target = beginDrawing(context, saved, r, {local.left, local.top});
     drawBackgroundUnder(target, local);
     for (ViewContainerNode* node = first_; node; node = node->next)
         if (node->view->intersects(local))

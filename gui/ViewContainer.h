@@ -81,7 +81,9 @@ private:
     bool ensureOffscreen();
     void destroyOffscreen();
     // The context children draw into: the offscreen one, else the caller's in container coordinates.
-    PaintContext& beginDrawing(PaintContext& context, SavedCoordinates& saved);
+    // A transparent container's offscreen starts from what lies under target (from source).
+    PaintContext& beginDrawing(PaintContext& context, SavedCoordinates& saved, const GuiRect& target,
+                               const GuiPoint& source);
     void endDrawing(PaintContext& context, const SavedCoordinates& saved, const GuiRect& target,
                     const GuiPoint& source);
     void drawBackgroundUnder(PaintContext& context, const GuiRect& rect);

@@ -260,7 +260,9 @@ int32_t OptionMenu::buildMenu(ws::PopupMenu& popup, int32_t& nextId) const {
             // Past the last command id nothing below could be chosen: no further submenus are built.
             if (nextSubmenu >= submenus_.size() || nextId > kLastCommandId)
                 continue;
+            bool columnBreak = item.columnBreak;
             item = {};
+            item.columnBreak = columnBreak;
             item.text = text + 2;
             item.submenu = submenus_[nextSubmenu++]->buildMenu(popup, nextId);
         }
@@ -290,7 +292,8 @@ int32_t OptionMenu::trackPopup(PaintContext* context) {
     buildMenu(popup, nextId);
     popupOpen_ = true;
     ws::Point at{origin.left + bounds_.left, origin.top + ((style_ & kStylePopupAbove) ? bounds_.top : bounds_.bottom)};
-    int32_t id = ws::trackPopupMenu(frame_->window(), popup, at);
+    uint32_t flags = (openButtons_ & kRightButton) ? uint32_t(ws::kPopupRightButton) : 0u;
+    int32_t id = ws::trackPopupMenu(frame_->window(), popup, at, flags);
     // The clicks that closed the popup are not clicks on the editor.
     ws::Message message;
     for (int i = 0; i < 2; ++i)

@@ -51,10 +51,12 @@ void SplashControl::closeByClick(PaintContext& context) {
     tellListener(&context);
 }
 
+// The saved bounds are those of an opening; a splash that is not open keeps its own.
 void SplashControl::close() {
     setNeedsRedraw(true);
+    if (isOpen())
+        bounds_ = savedBounds_;
     value_ = 0.0f;
-    bounds_ = savedBounds_;
     if (frame_ && frame_->modalView() == this) {
         frame_->setModalView(nullptr);
         frame_->drawViewNow(nullptr);

@@ -31,11 +31,18 @@ float ValueTextEdit::normalise(float plain) const {
     return maximum_ != minimum_ ? (plain - minimum_) / (maximum_ - minimum_) : 0.0f;
 }
 
+// What the getters read from the text becomes the stored value, so that draws show what they answer.
+float ValueTextEdit::readText() const {
+    auto* self = const_cast<ValueTextEdit*>(this);  // controls are never made const
+    self->value_ = clamp(textToFloat(text_.data()));
+    return value_;
+}
+
 float ValueTextEdit::plainValue() const {
-    return clamp(textToFloat(text_.data()));
+    return readText();
 }
 float ValueTextEdit::value() const {
-    return normalise(plainValue());
+    return normalise(readText());
 }
 
 void ValueTextEdit::setValueToTextWithData(ValueToTextWithDataFn fn, void* data) {
@@ -137,5 +144,5 @@ void ValueTextEdit::mouseDown(PaintContext& context, const GuiPoint& point) {
 // The stored value follows the text typed, so that draws and drags go on from it.
 void ValueTextEdit::focusOut(PaintContext* context) {
     TextEdit::focusOut(context);
-    value_ = plainValue();
+    readText();
 }

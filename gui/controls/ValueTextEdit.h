@@ -15,7 +15,8 @@ public:
     void draw(PaintContext& context) override;
     void mouseDown(PaintContext& context, const GuiPoint& point) override;
     void focusOut(PaintContext* context) override;
-    // Normalised: 0 at the minimum, 1 at the maximum (0 when they are equal).
+    // Normalised: 0 at the minimum, 1 at the maximum (0 when they are equal). value() and
+    // plainValue() read the text and store what they read as the value.
     void setValue(float normalised) override;
     float value() const override;
     // Its own formatter of the text written by setValue and shown by draw.
@@ -34,6 +35,7 @@ public:
     int32_t fontSize() const { return fontSize_; }
 
 private:
+    float readText() const;
     float normalise(float plain) const;
     void formatValue(char* text) const;
     void writeText();

@@ -188,7 +188,8 @@ enum : int32_t {
     kKeyControl = 0x11,
     kKeyAlt = 0x12
 };
-// True while the physical key or button is down.
+// True while the physical key or button is down. While a button-down message is handled, the first
+// query of its button answers true even when the button is up again: the press being handled counts.
 WS_API bool isKeyDown(int32_t key);
 WS_API Point cursorPosition();
 WS_API uint32_t doubleClickTime();
@@ -322,7 +323,10 @@ struct MenuItem {
 struct PopupMenu {
     std::vector<std::vector<MenuItem>> menus;  // menus[0] opens first
 };
-WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen);
+// Items are chosen with the left button, and with the right one too under kPopupRightButton (for a
+// popup that the right button opened).
+enum : uint32_t { kPopupRightButton = 0x0002 };
+WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags = 0);
 
 // ---- the stand-in's own controls: for tests, demos and hosts ----
 namespace stage {
@@ -359,10 +363,13 @@ WS_API bool pressKey(int32_t virtualKey);
 WS_API bool wheel(Point screen, float distance);
 WS_API void setAlphaBlendAvailable(bool available);
 WS_API void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook);
+// The flags of the last popup asked for (trackPopupMenu); a hook reads those of its own popup.
+WS_API uint32_t lastPopupFlags();
 // Drags data over the window's drop target and drops it at the screen point; answers the effect.
 WS_API uint32_t injectDrop(Window window, const DropData& data, Point screen, uint32_t keyState);
 // Presses the button at the screen point: the input holds it there and the deepest window there gets
-// the button-down message, dispatched at once. release: the button is up again before the dispatch.
+// the button-down message, dispatched at once. release: the button is up again before the dispatch
+// (a tap: the handler's first query of the button still reads it down).
 WS_API bool click(Point screen, uint32_t button, bool release);
 
 struct ObjectCounts {

@@ -30,7 +30,40 @@ void applyScript(State& s) {
 
 constexpr uint32_t kAnyButton = stage::kLeft | stage::kMiddle | stage::kRight;
 
+// The stage bit of a key or button; 0 for keys the input does not know.
+uint32_t inputBitOf(int32_t key) {
+    switch (key) {
+    case kKeyLButton: return stage::kLeft;
+    case kKeyRButton: return stage::kRight;
+    case kKeyMButton: return stage::kMiddle;
+    case kKeyShift: return stage::kShift;
+    case kKeyControl: return stage::kControl;
+    case kKeyAlt: return stage::kAlt;
+    default: return 0;
+    }
+}
+
+// The button a button-down message presses; 0 for other messages.
+uint32_t buttonPressedBy(uint32_t message) {
+    switch (message) {
+    case kMsgLButtonDown: return stage::kLeft;
+    case kMsgRButtonDown: return stage::kRight;
+    case kMsgMButtonDown: return stage::kMiddle;
+    default: return 0;
+    }
+}
+
 }  // namespace
+
+PressInHand::PressInHand(uint32_t message) : down_(buttonPressedBy(message) != 0), previous_(state().pressInHand) {
+    if (down_)
+        state().pressInHand = buttonPressedBy(message);
+}
+
+PressInHand::~PressInHand() {
+    if (down_)
+        state().pressInHand = previous_;
+}
 
 uint32_t currentButtons() {
     State& s = state();
@@ -52,17 +85,16 @@ uint32_t currentButtons() {
     return s.buttons;
 }
 
+// Every query polls the input, so that the watchdog counts the press in hand's first query too.
 bool isKeyDown(int32_t key) {
     uint32_t buttons = currentButtons();
-    switch (key) {
-    case kKeyLButton: return buttons & stage::kLeft;
-    case kKeyRButton: return buttons & stage::kRight;
-    case kKeyMButton: return buttons & stage::kMiddle;
-    case kKeyShift: return buttons & stage::kShift;
-    case kKeyControl: return buttons & stage::kControl;
-    case kKeyAlt: return buttons & stage::kAlt;
-    default: return false;
+    uint32_t bit = inputBitOf(key);
+    State& s = state();
+    if (bit & s.pressInHand) {
+        s.pressInHand &= ~bit;
+        return true;
     }
+    return (buttons & bit) != 0;
 }
 
 Point cursorPosition() {
@@ -109,13 +141,14 @@ void sleep(uint32_t milliseconds) {
     nanosleep(&pause, nullptr);
 }
 
-int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen) {
+int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags) {
     auto& hook = state().popupHook;
+    state().popupFlags = flags;
     if (menu.menus.empty())
         return 0;
     if (hook)
         return hook(menu, screen);
-    return x11::connected() ? x11::trackPopup(menu, screen) : 0;
+    return x11::connected() ? x11::trackPopup(menu, screen, flags) : 0;
 }
 
 namespace stage {
@@ -135,10 +168,12 @@ void reset() {
     s.alphaBlend = true;
     s.cursorShape = nullptr;
     s.popupHook = nullptr;
+    s.popupFlags = 0;
     s.textLog.clear();
     s.boxes.clear();
     s.selectedDeletes = 0;
     s.posted.clear();
+    s.pressInHand = 0;
 }
 
 void setTime(uint32_t milliseconds) {
@@ -175,6 +210,9 @@ void setSwappedButtons(bool swapped) {
 }
 void setPopupHook(std::function<int32_t(const PopupMenu&, Point)> hook) {
     state().popupHook = std::move(hook);
+}
+uint32_t lastPopupFlags() {
+    return state().popupFlags;
 }
 
 bool click(Point screen, uint32_t button, bool release) {

@@ -94,10 +94,12 @@ struct State {
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
+    uint32_t popupFlags = 0;
     std::vector<stage::TextDraw> textLog;
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
     uintptr_t focus = 0;
+    uint32_t pressInHand = 0;  // stage bit of the button-down being handled, until its first query
 };
 
 State& state();
@@ -117,6 +119,20 @@ void presentWindow(WindowRec* top);
 // The face of a font description (Liberation or DejaVu files; cairo's sans when they are missing).
 cairo_font_face_t* fontFace(const FontDesc& desc);
 uint32_t currentButtons();
+// While a button-down message is handled, the first query of its button answers "down" whatever
+// the live state, so that a click released before it was dispatched (a tap) counts; later queries
+// (a drag loop) read the live state. Other messages leave the press alone.
+class PressInHand {
+public:
+    explicit PressInHand(uint32_t message);
+    ~PressInHand();
+    PressInHand(const PressInHand&) = delete;
+    PressInHand& operator=(const PressInHand&) = delete;
+
+private:
+    bool down_;
+    uint32_t previous_;
+};
 // The advance width of the text in the font, in pixels.
 int32_t textWidth(const FontDesc& font, const std::string& text);
 // The top-level window's focus window, null when the focus is elsewhere.
@@ -135,7 +151,7 @@ void pump(int32_t timeoutMs);
 // The connection (a Display*), for the popup menu.
 void* nativeDisplay();
 // Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
-int32_t trackPopup(const PopupMenu& menu, Point screen);
+int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags);
 }  // namespace x11
 
 }  // namespace ws

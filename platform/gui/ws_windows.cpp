@@ -337,6 +337,7 @@ intptr_t sendMessage(Window window, uint32_t message, uintptr_t wParam, intptr_t
     WindowRec* w = findWindow(window);
     if (!w)
         return 0;
+    PressInHand press(message);
     if (w->proc)
         return w->proc(window, message, wParam, lParam);
     auto cls = state().classes.find(w->cls);

@@ -148,7 +148,7 @@ void draw(Display* d, const OpenMenu& open, const std::vector<MenuItem>& items) 
 
 class PopupSession {
 public:
-    PopupSession(Display* display, const PopupMenu& menu) : d_(display), menu_(menu) {}
+    PopupSession(Display* display, const PopupMenu& menu, uint32_t flags) : d_(display), menu_(menu), flags_(flags) {}
     ~PopupSession() {
         while (!open_.empty())
             closeLast();
@@ -243,6 +243,10 @@ private:
         }
     }
 
+    bool choosesItems(unsigned int button) const {
+        return button == Button1 || (button == Button3 && (flags_ & kPopupRightButton));
+    }
+
     // True when the popup ends; chosen holds the id (0: none).
     bool handle(XEvent& e, int32_t& chosen) {
         bool ours =
@@ -270,7 +274,7 @@ private:
         case ButtonRelease: {
             size_t m = 0;
             int s = -1;
-            if (!hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0)
+            if (!choosesItems(e.xbutton.button) || !hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0)
                 return false;
             const MenuItem& item = itemOf(m, s);
             if (!selectable(item) || item.submenu >= 0)
@@ -291,6 +295,7 @@ private:
 
     Display* d_;
     const PopupMenu& menu_;
+    uint32_t flags_;
     std::vector<OpenMenu> open_;
     std::vector<XEvent> others_;
 };
@@ -299,11 +304,11 @@ private:
 
 namespace x11 {
 
-int32_t trackPopup(const PopupMenu& menu, Point screen) {
+int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags) {
     auto* d = static_cast<Display*>(nativeDisplay());
     if (!d || menu.menus.empty())
         return 0;
-    PopupSession session(d, menu);
+    PopupSession session(d, menu, flags);
     return session.run(screen);
 }
 

@@ -7,8 +7,9 @@
 
 #include "GuiBitmap.h"
 #include "GuiFixture.h"
-#include "HeldClick.h"
 #include "GuiFrame.h"
+#include "HeldClick.h"
+#include "KickButton.h"
 #include "ProbeViews.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
@@ -204,6 +205,13 @@ TEST_F(Controls, OptionMenuPopupHasColumnsChecksGreyedEntriesAndSubmenuRanges) {
     int32_t local = -1, base = 0;
     EXPECT_EQ(parent->findMenuOfId(6, local, base), sub);
     EXPECT_EQ(local, 1) << "id 6 with base 5 is the submenu's second entry";
+    parent->setColumnLength(4);
+    ws::PopupMenu nested;
+    next = OptionMenu::kFirstCommandId;
+    parent->buildMenu(nested, next);
+    ASSERT_EQ(nested.menus[0].size(), 5u);
+    EXPECT_EQ(nested.menus[0][4].submenu, 1);
+    EXPECT_TRUE(nested.menus[0][4].columnBreak) << "a submenu entry at a column boundary starts a column too";
     sub->release();
     parent->release();
 }
@@ -234,6 +242,44 @@ TEST_F(Controls, APopupChoiceReportsTheEntryAndGreyedOrNoChoicesChangeNothing) {
     EXPECT_EQ(shownAt.x, 200 + 10);
     EXPECT_EQ(shownAt.y, 100 + 22) << "below the control";
     EXPECT_EQ(recorder.values.back(), 2.0f);
+    uint32_t flags = 0xFFu;
+    ws::stage::setPopupHook([&](const ws::PopupMenu&, ws::Point) {
+        flags = ws::stage::lastPopupFlags();
+        return 0;
+    });
+    for (auto [button, expected] :
+         {std::pair<uint32_t, uint32_t>{ws::stage::kRight, ws::kPopupRightButton}, {ws::stage::kLeft, 0u}}) {
+        ws::stage::click({200 + 20, 100 + 15}, button, true);
+        EXPECT_EQ(flags, expected) << "opened by button " << button << ": the popup tracks the right button too";
+    }
+}
+
+// A tap: the button is up again before the window handles the press.
+TEST_F(Controls, ATapReleasedBeforeItIsHandledCountsOnceOnEveryControl) {
+    GuiBitmap* strip = new GuiBitmap(kPattern);
+    auto* toggle = add(new ToggleButton({0, 0, 6, 2}, &recorder, 1, strip));
+    auto* kick = add(new KickButton({10, 0, 16, 2}, &recorder, 2, 2, strip, {0, 0}));
+    strip->release();
+    auto* menu = add(new OptionMenu({20, 0, 60, 12}, &recorder, 3, nullptr, nullptr, 0));
+    menu->addEntry("zero");
+    menu->addEntry("one");
+    int32_t popups = 0;
+    ws::stage::setPopupHook([&](const ws::PopupMenu& popup, ws::Point) {
+        ++popups;
+        return popup.menus[0][1].id;
+    });
+    auto tap = [](int x, int y) { ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, true); };
+    tap(3, 1);
+    EXPECT_EQ(toggle->value(), 1.0f) << "the switch flips";
+    tap(3, 1);
+    EXPECT_EQ(toggle->value(), 0.0f) << "and back: each tap counts once";
+    recorder.values.clear();
+    tap(12, 1);
+    EXPECT_EQ(recorder.values, (std::vector<float>{1.0f, 0.0f})) << "the kick button kicks once";
+    EXPECT_EQ(kick->value(), 0.0f);
+    tap(30, 5);
+    EXPECT_EQ(popups, 1) << "the option menu opens";
+    EXPECT_EQ(menu->currentEntry(nullptr, true), 1);
 }
 
 TEST_F(Controls, AnAboutBoxOpensAsTheModalViewAndAClickOnItClosesIt) {
@@ -263,6 +309,20 @@ TEST_F(Controls, AnAboutBoxOpensAsTheModalViewAndAClickOnItClosesIt) {
     clickAt(3, 2);
     EXPECT_FALSE(box->isOpen()) << "another modal view keeps the box closed";
     frame->setModalView(nullptr);
+}
+
+TEST_F(Controls, ClosingASplashThatIsNotOpenKeepsItsClickArea) {
+    GuiBitmap* picture = new GuiBitmap(kPattern);
+    auto* splash = add(new SplashControl({2, 2, 4, 3}, &recorder, 0, picture, {0, 0, 6, 4}, {0, 0}));
+    picture->release();
+    splash->close();
+    EXPECT_EQ(splash->rect(), (GuiRect{2, 2, 4, 3})) << "never opened";
+    clickAt(3, 2);
+    ASSERT_TRUE(splash->isOpen()) << "it still takes clicks";
+    splash->close();
+    splash->close();
+    EXPECT_EQ(splash->rect(), (GuiRect{2, 2, 4, 3})) << "closed twice: the bounds of the opening";
+    EXPECT_EQ(frame->modalView(), nullptr);
 }
 
 // A version block of this test program under German: the key takes the translation turned.

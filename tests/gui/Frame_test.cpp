@@ -363,6 +363,18 @@ TEST_F(FrameDrops, OnlyExistingRegularFilesArePassedByTheirRealNames) {
     EXPECT_EQ(view->dropCount, 1);
 }
 
+// The target a second registration would make is given back at once (the leak checker sees it).
+TEST_F(FrameDrops, TheTargetCanBeTurnedOnTwiceAndOffAgain) {
+    ws::DropData data;
+    data.hasText = true;
+    data.text = "x";
+    for (auto [on, effect] :
+         {std::pair{true, ws::kDropEffectCopy}, {false, ws::kDropEffectNone}, {true, ws::kDropEffectCopy}}) {
+        EXPECT_TRUE(frame->setDropTarget(on));
+        EXPECT_EQ(ws::stage::injectDrop(frame->window(), data, {210, 110}, 0), uint32_t(effect)) << on;
+    }
+}
+
 TEST_F(FrameDrops, RefusedWhileAFocusOrModalViewIsSet) {
     ProbeView focus({0, 0, 1, 1});
     frame->setFocusView(&focus);

@@ -194,6 +194,26 @@ TEST_F(TextEdits, AValueTextEditReadsItsValueFromTheTypedText) {
     }
 }
 
+TEST_F(TextEdits, AValueTextEditDrawsTheValueItReadsFromItsText) {
+    auto* edit = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "50", nullptr, 0));
+    edit->setMax(100);
+    auto drawn = [&] {
+        size_t before = ws::stage::textLog().size();
+        frame->drawViewNow(nullptr);
+        std::vector<ws::stage::TextDraw> log = ws::stage::textLog();
+        return log.size() > before ? log.back().text : std::string("(nothing)");
+    };
+    EXPECT_EQ(edit->value(), 0.5f) << "made with a text";
+    EXPECT_EQ(drawn(), "50.00");
+    edit->setPlainValue(80);
+    edit->setText("30");
+    EXPECT_NEAR(edit->value(), 0.3f, 1e-6) << "a text set over a value";
+    EXPECT_EQ(drawn(), "30.00");
+    edit->setText("250");
+    EXPECT_EQ(edit->plainValue(), 100.0f);
+    EXPECT_EQ(drawn(), "100.00") << "the plain value read is stored too";
+}
+
 void percent(float value, char* text) {
     std::snprintf(text, kDisplayTextSize, "%.1f %%", double(value));
 }

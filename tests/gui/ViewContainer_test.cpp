@@ -102,6 +102,7 @@ TEST_F(Containers, TheBackgroundIsABitmapPartAColourOrNothingForATransparentCont
         {"colour", false, false, true, 0x0000FF},
         {"colour, drawn directly", false, false, false, 0x0000FF},
         {"transparent, no bitmap", false, true, false, 0xFF0000},
+        {"transparent, no bitmap, through the offscreen", false, true, true, 0xFF0000},
     };
     for (const Case& c : cases) {
         GuiBitmap* bitmap = c.bitmap ? new GuiBitmap(kPattern) : nullptr;
@@ -114,11 +115,17 @@ TEST_F(Containers, TheBackgroundIsABitmapPartAColourOrNothingForATransparentCont
         container->setBackgroundOffset({1, 2});
         addProbe(container, {5, 5, 10, 10});
         frame->addChild(container);
-        fillHost(kRedColor);
-        frame->drawViewNow(container);
-        EXPECT_EQ(pixelAt(host, 10, 10), c.atCorner) << c.name;
-        EXPECT_EQ(pixelAt(host, 16, 16), 0x00FF00u) << c.name << ": the child at container point 6,6";
-        EXPECT_EQ(pixelAt(host, 9, 9), 0xFF0000u) << c.name << ": nothing outside the container";
+        for (bool area : {false, true}) {
+            SCOPED_TRACE(area ? "an area over it" : "the whole container");
+            fillHost(kRedColor);
+            if (area)
+                withFrameContext([&](PaintContext& context) { container->drawArea(context, {5, 5, 45, 35}); });
+            else
+                frame->drawViewNow(container);
+            EXPECT_EQ(pixelAt(host, 10, 10), c.atCorner) << c.name;
+            EXPECT_EQ(pixelAt(host, 16, 16), 0x00FF00u) << c.name << ": the child at container point 6,6";
+            EXPECT_EQ(pixelAt(host, 9, 9), 0xFF0000u) << c.name << ": nothing outside the container";
+        }
         EXPECT_EQ(container->hasOffscreen(), c.offscreen) << c.name;
         frame->removeChild(container, true);
     }

@@ -102,13 +102,13 @@ inline std::vector<uint32_t> loadPng(const std::string& path, int& w, int& h) {
     return out;
 }
 
-// Presses and holds the left button a moment, as a person clicks: the editor's handlers poll it.
-inline void clickAt(int x, int y) {
+// Presses and holds a button (1 left, 3 right) a moment, as a person clicks: the editor's handlers poll it.
+inline void clickAt(int x, int y, int button = 1) {
     ws::stage::x11FakeMotion({x, y});
     usleep(50000);
-    ws::stage::x11FakeButton(1, true);
+    ws::stage::x11FakeButton(button, true);
     usleep(150000);
-    ws::stage::x11FakeButton(1, false);
+    ws::stage::x11FakeButton(button, false);
     usleep(200000);
 }
 
@@ -119,8 +119,8 @@ constexpr int kX = 40, kY = 30;
 constexpr int kItemHeight = 18, kBorder = 2;
 
 // Entry i of a popup that opened below a menu at editor column left whose bottom edge is row bottom.
-inline void chooseEntry(int left, int bottom, int i) {
-    clickAt(kX + left + 40, kY + bottom + kBorder + i * kItemHeight + kItemHeight / 2);
+inline void chooseEntry(int left, int bottom, int i, int button = 1) {
+    clickAt(kX + left + 40, kY + bottom + kBorder + i * kItemHeight + kItemHeight / 2, button);
 }
 
 // The stream properties ffprobe reads from a file, as "key=value" lines.

@@ -1,6 +1,6 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
-// that equals the headless drawing of the same settings.
+// that equals the headless drawing of the same settings; quick clicks that each count.
 #include <gtest/gtest.h>
 
 #include "HostProcess.h"
@@ -8,6 +8,14 @@
 #include "XvfbDisplay.h"
 
 namespace {
+
+// Counts the lines that contain text.
+size_t linesWith(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++count;
+    return count;
+}
 
 TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsTheHeadlessPicture) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -51,6 +59,54 @@ TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsThe
     for (size_t i = 0; i < shown.size(); ++i)
         differing += shown[i] != expected[i];
     EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
+}
+
+// Press and release without a pause between them, as a touchpad tap or a quick click arrives.
+TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000", "--set", "4=8"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ws::stage::x11FakeMotion({kX + 29, kY + 200});
+    usleep(50000);
+    constexpr int kClicks = 20;
+    for (int i = 0; i < kClicks; ++i) {
+        ws::stage::x11FakeButton(1, true);
+        ws::stage::x11FakeButton(1, false);
+        usleep(150000);  // the host prints each change before the next click
+    }
+    editor.waitFor("never printed", 500);
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
+    EXPECT_EQ(linesWith(editor.output(), "qpxedit: LFE = 1"), size_t(kClicks / 2)) << editor.output();
+    EXPECT_EQ(linesWith(editor.output(), "qpxedit: LFE = 0"), size_t(kClicks / 2)) << editor.output();
+}
+
+// A popup opened with the left button takes choices from the left button only; one opened with the
+// right button from either.
+TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    clickAt(kX + 60, kY + 52);  // the coding mode menu
+    chooseEntry(18, 59, 8, 3);
+    EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the right button chose in a popup the left one opened";
+    chooseEntry(18, 59, 8);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
+    clickAt(kX + 60, kY + 96, 3);  // the data rate menu, opened with the right button
+    chooseEntry(18, 103, 2, 3);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Data Rate = 2")) << editor.output();
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
 }
 
 }  // namespace

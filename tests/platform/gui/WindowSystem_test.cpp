@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <utility>
 
 #include "WindowSystem.h"
 
@@ -374,6 +376,46 @@ TEST_F(WindowSystem, ClickPostsTheButtonToTheDeepestWindowInClientCoordinates) {
     EXPECT_FALSE(stage::click({0, 0}, stage::kLeft, true));
     destroyWindow(w);
     unregisterClass("Recording");
+}
+
+// What a handler reads of the left, middle and right button, twice, while it handles a message.
+std::string gAnswers;
+intptr_t queryingProc(Window w, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    if (message != kMsgLButtonDown && message != kMsgRButtonDown && message != kMsgMouseMove)
+        return defaultWindowProc(w, message, wParam, lParam);
+    gAnswers.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto [key, name] : {std::pair{kKeyLButton, 'L'}, {kKeyMButton, 'M'}, {kKeyRButton, 'R'}})
+            gAnswers += isKeyDown(key) ? name : '-';
+    return 0;
+}
+
+TEST_F(WindowSystem, TheFirstQueryOfTheButtonBeingPressedReadsItDownEvenWhenItIsUpAgain) {
+    WindowClass c;
+    c.name = "Querying";
+    c.proc = queryingProc;
+    ASSERT_TRUE(registerClass(c));
+    Window w = createWindow("Querying", "", kStyleChild | kStyleVisible, 10, 10, 20, 20, host);
+    struct Case {
+        const char* name;
+        uint32_t button;
+        bool release;
+        const char* answers;
+    } cases[] = {
+        {"left tap", stage::kLeft, true, "L-----"},
+        {"right tap", stage::kRight, true, "--R---"},
+        {"left held", stage::kLeft, false, "L--L--"},
+    };
+    for (const Case& k : cases) {
+        EXPECT_TRUE(stage::click({115, 65}, k.button, k.release));
+        EXPECT_EQ(gAnswers, k.answers) << k.name;
+        stage::setInput({115, 65}, 0);
+        EXPECT_FALSE(isKeyDown(kKeyLButton) || isKeyDown(kKeyRButton)) << k.name << ": handled, the live state again";
+    }
+    sendMessage(w, kMsgMouseMove, 0, pointParam(5, 5));
+    EXPECT_EQ(gAnswers, "------") << "only a button-down holds a press";
+    destroyWindow(w);
+    unregisterClass("Querying");
 }
 
 struct CountingTarget final : DropTarget {
