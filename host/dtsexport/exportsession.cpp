@@ -246,13 +246,15 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
 // does not code is left out: the user had better know either.
 void Export::compareInputsWithLayout() {
     static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
-    const bool centre = plan.layout.front() == '3' || plan.layout == "1/0";
-    const char surrounds = plan.layout.back();
+    // Dual mono and LT+RT code L and R, as 2/0 does.
+    const std::string form = plan.layout.find('+') != std::string::npos ? "2/0" : plan.layout;
+    const bool centre = form.front() == '3' || form == "1/0";
+    const char surrounds = form.back();
     std::vector<int> coded;
     if (centre) {
         coded.push_back(kInputC);
     }
-    if (plan.layout != "1/0") {
+    if (form != "1/0") {
         coded.insert(coded.end(), {kInputL, kInputR});
     }
     if (surrounds >= '1') {
@@ -572,6 +574,12 @@ void Export::encode(HostAttributes* attributes) {
                                               " Hz, layout " + plan.layout + (plan.lfe ? "+LFE" : "") + ", " +
                                               std::to_string(plan.bitRate) + " bit/s)"));
     }
+    // The handler opens its monitor files at once: a name the layout lacks is refused before the encoding.
+    if (!files.unexpected().empty()) {
+        encoder->close();
+        fail(failureOf("the export handler asked for a monitor file '" + files.unexpected().front() +
+                       "' that the layout does not have"));
+    }
     pump(encoder.get());
 }
 
@@ -627,10 +635,6 @@ std::string Export::failureOf(const std::string& cause) const {
 // Each monitor file the export handler was to write must have been written; then every file takes
 // its name.
 void Export::finish() {
-    if (!files.unexpected().empty()) {
-        fail(failureOf("the export handler asked for a monitor file '" + files.unexpected().front() +
-                       "' that the layout does not have"));
-    }
     if (!options.savePresetFile.empty()) {
         OutputFiles::File* preset = files.find(options.savePresetFile);
         preset->handedOut = true;

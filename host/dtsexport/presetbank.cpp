@@ -8,9 +8,10 @@
 
 namespace {
 
-// Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9.
-constexpr std::array<std::pair<std::string_view, int>, 7> kLayouts = {
-    {{"1/0", 0}, {"2/0", 2}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
+// Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9; dual mono and LT+RT have no
+// --layout of their own but come from a preset or the editor.
+constexpr std::array<std::pair<std::string_view, int>, 9> kLayouts = {
+    {{"1/0", 0}, {"A+B", 1}, {"2/0", 2}, {"LT+RT", 3}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
 constexpr std::array<int, 3> kBitRates = {754500, 1234800, 1509750};
 
 }  // namespace

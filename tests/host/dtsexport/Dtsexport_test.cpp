@@ -18,6 +18,7 @@
 #include "Decoders.h"
 #include "E2eHarness.h"
 #include "QpxEffectHost.h"
+#include "presetbank.h"
 
 namespace {
 
@@ -406,6 +407,32 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
     const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
     EXPECT_NE(junk.status, 0);
     EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
+}
+
+// The editor and a preset may name dual mono or LT+RT, which have no --layout: each has its
+// monitor files, and the export says which it coded.
+TEST_F(Dtsexport, DualMonoAndLtRtFromAPresetGetTheirMonitorFiles) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 6000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+    struct Case {
+        float codingIndex;
+        std::string layout;
+        std::vector<std::string> monitors;
+    };
+    const Case cases[] = {{1, "A+B", {"A", "B"}}, {3, "LT+RT", {"LT", "RT"}}};
+    for (const Case& c : cases) {
+        PresetBank bank;
+        ASSERT_TRUE(bank.assign(enctest::ReadBytes(dir.File("bank.bin"))));
+        bank.setValue(PresetBank::kCodingMode, c.codingIndex);
+        e2e::WriteFile(dir.File("mode.bin"), bank.bytes());
+        const Result run = runExport("in.wav -o out.dts --monitor --preset mode.bin", dir);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        EXPECT_NE(run.messages.find("layout " + c.layout + ", "), std::string::npos) << run.messages;
+        EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+        for (const std::string& name : c.monitors) {
+            EXPECT_EQ(readMono(dir.File("outMon" + name + ".wav")).size(), 6000u) << c.layout << ": " << name;
+        }
+    }
 }
 
 // The stream runs about 480 samples behind its input (above 48 kHz twice that and the rate-halving
