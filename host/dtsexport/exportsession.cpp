@@ -165,6 +165,7 @@ private:
     Plan plan;
     long long framesIn = 0;
     long long bytesOut = 0;
+    double editSeconds = 0;  // the editor's window was open
 };
 
 void Export::openInput() {
@@ -236,7 +237,6 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
         fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0",
              kStatusUsage);
     }
-    compareInputsWithLayout();
     if (options.monitor && plan.rate > 48000) {
         note("the encoder decodes no preview above 48000 Hz: the monitor files will be silent");
     }
@@ -347,9 +347,13 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
     settings->load(edited.get());
 }
 
-// What the user chose in the editor is the plan from here on.
+// What the user chose in the editor is the plan from here on; the time the window was open is
+// no part of the export's.
 void Export::edit(IAudioCodecSettings* settings) {
-    if (!editEncoderView(settings, err)) {
+    const auto opened = std::chrono::steady_clock::now();
+    const bool shown = editEncoderView(settings, err);
+    editSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    if (!shown) {
         fail("the DTS settings could not be shown", kStatusUsage);
     }
     HostRef<HostAttributes> stored(new HostAttributes());
@@ -437,6 +441,7 @@ HostRef<HostAttributes> Export::makeSettings() {
     if (options.edit) {
         edit(settings.get());
     }
+    compareInputsWithLayout();
     HostRef<HostAttributes> attributes(new HostAttributes());
     if (settings->store(attributes.get()) != kResultOk) {
         fail("the export handler could not store its settings");
@@ -687,7 +692,7 @@ int Export::run() {
         err << "dtsexport: error: " << failure.message << '\n';
         return failure.status;
     }
-    summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - editSeconds);
     return 0;
 }
 
