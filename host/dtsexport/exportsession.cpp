@@ -317,6 +317,11 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
                      std::to_string(PresetBank::kBankBytes) + " bytes)",
                  kStatusUsage);
         }
+        if (const std::string fault = stored.fault(); !fault.empty()) {
+            fail("the preset '" + options.presetFile +
+                     "' is no usable bank of the DTS effect: its first program holds " + fault,
+                 kStatusUsage);
+        }
         HostRef<HostAttributes> presetAttributes(new HostAttributes());
         HostRef<IHostStream> stream(memoryStreamOf(stored.bytes()));
         presetAttributes->setObject("DTSEncoderPreset", stream.get());

@@ -409,6 +409,50 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
     EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
 }
 
+// A bank whose first program holds a value that names no setting (not finite, out of range or
+// between settings) is refused by that value, before anything is written.
+TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+    PresetBank good;
+    ASSERT_TRUE(good.assign(enctest::ReadBytes(dir.File("bank.bin"))));
+    struct Case {
+        PresetBank::Value which;
+        float value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {PresetBank::kCodingMode, std::nanf(""), "holds nan for \"Audio Coding Mode\", which takes 0 to 8"},
+        {PresetBank::kCodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
+        {PresetBank::kDataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
+        {PresetBank::kLfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
+        {PresetBank::kByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
+        {PresetBank::kPreview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
+    };
+    std::filesystem::remove(dir.File("first.dts"));
+    for (const Case& c : cases) {
+        PresetBank bank = good;
+        bank.setValue(c.which, c.value);
+        e2e::WriteFile(dir.File("bad.bin"), bank.bytes());
+        const auto before = snapshot(dir.File(""));
+        const Result run = runExport("-q in.wav -o out.dts --preset bad.bin", dir);
+        EXPECT_EQ(run.status, 2) << c.message << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("the preset 'bad.bin' is no usable bank of the DTS effect: its first program " +
+                                    c.message),
+                  std::string::npos)
+            << run.messages;
+        EXPECT_TRUE(snapshot(dir.File("")) == before) << c.message << ": a file was written";
+    }
+    Bytes noise(PresetBank::kBankBytes);
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<uint8_t>(i * 151 + 17);
+    }
+    e2e::WriteFile(dir.File("noise.bin"), noise);
+    const Result run = runExport("in.wav -o out.dts --preset noise.bin", dir);
+    EXPECT_EQ(run.status, 2) << run.messages;
+    EXPECT_NE(run.messages.find("no usable bank"), std::string::npos) << run.messages;
+}
+
 // The editor and a preset may name dual mono or LT+RT, which have no --layout: each has its
 // monitor files, and the export says which it coded.
 TEST_F(Dtsexport, DualMonoAndLtRtFromAPresetGetTheirMonitorFiles) {
