@@ -13,7 +13,9 @@ public:
     static constexpr int32_t Inputs = 6;
     static constexpr int32_t Outputs = 1;
     static constexpr int32_t Programs = 10;
-    static constexpr int32_t InitialPreviewShift = 481;
+    // The decoded preview runs 480 samples behind its input (the filter banks' delay): moving the
+    // first block by that much lines the preview up with the input.
+    static constexpr int32_t InitialPreviewShift = 480;
 
     DTSEncoderEffect(HostRequestFn host, const DTSEncoderLibrary& library);
     ~DTSEncoderEffect() override;

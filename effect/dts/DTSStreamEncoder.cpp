@@ -20,8 +20,8 @@ constexpr int32_t ApplyOrder[] = {DTSParameter::CodingMode,  DTSParameter::DataR
                                   DTSParameter::Preview};
 
 constexpr int32_t LfeInterpolationCode = 2;
-// Coding-rate samples by which a decoder's output runs behind the library's input (the analysis
-// and synthesis filter banks together).
+// Coding-rate samples by which the flush counts a decoder's output behind the library's input:
+// the analysis and synthesis filter banks' 480 and one to spare.
 constexpr int32_t FilterBankDelay = 481;
 constexpr float MaxSample = 8388607.0f;
 constexpr float MinSample = -8388608.0f;
@@ -204,10 +204,12 @@ int32_t DTSStreamEncoder::delaySamples() const {
 
 // The held samples padded to a block; when they and the delay do not fit it, a silent block
 // follows in the same call so that the last sample reaches the stream. Without room for it, or
-// with the preview on (its outputs hold one block), the next flush carries the rest.
+// with a decoded preview (its outputs hold one block), the next flush carries the rest; above
+// 48 kHz the preview is silence and the silent block's is not missed.
 int32_t DTSStreamEncoder::flush(float* const* outputs, int32_t outputBytes) {
+    const bool decodedPreview = config_.nMonitor == 1 && config_.nSampFreq <= MaxPreviewRate;
     const bool tail =
-        config_.nMonitor != 1 && heldSamples_ + delaySamples() > blockSamples_ && outputBytes / 2 >= blockBytes();
+        !decodedPreview && heldSamples_ + delaySamples() > blockSamples_ && outputBytes / 2 >= blockBytes();
     padHeldToBlock();
     writeLibraryInput();
     heldSamples_ = 0;

@@ -15,7 +15,8 @@ public:
     static constexpr int32_t MaxFramesPerCall = 4096;
     static constexpr int32_t MaxBlockSamples = 8192;  // above 48 kHz the library takes 8192 per block
     static constexpr int32_t AccumulatorSamples = MaxBlockSamples + MaxFramesPerCall;
-    static constexpr int32_t PreviewSamples = 4096;  // what each preview output holds
+    static constexpr int32_t PreviewSamples = 4096;   // what each preview output holds
+    static constexpr int32_t MaxPreviewRate = 48000;  // above it the library decodes no preview
     // Host full scale 1.0 to the encoder's signed 24-bit scale.
     static constexpr float InputGain = 8388608.0f;
 
@@ -44,8 +45,8 @@ public:
     // Appends frames samples per input (a null array or pointer is silence); a call that completes a
     // block encodes it, writes its bytes to output 0 and, with preview, outputs 1 and up. 0 frames
     // flushes the held samples as one block padded with silence, followed by a silent block when
-    // the filter banks' delay does not fit in it, output 0 has room for both and preview is off
-    // (else a second flush carries the rest). With preview on,
+    // the filter banks' delay does not fit in it, output 0 has room for both and no decoded
+    // preview is on (at 48 kHz and below; else a second flush carries the rest). With preview on,
     // outputs holds 1 + previewOutputs() entries of 4096 floats; a null one is left out. Answers
     // the bytes written, 0 while no block is complete or when not prepared, and -1, changing
     // nothing, for a request it cannot serve: frames outside 0 to 4096, no output 0, or fewer than

@@ -32,6 +32,10 @@ std::vector<std::string> monitorChannelNames(const std::string& layout, bool lfe
     std::vector<std::string> names;
     if (layout == "1/0") {
         names = {"A"};
+    } else if (layout == "A+B") {
+        names = {"A", "B"};
+    } else if (layout == "LT+RT") {
+        names = {"LT", "RT"};
     } else {
         if (layout.front() == '3') {
             names.push_back("C");

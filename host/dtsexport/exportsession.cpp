@@ -165,6 +165,7 @@ private:
     Plan plan;
     long long framesIn = 0;
     long long bytesOut = 0;
+    double editSeconds = 0;  // the editor's window was open
 };
 
 void Export::openInput() {
@@ -236,7 +237,6 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
         fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0",
              kStatusUsage);
     }
-    compareInputsWithLayout();
     if (options.monitor && plan.rate > 48000) {
         note("the encoder decodes no preview above 48000 Hz: the monitor files will be silent");
     }
@@ -246,13 +246,15 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
 // does not code is left out: the user had better know either.
 void Export::compareInputsWithLayout() {
     static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
-    const bool centre = plan.layout.front() == '3' || plan.layout == "1/0";
-    const char surrounds = plan.layout.back();
+    // Dual mono and LT+RT code L and R, as 2/0 does.
+    const std::string form = plan.layout.find('+') != std::string::npos ? "2/0" : plan.layout;
+    const bool centre = form.front() == '3' || form == "1/0";
+    const char surrounds = form.back();
     std::vector<int> coded;
     if (centre) {
         coded.push_back(kInputC);
     }
-    if (plan.layout != "1/0") {
+    if (form != "1/0") {
         coded.insert(coded.end(), {kInputL, kInputR});
     }
     if (surrounds >= '1') {
@@ -315,6 +317,11 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
                      std::to_string(PresetBank::kBankBytes) + " bytes)",
                  kStatusUsage);
         }
+        if (const std::string fault = stored.fault(); !fault.empty()) {
+            fail("the preset '" + options.presetFile +
+                     "' is no usable bank of the DTS effect: its first program holds " + fault,
+                 kStatusUsage);
+        }
         HostRef<HostAttributes> presetAttributes(new HostAttributes());
         HostRef<IHostStream> stream(memoryStreamOf(stored.bytes()));
         presetAttributes->setObject("DTSEncoderPreset", stream.get());
@@ -345,9 +352,13 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
     settings->load(edited.get());
 }
 
-// What the user chose in the editor is the plan from here on.
+// What the user chose in the editor is the plan from here on; the time the window was open is
+// no part of the export's.
 void Export::edit(IAudioCodecSettings* settings) {
-    if (!editEncoderView(settings, err)) {
+    const auto opened = std::chrono::steady_clock::now();
+    const bool shown = editEncoderView(settings, err);
+    editSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    if (!shown) {
         fail("the DTS settings could not be shown", kStatusUsage);
     }
     HostRef<HostAttributes> stored(new HostAttributes());
@@ -435,6 +446,7 @@ HostRef<HostAttributes> Export::makeSettings() {
     if (options.edit) {
         edit(settings.get());
     }
+    compareInputsWithLayout();
     HostRef<HostAttributes> attributes(new HostAttributes());
     if (settings->store(attributes.get()) != kResultOk) {
         fail("the export handler could not store its settings");
@@ -569,6 +581,12 @@ void Export::encode(HostAttributes* attributes) {
                                               " Hz, layout " + plan.layout + (plan.lfe ? "+LFE" : "") + ", " +
                                               std::to_string(plan.bitRate) + " bit/s)"));
     }
+    // The handler opens its monitor files at once: a name the layout lacks is refused before the encoding.
+    if (!files.unexpected().empty()) {
+        encoder->close();
+        fail(failureOf("the export handler asked for a monitor file '" + files.unexpected().front() +
+                       "' that the layout does not have"));
+    }
     pump(encoder.get());
 }
 
@@ -624,10 +642,6 @@ std::string Export::failureOf(const std::string& cause) const {
 // Each monitor file the export handler was to write must have been written; then every file takes
 // its name.
 void Export::finish() {
-    if (!files.unexpected().empty()) {
-        fail(failureOf("the export handler asked for a monitor file '" + files.unexpected().front() +
-                       "' that the layout does not have"));
-    }
     if (!options.savePresetFile.empty()) {
         OutputFiles::File* preset = files.find(options.savePresetFile);
         preset->handedOut = true;
@@ -683,7 +697,7 @@ int Export::run() {
         err << "dtsexport: error: " << failure.message << '\n';
         return failure.status;
     }
-    summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    summary(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() - editSeconds);
     return 0;
 }
 

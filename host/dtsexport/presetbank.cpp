@@ -3,15 +3,31 @@
 
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string_view>
 
 namespace {
 
-// Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9.
-constexpr std::array<std::pair<std::string_view, int>, 7> kLayouts = {
-    {{"1/0", 0}, {"2/0", 2}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
+// Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9; dual mono and LT+RT have no
+// --layout of their own but come from a preset or the editor.
+constexpr std::array<std::pair<std::string_view, int>, 9> kLayouts = {
+    {{"1/0", 0}, {"A+B", 1}, {"2/0", 2}, {"LT+RT", 3}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
 constexpr std::array<int, 3> kBitRates = {754500, 1234800, 1509750};
+
+// The effect's parameters in program order, with the largest whole number each takes.
+struct Setting {
+    const char* name;
+    int maximum;
+};
+constexpr std::array<Setting, PresetBank::kValues> kSettings = {{{"Preview", 1},
+                                                                 {"LFE", 1},
+                                                                 {"Pad Buffer With Zero", 1},
+                                                                 {"Surround Channel Attenuation", 1},
+                                                                 {"Audio Coding Mode", 8},
+                                                                 {"Data Rate", 2},
+                                                                 {"ByteMode", 1}}};
 
 }  // namespace
 
@@ -42,6 +58,20 @@ void PresetBank::setValue(Value which, float number) {
         bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)] =
             static_cast<uint8_t>(word >> (24 - 8 * i));
     }
+}
+
+std::string PresetBank::fault() const {
+    for (int i = 0; i < kValues; ++i) {
+        const float number = value(static_cast<Value>(i));
+        const Setting& setting = kSettings[static_cast<std::size_t>(i)];
+        if (!(number >= 0.0f && number <= static_cast<float>(setting.maximum) && std::trunc(number) == number)) {
+            std::ostringstream text;
+            text << number << " for \"" << setting.name << "\", which takes "
+                 << (setting.maximum == 1 ? "0 or 1" : "0 to " + std::to_string(setting.maximum));
+            return text.str();
+        }
+    }
+    return {};
 }
 
 int codingIndexOfLayout(const char* layout) {

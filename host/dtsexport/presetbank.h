@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class PresetBank {
@@ -24,6 +25,9 @@ public:
     // when it is none of 0 to 1000 (a bank read from a file may hold anything).
     int index(Value which, bool rounded = false) const;
     void setValue(Value which, float value);
+    // Empty when every value of the first program names a setting (a coding mode 0-8, a data rate
+    // 0-2, a switch 0 or 1); else the first that does not, by parameter, value and range.
+    std::string fault() const;
 
 private:
     std::vector<uint8_t> bank;

@@ -287,25 +287,27 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
     list->setInteger("Monitor", 1);
     HostRef<MemoryStream> out(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
-    fake().monS = 3615 * 4;
-    EXPECT_EQ(e->write(nullptr, 0), 0);
+    fake().monS = 3616 * 4;
+    const std::vector<float> samples = silence(7000);
+    EXPECT_EQ(e->write(samples.data(), 7000), 7000);
     fake().monS = 4096 * 4;
     EXPECT_EQ(e->write(nullptr, 0), 0);
     EXPECT_EQ(e->close(), kResultOk);
     const char* names[] = {"C", "L", "R", "SL", "SR", "LFE"};
     for (int i = 0; i < 6; ++i) {
         const auto bytes = enctest::ReadBytes((folder / (std::string("exportMon") + names[i] + ".wav")).string());
-        ASSERT_EQ(bytes.size(), 44u + 2 * (3615 + 4096)) << names[i];
+        ASSERT_EQ(bytes.size(), 44u + 2 * 7000) << names[i] << ": the input's length, not the flush's";
         EXPECT_EQ(bytes[22], 1);  // mono
         EXPECT_EQ(le32(bytes, 24), 48000u);
-        EXPECT_EQ(le32(bytes, 40), 2u * (3615 + 4096));
+        EXPECT_EQ(le32(bytes, 40), 2u * 7000);
         EXPECT_EQ(bytes[44] | bytes[45] << 8, WaveFile::toPcm16(static_cast<float>(i + 1) / 10.0f));  // output i + 1
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 6);
 }
 
-// The effect flushes one block a request while it previews: when the monitor files would end
-// before the input, the export flushes once more (never above 48 kHz, whose preview is silent).
+// The effect flushes one block a request while it previews: when the preview does not run past
+// the input's end, the export flushes once more (never above 48 kHz, whose preview is silent and
+// whose monitor files end in silence). The monitor files end with the input.
 TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
     struct Case {
         bool monitor;
@@ -313,8 +315,8 @@ TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
         int32_t frames;
         size_t flushes;
     };
-    const Case cases[] = {
-        {true, 48000.0, 4000, 2}, {true, 48000.0, 3615, 1}, {false, 48000.0, 4000, 1}, {true, 96000.0, 4000, 1}};
+    const Case cases[] = {{true, 48000.0, 4000, 2},  {true, 48000.0, 3616, 2}, {true, 48000.0, 3615, 1},
+                          {false, 48000.0, 4000, 1}, {true, 96000.0, 4000, 1}, {true, 96000.0, 6000, 1}};
     for (const Case& c : cases) {
         auto e = encoder();
         auto list = attributes(c.rate);
@@ -322,7 +324,7 @@ TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
         HostRef<MemoryStream> out(new MemoryStream());
         ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
         fake().clearLog();
-        fake().monS = 3615 * 4;  // the first block's preview, moved by the filter banks' delay
+        fake().monS = 3616 * 4;  // the first block's preview, moved by the filter banks' delay
         const std::vector<float> samples = silence(c.frames);
         EXPECT_EQ(e->write(samples.data(), c.frames), c.frames);
         EXPECT_EQ(e->write(nullptr, 0), 0);
@@ -330,7 +332,11 @@ TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
         EXPECT_EQ(static_cast<size_t>(std::count(frames.begin(), frames.end(), 0)), c.flushes)
             << c.frames << " frames at " << c.rate << " Hz, monitor " << c.monitor;
         EXPECT_EQ(e->close(), kResultOk);
-        EXPECT_EQ(out->bytes().size(), 44u + 16384 * c.flushes) << "every flushed block is in the stream";
+        EXPECT_EQ(out->bytes().size(), 44u + 16384 * (c.frames / 4096 + c.flushes)) << "every block is in the stream";
+        if (c.monitor) {
+            const auto monitor = enctest::ReadBytes((folder / "exportMonC.wav").string());
+            EXPECT_EQ(monitor.size(), 44u + 2 * static_cast<size_t>(c.frames)) << c.frames << " at " << c.rate;
+        }
     }
 }
 
@@ -431,6 +437,7 @@ TEST_F(FileEncoder, AMonitorFileThatTakesNoBytesFailsTheWrite) {
     list->setInteger("Monitor", 1);
     HostRef<MemoryStream> out(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
-    EXPECT_EQ(e->write(nullptr, 0), -1);
+    const std::vector<float> samples = silence(4096);
+    EXPECT_EQ(e->write(samples.data(), 4096), -1);
     EXPECT_EQ(e->close(), kResultFailed);
 }

@@ -149,9 +149,10 @@ int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
     }
     bool ok = true;
     if (count == 0) {
-        // While it previews, the effect flushes one block a request: one more when the monitor files
-        // would end before the input did.
-        ok = flushEffect() && (!monitorsEndEarly() || flushEffect());
+        // While it previews, the effect flushes one block a request: one more when the preview
+        // does not run past the input's end, which is when the stream is owed a block (the
+        // effect's flush counts one sample more than the filter banks' delay).
+        ok = flushEffect() && (!monitorsEndEarly() || flushEffect()) && padMonitors();
     } else {
         ok = writeRun(interleaved, count);
     }
@@ -173,15 +174,30 @@ bool DTSFileEncoder::flushEffect() {
 bool DTSFileEncoder::monitorsEndEarly() const {
     for (const auto& file : monitors) {
         if (file != nullptr) {
-            return file->format().sampleRate <= 48000 && file->framesWritten() < frames;
+            return file->format().sampleRate <= 48000 && previewFrames <= fedFrames;
         }
     }
     return false;
 }
 
+// Each monitor file ends with the input: a preview that fell short (above 48 kHz) ends in silence.
+bool DTSFileEncoder::padMonitors() {
+    static const float kSilence[kRunFrames] = {};
+    for (const auto& file : monitors) {
+        while (file != nullptr && file->framesWritten() < fedFrames) {
+            const auto n = static_cast<int32>(std::min<int64>(kRunFrames, fedFrames - file->framesWritten()));
+            if (file->writeSamples16(kSilence, n) != n) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool DTSFileEncoder::writeRun(const float* interleaved, int32 count) {
     for (int32 done = 0; done < count;) {
         const int32 run = std::min(kRunFrames, count - done);
+        fedFrames += run;
         const int32 n = process->process(interleaved + static_cast<std::ptrdiff_t>(done) * channels, run);
         if (n < 0 || (n > 0 && !writeOutput(n))) {
             return false;
@@ -200,11 +216,17 @@ bool DTSFileEncoder::writeOutput(int32 n) {
     if (!process->isMonitor()) {
         return true;
     }
+    // The preview lines up with the input: what runs past the input's end is the flush's padding.
     const int32 length = process->getMonitorLength();
+    previewFrames += length;
     for (int32 i = 0; i < kMonitorSlots; ++i) {
         float* buffer = process->getMonitorBuffer(i);
         WaveFile* file = monitors[static_cast<std::size_t>(i)].get();
-        if (buffer != nullptr && file != nullptr && file->writeSamples16(buffer, length) != length) {
+        if (buffer == nullptr || file == nullptr) {
+            continue;
+        }
+        const auto count = static_cast<int32>(std::clamp<int64>(fedFrames - file->framesWritten(), 0, length));
+        if (file->writeSamples16(buffer, count) != count) {
             return false;
         }
     }

@@ -63,6 +63,7 @@ private:
     bool closeMonitorFiles(bool complete);
     bool flushEffect();
     bool monitorsEndEarly() const;
+    bool padMonitors();
     bool writeRun(const float* interleaved, Corvane::int32 count);
     bool writeOutput(Corvane::int32 n);
     bool finishWaveHeader();
@@ -72,6 +73,8 @@ private:
     Corvane::int64 headerPosition = 0;  // where the output stream stood when the header went in
     Corvane::int32 channels = 0;
     Corvane::int64 frames = 0;
+    Corvane::int64 fedFrames = 0;      // frames handed to the effect: the length of every monitor file
+    Corvane::int64 previewFrames = 0;  // preview frames the effect delivered, the flush's padding too
     Corvane::int64 bytesWritten = 0;
     std::array<std::unique_ptr<WaveFile>, kMonitorSlots> monitors;
     bool addWaveHeader = true;

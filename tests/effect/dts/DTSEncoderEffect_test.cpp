@@ -102,7 +102,7 @@ TEST_F(EffectTest, TheRecordDescribesTheDTSEffect) {
 TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
     EXPECT_EQ(vendor(VendorSelector::DTSm), 0);
     EXPECT_EQ(vendor(VendorSelector::DTSl), 0);
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14460);
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14464);
     EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
     setParameter(DTSParameter::Lfe, 1);
     EXPECT_EQ(vendor(VendorSelector::DTSl), 1);
@@ -144,7 +144,7 @@ TEST_F(EffectTest, AnotherCallIndexIsAnsweredMinusOne) {
                              VendorSelector::BiRa, VendorSelector::OrTi, VendorSelector::Whee})
         EXPECT_EQ(vendor(selector, 0), -1);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14460) << "the preview shift is untouched";
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14464) << "the preview shift is untouched";
 }
 
 TEST_F(EffectTest, TheEncoderIsRebuiltOnlyWhenTheConfigurationChanged) {
@@ -261,11 +261,11 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
     VariableIoRecord io{inPointers, outPointers, 4096, 4096 * 4, nullptr, &done};
     ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
     for (int r = 0; r < 6; ++r) {
-        EXPECT_FLOAT_EQ(out[1 + r][0], in[r][481]) << "output " << 1 + r;
-        EXPECT_FLOAT_EQ(out[1 + r][4095 - 481], in[r][4095]);
+        EXPECT_FLOAT_EQ(out[1 + r][0], in[r][480]) << "output " << 1 + r;
+        EXPECT_FLOAT_EQ(out[1 + r][4095 - 480], in[r][4095]);
         EXPECT_EQ(out[1 + r][4095], 0.0f);
     }
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14460);
+    EXPECT_EQ(vendor(VendorSelector::MonS), 14464);
     ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
     for (int r = 0; r < 6; ++r)
         EXPECT_FLOAT_EQ(out[1 + r][0], in[r][0]) << "output " << 1 + r;

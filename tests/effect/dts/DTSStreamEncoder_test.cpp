@@ -221,19 +221,20 @@ TEST_F(StreamEncoderTest, AFlushPadsTheHeldSamplesWithSilence) {
     EXPECT_EQ(encoder->heldSamples(), 0);
 }
 
-// The stream runs 481 samples behind its input (above 48 kHz twice that and the rate-halving
-// filter's 128): a flush whose held samples leave less room than that adds a silent block, unless
-// output 0 cannot take it or the preview (whose outputs hold one block) is on.
+// The flush counts the stream 481 samples behind its input (above 48 kHz twice that and the
+// rate-halving filter's 128): a flush whose held samples leave less room than that adds a silent
+// block, unless output 0 cannot take it or a decoded preview (whose outputs hold one block, at
+// 48 kHz and below) is on.
 TEST_F(StreamEncoderTest, AFlushAddsASilentBlockWhenTheDelayDoesNotFit) {
     struct Case {
         int32_t rate, held, room;
         float preview;
         int32_t bytes;
     };
-    const Case cases[] = {{48000, 3615, 49152, 0, 16384}, {48000, 3616, 49152, 0, 32768},
-                          {44100, 4095, 49152, 0, 32768}, {48000, 4095, 32767, 0, 16384},
-                          {48000, 4095, 49152, 1, 16384}, {96000, 7102, 65536, 0, 32768},
-                          {96000, 7103, 65536, 0, 65536}};
+    const Case cases[] = {
+        {48000, 3615, 49152, 0, 16384}, {48000, 3616, 49152, 0, 32768}, {44100, 4095, 49152, 0, 32768},
+        {48000, 4095, 32767, 0, 16384}, {48000, 4095, 49152, 1, 16384}, {96000, 7102, 65536, 0, 32768},
+        {96000, 7103, 65536, 0, 65536}, {96000, 7103, 65536, 1, 65536}, {88200, 7103, 65536, 1, 65536}};
     for (const Case& c : cases) {
         fakelib::reset();
         prepared(c.rate, 0, 0, c.preview);

@@ -285,7 +285,7 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
     EXPECT_EQ(exported.canaryFaults, 0);
     EXPECT_TRUE(exported.bytes == libraryOwnStream(p, Surround51, 48000, input));
     ASSERT_EQ(exported.previewLengths.size(), 4u);
-    EXPECT_EQ(exported.previewLengths[0], 4096 - 481);
+    EXPECT_EQ(exported.previewLengths[0], 4096 - 480);
     for (size_t b = 1; b < 4; ++b)
         EXPECT_EQ(exported.previewLengths[b], 4096);
     for (int c = 0; c < 6; ++c)
@@ -351,7 +351,7 @@ TEST_F(PluginTest, SelectorsAnswerThroughTheHost) {
     const int32_t rwKD = QpxCode::VendorCallIndex;
     EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSm), 0);
     EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSl), 0);
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::MonS), 14460);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::MonS), 14464);
     EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::MonS), 16384);
     effect->setParameter(5, 2);
     EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::BiRa), 188718);

@@ -27,6 +27,7 @@
 #include "Decoders.h"
 #include "E2eHarness.h"
 #include "QpxEffectHost.h"
+#include "presetbank.h"
 
 namespace {
 
@@ -360,6 +361,45 @@ TEST_F(Dtsexport, MonitorFilesHoldOneCodedChannelEach) {
     }
 }
 
+// A monitor file is the input decoded, sample for sample: subtracting the input leaves only the
+// coding noise, an impulse on the first sample is there, and the file ends with the input. (The
+// LFE channel is coded at a fraction of the rate and is left out.)
+TEST_F(Dtsexport, MonitorFilesLineUpWithTheInputSampleForSample) {
+    struct Case {
+        int channels;
+        int rate;
+        std::vector<std::string> names;  // of the monitor files, by WAV channel
+    };
+    const Case cases[] = {{2, 44100, {"L", "R"}}, {2, 48000, {"L", "R"}}, {6, 48000, {"L", "R", "C", "", "SL", "SR"}}};
+    for (const Case& c : cases) {
+        Rows input = tones(c.channels, c.rate, 10000);
+        for (auto& row : input) {
+            row[0] = 0.5f;
+        }
+        writeWave(dir.File("in.wav"), input, c.rate);
+        const Result run = runExport("-q in.wav -o null.dts --sample-rate keep --monitor", dir);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        for (int channel = 0; channel < c.channels; ++channel) {
+            const std::string& name = c.names[static_cast<size_t>(channel)];
+            if (name.empty()) {
+                continue;
+            }
+            const std::string at = "Mon" + name + " at " + std::to_string(c.rate) + " Hz";
+            const std::vector<float> monitor = readMono(dir.File("nullMon" + name + ".wav"));
+            const std::vector<float>& sent = input[static_cast<size_t>(channel)];
+            ASSERT_EQ(monitor.size(), sent.size()) << at;
+            EXPECT_NEAR(monitor[0], 0.5f, 0.05f) << at << ": the first sample";
+            double residual = 0;
+            double energy = 0;
+            for (size_t i = 0; i < sent.size(); ++i) {
+                residual += (monitor[i] - sent[i]) * (monitor[i] - sent[i]);
+                energy += sent[i] * sent[i];
+            }
+            EXPECT_LT(residual, 1e-3 * energy) << at << ": the null test leaves more than coding noise";
+        }
+    }
+}
+
 TEST_F(Dtsexport, CptAt48kHzGivesTheBareUnpaddedStream) {
     const Rows input = tones(6, 48000, 3 * 4096);
     writeWave(dir.File("in.wav"), input, 48000);
@@ -461,32 +501,118 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
     EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
 }
 
-// The stream runs about 480 samples behind its input; a burst that ends the input must come back
-// whole from a decoder, whatever the length, and in the monitor files too.
+// A bank whose first program holds a value that names no setting (not finite, out of range or
+// between settings) is refused by that value, before anything is written.
+TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+    PresetBank good;
+    ASSERT_TRUE(good.assign(enctest::ReadBytes(dir.File("bank.bin"))));
+    struct Case {
+        PresetBank::Value which;
+        float value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {PresetBank::kCodingMode, std::nanf(""), "holds nan for \"Audio Coding Mode\", which takes 0 to 8"},
+        {PresetBank::kCodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
+        {PresetBank::kDataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
+        {PresetBank::kLfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
+        {PresetBank::kByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
+        {PresetBank::kPreview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
+    };
+    std::filesystem::remove(dir.File("first.dts"));
+    for (const Case& c : cases) {
+        PresetBank bank = good;
+        bank.setValue(c.which, c.value);
+        e2e::WriteFile(dir.File("bad.bin"), bank.bytes());
+        const auto before = snapshot(dir.File(""));
+        const Result run = runExport("-q in.wav -o out.dts --preset bad.bin", dir);
+        EXPECT_EQ(run.status, 2) << c.message << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("the preset 'bad.bin' is no usable bank of the DTS effect: its first program " +
+                                    c.message),
+                  std::string::npos)
+            << run.messages;
+        EXPECT_TRUE(snapshot(dir.File("")) == before) << c.message << ": a file was written";
+    }
+    Bytes noise(PresetBank::kBankBytes);
+    for (size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<uint8_t>(i * 151 + 17);
+    }
+    e2e::WriteFile(dir.File("noise.bin"), noise);
+    const Result run = runExport("in.wav -o out.dts --preset noise.bin", dir);
+    EXPECT_EQ(run.status, 2) << run.messages;
+    EXPECT_NE(run.messages.find("no usable bank"), std::string::npos) << run.messages;
+}
+
+// The editor and a preset may name dual mono or LT+RT, which have no --layout: each has its
+// monitor files, and the export says which it coded.
+TEST_F(Dtsexport, DualMonoAndLtRtFromAPresetGetTheirMonitorFiles) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 6000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --save-preset bank.bin", dir).status, 0);
+    struct Case {
+        float codingIndex;
+        std::string layout;
+        std::vector<std::string> monitors;
+    };
+    const Case cases[] = {{1, "A+B", {"A", "B"}}, {3, "LT+RT", {"LT", "RT"}}};
+    for (const Case& c : cases) {
+        PresetBank bank;
+        ASSERT_TRUE(bank.assign(enctest::ReadBytes(dir.File("bank.bin"))));
+        bank.setValue(PresetBank::kCodingMode, c.codingIndex);
+        e2e::WriteFile(dir.File("mode.bin"), bank.bytes());
+        const Result run = runExport("in.wav -o out.dts --monitor --preset mode.bin", dir);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        EXPECT_NE(run.messages.find("layout " + c.layout + ", "), std::string::npos) << run.messages;
+        EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+        for (const std::string& name : c.monitors) {
+            EXPECT_EQ(readMono(dir.File("outMon" + name + ".wav")).size(), 6000u) << c.layout << ": " << name;
+        }
+    }
+}
+
+// The stream runs about 480 samples behind its input (above 48 kHz twice that and the rate-halving
+// filter's 128); a burst that ends the input must come back whole from a decoder, whatever the
+// length, with or without monitor files, and in the monitor files too, which end with the input
+// (above 48 kHz they are silent).
 TEST_F(Dtsexport, TheLastSamplesOfTheInputReachTheStreamAndTheMonitorFiles) {
     E2E_REQUIRE_TOOL("ffmpeg");
     constexpr double kBurst = 2000;
     constexpr size_t kBurstFrames = 240;
-    for (int rate : {44100, 48000}) {
-        for (size_t frames : {4095, 4096, 4097, 12287, 12288}) {
-            Rows input(2, std::vector<float>(frames, 0.0f));
-            for (size_t i = frames - kBurstFrames; i < frames; ++i) {
-                input[0][i] = input[1][i] =
-                    0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / rate));
+    struct Case {
+        int rate;
+        size_t frames;
+    };
+    const Case cases[] = {{44100, 3616}, {44100, 4095},  {44100, 12288}, {48000, 4096}, {48000, 7712}, {48000, 12287},
+                          {88200, 8191}, {88200, 15295}, {88200, 16384}, {96000, 8192}, {96000, 16382}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.rate) + " Hz, " + std::to_string(c.frames) + " frames";
+        Rows input(2, std::vector<float>(c.frames, 0.0f));
+        for (size_t i = c.frames - kBurstFrames; i < c.frames; ++i) {
+            input[0][i] = input[1][i] =
+                0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * kBurst * double(i) / c.rate));
+        }
+        writeWave(dir.File("in.wav"), input, c.rate);
+        const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        ASSERT_EQ(runExport("-q in.wav -o plain.dts --sample-rate keep", dir).status, 0);
+        const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
+        EXPECT_TRUE(file == enctest::ReadBytes(dir.File("plain.dts"))) << at << ": the monitors changed the stream";
+        ASSERT_GT(file.size(), 44u);
+        e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
+        const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
+        ASSERT_EQ(d.pcm.size(), 2u) << d.log;
+        // Above 48 kHz the decoders play the core at half the rate: half the samples, a quarter of the sum.
+        const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, c.rate);
+        const double scale = std::pow(static_cast<double>(d.sampleRate) / c.rate, 2);
+        EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, d.sampleRate), 0.7 * scale * sent) << at;
+        for (const char* name : {"outMonL.wav", "outMonR.wav"}) {
+            const std::vector<float> monitor = readMono(dir.File(name));
+            EXPECT_EQ(monitor.size(), c.frames) << name << ", " << at;
+            if (c.rate <= 48000) {
+                const double monitored = 8388608.0 * 8388608.0 * e2e::ToneEnergy(monitor, kBurst, c.rate);
+                EXPECT_GT(monitored, 0.7 * sent) << name << ", " << at;
             }
-            writeWave(dir.File("in.wav"), input, rate);
-            const Result run = runExport("-q in.wav -o out.dts --sample-rate keep --monitor", dir);
-            ASSERT_EQ(run.status, 0) << run.messages;
-            const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
-            ASSERT_GT(file.size(), 44u);
-            e2e::WriteFile(dir.File("stream.dts"), Bytes(file.begin() + 44, file.end()));
-            const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("stream.dts"), dir.File(""));
-            ASSERT_EQ(d.pcm.size(), 2u) << d.log;
-            const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kBurst, rate);
-            EXPECT_GT(e2e::ToneEnergy(d.pcm[0], kBurst, rate), 0.7 * sent) << rate << " Hz, " << frames << " frames";
-            const double monitored =
-                8388608.0 * 8388608.0 * e2e::ToneEnergy(readMono(dir.File("outMonL.wav")), kBurst, rate);
-            EXPECT_GT(monitored, 0.7 * sent) << "monitor, " << rate << " Hz, " << frames << " frames";
         }
     }
 }

@@ -3,11 +3,40 @@
 // ffprobe reads it from the stream's header.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+
 #include "HostProcess.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
 namespace {
+
+void put(std::ofstream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.put(static_cast<char>(value >> (8 * i)));
+}
+
+// A 16-bit 5.1 WAVE file at 48 kHz of a quiet tone in every channel.
+void writeSurroundWave(const std::string& path, uint32_t frames) {
+    std::ofstream out(path, std::ios::binary);
+    const uint32_t data = frames * 6 * 2;
+    out << "RIFF";
+    put(out, 36 + data, 4);
+    out << "WAVEfmt ";
+    for (uint32_t value : {16u, 1u | 6u << 16, 48000u, 48000u * 12, 12u | 16u << 16})
+        put(out, value, 4);
+    out << "data";
+    put(out, data, 4);
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < 6; ++c)
+            put(out,
+                static_cast<uint16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * 500 * (c + 1) * i / 48000.0))),
+                2);
+}
 
 TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -36,3 +65,38 @@ TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
 }
 
 }  // namespace
+
+// Dual mono chosen in the window with monitor files: the export writes its two monitor files, says
+// which input channels the layout leaves out, and its realtime factor leaves out the seconds the
+// window was open.
+TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindow) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/dual";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    writeSurroundWave(folder + "/in.wav", 12000);  // 0.25 s
+    Child run({DTSEXPORT_PATH, "--edit", "--monitor", folder + "/in.wav", "-o", folder + "/dual.dts"},
+              server.display());
+    ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    clickAt(kX + 60, kY + 52);  // the coding mode menu
+    chooseEntry(18, 59, 1);     // A+B (dual mono)
+    ws::stage::disconnectX11();
+    sleep(3);  // a user looking at the window
+    run.send("\n");
+    ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    const std::string& said = run.output();
+    EXPECT_NE(said.find("layout A+B leaves out the input's C, SL, SR, LFE channels"), std::string::npos) << said;
+    EXPECT_NE(said.find("12000 frames, 0.25 s at 48000 Hz, layout A+B,"), std::string::npos) << said;
+    for (const char* name : {"/dualMonA.wav", "/dualMonB.wav"})
+        EXPECT_EQ(std::filesystem::file_size(folder + name), 44u + 2 * 12000) << name;
+    // With the window's 3 s counted, 0.25 s of audio would read below 0.1x.
+    const std::size_t x = said.rfind("x realtime");
+    ASSERT_NE(x, std::string::npos) << said;
+    const double factor = std::atof(said.substr(said.rfind(' ', x) + 1).c_str());
+    EXPECT_GT(factor, 0.2) << said;
+}
