@@ -1,6 +1,7 @@
 // Bitmaps: loaded from the module's PNG resources, drawn through a temporary memory context.
 #include "GuiBitmap.h"
 
+#include "ScopeGuard.h"
 #include "win_module.h"
 #include "win_resource.h"
 
@@ -43,10 +44,10 @@ void GuiBitmap::withSource(PaintContext& context, Copy&& copy) {
     if (!handle_ || !context.dc())
         return;
     ws::DC source = ws::createCompatibleDC(context.dc());
+    ScopeGuard deleted([&] { ws::deleteDC(source); });
     ws::Gdi previous = ws::selectObject(source, handle_);
+    ScopeGuard restored([&] { ws::selectObject(source, previous); });
     copy(source);
-    ws::selectObject(source, previous);
-    ws::deleteDC(source);
 }
 
 void GuiBitmap::draw(PaintContext& context, const GuiRect& d, const GuiPoint& s) {

@@ -10,6 +10,7 @@
 #include "GuiDropTarget.h"
 #include "GuiEditor.h"
 #include "GuiFrameWindow.h"
+#include "ScopeGuard.h"
 
 namespace {
 
@@ -29,8 +30,7 @@ GuiFrame::~GuiFrame() {
     setCursorShape(kCursorSaved);
     setDropTarget(false);
     removeAll(true);
-    if (background_)
-        background_->release();
+    background_.reset();
     ws::oleUninitialize();
     if (window_) {
         ws::setUserData(window_, 0);
@@ -130,11 +130,7 @@ GuiView* GuiFrame::childAt(int32_t index) const {
 }
 
 void GuiFrame::setBackground(GuiBitmap* bitmap) {
-    if (background_)
-        background_->release();
-    background_ = bitmap;
-    if (bitmap)
-        bitmap->addRef();
+    background_.reset(bitmap);
 }
 
 bool GuiFrame::setModalView(GuiView* view) {
@@ -254,11 +250,9 @@ void GuiFrame::onWindowContext(Draw&& draw) {
     ws::DC dc = ws::getDC(window_);
     if (!dc)
         return;
-    {
-        PaintContext context(this, dc, window_);
-        draw(context);
-    }
-    ws::releaseDC(window_, dc);
+    ScopeGuard released([&] { ws::releaseDC(window_, dc); });
+    PaintContext context(this, dc, window_);
+    draw(context);
 }
 
 void GuiFrame::updateNow() {
@@ -395,11 +389,9 @@ void GuiFrame::paint() {
     ws::PaintInfo info{};
     if (!ws::beginPaint(window_, &info))
         return;
-    {
-        PaintContext context(this, info.dc, window_);
-        drawArea(context, {info.area.left, info.area.top, info.area.right, info.area.bottom});
-    }
-    ws::endPaint(window_, &info);
+    ScopeGuard ended([&] { ws::endPaint(window_, &info); });
+    PaintContext context(this, info.dc, window_);
+    drawArea(context, {info.area.left, info.area.top, info.area.right, info.area.bottom});
 }
 
 // Button-down: the editor closes no frame while its handlers run (a close asked meanwhile waits).
@@ -407,12 +399,12 @@ void GuiFrame::click(intptr_t lParam) {
     GuiEditor* editor = editor_;
     if (editor)
         editor->enterEvent();
-    ws::DC dc = ws::getDC(window_);
     {
+        ws::DC dc = ws::getDC(window_);
+        ScopeGuard released([&] { ws::releaseDC(window_, dc); });
         PaintContext context(this, dc, window_);
         mouseDown(context, {int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF)});
     }
-    ws::releaseDC(window_, dc);
     if (editor)
         editor->leaveEvent();  // may delete this frame
 }

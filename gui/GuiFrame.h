@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Counted.h"
 #include "GuiView.h"
 #include "PaintContext.h"
 
@@ -59,7 +60,7 @@ public:
 
     bool setDropTarget(bool on);
     void setBackground(GuiBitmap* bitmap);
-    GuiBitmap* background() const { return background_; }
+    GuiBitmap* background() const { return background_.get(); }
     bool setModalView(GuiView* view);
     GuiView* modalView() const { return modalView_; }
     void setFocusView(GuiView* view);
@@ -105,7 +106,7 @@ private:
 
     GuiEditor* editor_;
     ws::Window parentWindow_ = nullptr;
-    GuiBitmap* background_ = nullptr;
+    Counted<GuiBitmap> background_;
     std::vector<GuiView*> children_;
     GuiView* modalView_ = nullptr;
     GuiView* focusView_ = nullptr;

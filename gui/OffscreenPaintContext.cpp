@@ -2,18 +2,21 @@
 #include "OffscreenPaintContext.h"
 
 #include "GuiFrame.h"
+#include "ScopeGuard.h"
 
 OffscreenPaintContext::OffscreenPaintContext(GuiFrame* frame, int32_t width, int32_t height, const GuiColor& clearColor)
     : PaintContext(frame, nullptr, nullptr), width_(width), height_(height), clearColor_(clearColor) {
     clipRect_ = {width > 0 ? 0 : width, height > 0 ? 0 : height, width > 0 ? width : 0, height > 0 ? height : 0};
     ws::Window window = frame ? frame->window() : nullptr;
-    ws::DC windowDc = ws::getDC(window);
-    ws::DC memory = ws::createCompatibleDC(windowDc);
-    bitmap_ = ws::createCompatibleBitmap(windowDc, width, height);
-    if (bitmap_)
-        previousBitmap_ = ws::selectObject(memory, bitmap_);
-    if (windowDc)
-        ws::releaseDC(window, windowDc);
+    ws::DC memory = nullptr;
+    {
+        ws::DC windowDc = ws::getDC(window);
+        ScopeGuard released([&] { ws::releaseDC(window, windowDc); });
+        memory = ws::createCompatibleDC(windowDc);
+        bitmap_ = ws::createCompatibleBitmap(windowDc, width, height);
+        if (bitmap_)
+            previousBitmap_ = ws::selectObject(memory, bitmap_);
+    }
     attach(memory);
     ownsDc_ = true;
     setFillColor(clearColor);

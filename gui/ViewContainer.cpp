@@ -105,11 +105,7 @@ GuiView* ViewContainer::childAt(int32_t index) const {
 // ---- background, modes, bounds ----
 
 void ViewContainer::setBackground(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    if (background_)
-        background_->release();
-    background_ = bitmap;
+    background_.reset(bitmap);
 }
 
 void ViewContainer::setUseOffscreen(bool use) {
@@ -131,7 +127,7 @@ void ViewContainer::setBounds(const GuiRect& rect) {
     if (!offscreen_)
         return;
     destroyOffscreen();
-    offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, rect.width(), rect.height(), kBlackColor);
+    offscreen_.reset(new (std::nothrow) OffscreenPaintContext(frame_, rect.width(), rect.height(), kBlackColor));
 }
 
 bool ViewContainer::onAttached(GuiView*) {
@@ -148,15 +144,15 @@ bool ViewContainer::ensureOffscreen() {
     if (!useOffscreen_)
         return false;
     if (!offscreen_)
-        offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, bounds_.width(), bounds_.height(), kBlackColor);
+        offscreen_.reset(new (std::nothrow)
+                             OffscreenPaintContext(frame_, bounds_.width(), bounds_.height(), kBlackColor));
     if (offscreen_ && !offscreen_->isValid())
         destroyOffscreen();
     return offscreen_ != nullptr;
 }
 
 void ViewContainer::destroyOffscreen() {
-    delete offscreen_;
-    offscreen_ = nullptr;
+    offscreen_.reset();
 }
 
 // ---- coordinates and drawing ----

@@ -2,6 +2,9 @@
 // offscreen bitmap, and passes events on to them.
 #pragma once
 
+#include <memory>
+
+#include "Counted.h"
 #include "GuiView.h"
 
 class GuiBitmap;
@@ -58,7 +61,7 @@ public:
     virtual void setBackgroundColor(const GuiColor& color) { backgroundColor_ = color; }
     virtual void backgroundColor(GuiColor& out) const { out = backgroundColor_; }
     virtual void setBackground(GuiBitmap* bitmap);
-    virtual GuiBitmap* background() const { return background_; }
+    virtual GuiBitmap* background() const { return background_.get(); }
     virtual void setBackgroundOffset(const GuiPoint& point) { backgroundOffset_ = point; }
     virtual const GuiPoint& backgroundOffset() const { return backgroundOffset_; }
     virtual void setRedrawMode(int32_t mode) { redrawMode_ = mode; }
@@ -93,10 +96,10 @@ private:
 
     ViewContainerNode* first_ = nullptr;
     ViewContainerNode* last_ = nullptr;
-    GuiBitmap* background_ = nullptr;
+    Counted<GuiBitmap> background_;
     int32_t redrawMode_ = kRedrawWhole;
     bool useOffscreen_ = true;
-    OffscreenPaintContext* offscreen_ = nullptr;
+    std::unique_ptr<OffscreenPaintContext> offscreen_;
     GuiColor backgroundColor_ = kBlackColor;
     GuiPoint backgroundOffset_{};
 };

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the project twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer), warnings as
-# errors, and runs every test; fails when a test carries neither label unit nor e2e. Then builds the fuzz
-# targets with clang and runs each for a bounded time (DTS_FUZZ_SECONDS, default 60).
+# Checks the formatting of the tracked sources (tools/check_format.sh), then builds the project twice
+# (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer), warnings as errors, and runs every
+# test; fails when a test carries neither label unit nor e2e. Then builds the fuzz targets with clang
+# and runs each for a bounded time (DTS_FUZZ_SECONDS, default 60).
 # JOBS sets the parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/deps.sh"
+bash "$top/tools/check_format.sh" "$top"
 jobs=${JOBS:-$(nproc)}
 run_suite() {
   local dir=$1; shift

@@ -9,10 +9,7 @@ GuiControl::GuiControl(const GuiRect& bounds, ControlListener* listener, int32_t
     setBackground(background);
 }
 
-GuiControl::~GuiControl() {
-    if (background_)
-        background_->release();
-}
+GuiControl::~GuiControl() = default;
 
 bool GuiControl::needsRedraw() const {
     return value_ != previousValue_ || needsRedraw_;
@@ -32,11 +29,7 @@ void GuiControl::idle() {
 }
 
 void GuiControl::setBackground(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    if (background_)
-        background_->release();
-    background_ = bitmap;
+    background_.reset(bitmap);
 }
 
 void GuiControl::clampValue() {

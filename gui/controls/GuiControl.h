@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ControlListener.h"
+#include "Counted.h"
 #include "GuiView.h"
 
 class GuiBitmap;
@@ -33,7 +34,7 @@ public:
     virtual void setTag(int32_t tag) { tag_ = tag; }
     virtual int32_t tag() const { return tag_; }
     virtual void setBackground(GuiBitmap* bitmap);
-    virtual GuiBitmap* background() const { return background_; }
+    virtual GuiBitmap* background() const { return background_.get(); }
     virtual void setWheelStep(float step) { wheelStep_ = step; }
     virtual float wheelStep() const { return wheelStep_; }
     virtual void clampValue();
@@ -67,5 +68,5 @@ protected:
     float minimum_ = 0.0f;
     float maximum_ = 1.0f;
     float wheelStep_ = 0.1f;
-    GuiBitmap* background_ = nullptr;
+    Counted<GuiBitmap> background_;
 };

@@ -27,10 +27,7 @@ Knob::Knob(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBit
     computeCoefficients();
 }
 
-Knob::~Knob() {
-    if (handleBitmap_)
-        handleBitmap_->release();
-}
+Knob::~Knob() = default;
 
 void Knob::computeCoefficients() {
     valuePerRadian_ = (maximum_ - minimum_) / rangeAngle_;
@@ -62,11 +59,7 @@ void Knob::setHandleColor(const GuiColor& color) {
 }
 
 void Knob::setHandleBitmap(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    if (handleBitmap_)
-        handleBitmap_->release();
-    handleBitmap_ = bitmap;
+    handleBitmap_.reset(bitmap);
     inset_ = bitmap ? static_cast<int32_t>(bitmap->width() * 0.5 + 2.5) : 3;
 }
 

@@ -49,7 +49,7 @@ protected:
     GuiPoint backgroundOffset_;
     GuiColor handleColor_ = kWhiteColor;
     GuiColor shadowColor_ = kGreyColor;
-    GuiBitmap* handleBitmap_ = nullptr;
+    Counted<GuiBitmap> handleBitmap_;
     int32_t inset_ = 3;
     float startAngle_ = 3.92699f;
     float rangeAngle_ = -4.71239f;

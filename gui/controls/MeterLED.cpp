@@ -11,23 +11,13 @@ GuiRect normalised(const GuiRect& r) {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
 }
 
-GuiBitmap* held(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    return bitmap;
-}
-
 }  // namespace
 
 MeterLED::MeterLED(const GuiRect& bounds, GuiBitmap* lit, GuiBitmap* dim, int32_t segmentCount, int32_t style)
-    : GuiControl(bounds, nullptr, 0, nullptr), lit_(held(lit)), dim_(held(dim)),
-      segmentCount_(std::max(segmentCount, 1)), style_(style), litRect_(normalised(bounds)), dimRect_(litRect_) {}
+    : GuiControl(bounds, nullptr, 0, nullptr), lit_(lit), dim_(dim), segmentCount_(std::max(segmentCount, 1)),
+      style_(style), litRect_(normalised(bounds)), dimRect_(litRect_) {}
 
-MeterLED::~MeterLED() {
-    for (GuiBitmap* bitmap : {lit_, dim_})
-        if (bitmap)
-            bitmap->release();
-}
+MeterLED::~MeterLED() = default;
 
 // Not marked as drawn: while the shown level is above the value the frame's idle updates keep
 // redrawing, one decay step each.

@@ -21,8 +21,8 @@ public:
     float shownLevel() const { return previousValue_; }
 
 protected:
-    GuiBitmap* lit_;
-    GuiBitmap* dim_;
+    Counted<GuiBitmap> lit_;
+    Counted<GuiBitmap> dim_;
     int32_t segmentCount_;
     int32_t style_;
     float decay_ = 0.1f;

@@ -9,15 +9,10 @@
 
 NeedleMeter::NeedleMeter(const GuiRect& bounds, GuiBitmap* face, int32_t word1, int32_t word2)
     : GuiControl(bounds, nullptr, 0, nullptr), face_(face), words_{word1, word2} {
-    if (face_)
-        face_->addRef();
     computeGeometry();
 }
 
-NeedleMeter::~NeedleMeter() {
-    if (face_)
-        face_->release();
-}
+NeedleMeter::~NeedleMeter() = default;
 
 // The arc through (0, d) and (a, 0) has its centre at (a - 1, R) below the top middle.
 void NeedleMeter::computeGeometry() {

@@ -40,7 +40,7 @@ private:
     int32_t pivotX_ = 0, pivotY_ = 0;
     float shown_ = 0;
     GuiColor needleColor_ = kNeedleColor;
-    GuiBitmap* face_;
+    Counted<GuiBitmap> face_;
     int32_t words_[2];
     bool changed_ = false;
     bool hasGeometry_ = false;

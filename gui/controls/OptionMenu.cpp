@@ -7,6 +7,7 @@
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
 #include "HostInput.h"
+#include "ScopeGuard.h"
 
 namespace {
 
@@ -31,14 +32,10 @@ OptionMenu::OptionMenu(const GuiRect& bounds, ControlListener* listener, int32_t
     : ValueDisplay(bounds, background, style), pressed_(pressed) {
     listener_ = listener;
     tag_ = tag;
-    if (pressed_)
-        pressed_->addRef();
 }
 
 OptionMenu::~OptionMenu() {
     removeAllEntries();
-    if (pressed_)
-        pressed_->release();
 }
 
 bool OptionMenu::isSelectable(const EntryText& text) {
@@ -210,7 +207,7 @@ void OptionMenu::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!(openButtons_ & (kLeftButton | kRightButton)))
         return;
     if (pressed_ && valid(current_))
-        drawText(context, entries_[size_t(current_)].data(), pressed_);
+        drawText(context, entries_[size_t(current_)].data(), pressed_.get());
     frame_->setFocusView(this);
     focusIn(&context);
 }
@@ -338,10 +335,9 @@ void OptionMenu::takeChoice(PaintContext* context, int32_t id) {
         listener_->onControlChange(context, owner);
         return;
     }
-    ws::DC dc = ws::getDC(frame_->window());
-    {
-        PaintContext made(this, dc, frame_->window());
-        listener_->onControlChange(&made, owner);
-    }
-    ws::releaseDC(frame_->window(), dc);
+    ws::Window window = frame_->window();
+    ws::DC dc = ws::getDC(window);
+    ScopeGuard released([&] { ws::releaseDC(window, dc); });
+    PaintContext made(this, dc, window);
+    listener_->onControlChange(&made, owner);
 }

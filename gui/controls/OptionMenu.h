@@ -69,7 +69,7 @@ private:
     std::vector<uint8_t> checked_;
     std::vector<OptionMenu*> submenus_;
     int32_t current_ = -1;
-    GuiBitmap* pressed_ = nullptr;
+    Counted<GuiBitmap> pressed_;
     int32_t openButtons_ = kRightButton;
     int32_t columnLength_ = -1;
     bool popupOpen_ = false;

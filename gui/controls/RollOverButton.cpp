@@ -6,12 +6,6 @@
 
 namespace {
 
-GuiBitmap* held(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    return bitmap;
-}
-
 GuiColor buttonFace() {
     ws::Color c = ws::systemColor(ws::kColorButtonFace);
     return {uint8_t(c & 0xFF), uint8_t((c >> 8) & 0xFF), uint8_t((c >> 16) & 0xFF), 0};
@@ -22,14 +16,10 @@ GuiColor buttonFace() {
 BitmapModeControl::BitmapModeControl(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* off,
                                      GuiBitmap* offOver, GuiBitmap* on, GuiBitmap* onOver, BitmapDrawMode mode,
                                      uint8_t alpha)
-    : GuiControl(bounds, listener, tag, off), offOver_(held(offOver)), on_(held(on)), onOver_(held(onOver)),
-      drawMode_(mode), alpha_(alpha) {}
+    : GuiControl(bounds, listener, tag, off), offOver_(offOver), on_(on), onOver_(onOver), drawMode_(mode),
+      alpha_(alpha) {}
 
-BitmapModeControl::~BitmapModeControl() {
-    for (GuiBitmap* bitmap : {offOver_, on_, onOver_})
-        if (bitmap)
-            bitmap->release();
-}
+BitmapModeControl::~BitmapModeControl() = default;
 
 void BitmapModeControl::setMouseOver(bool over) {
     mouseOver_ = over;
@@ -64,7 +54,7 @@ void RollOverButton::drawBitmap(GuiBitmap* bitmap, PaintContext& context, const 
 void RollOverButton::draw(PaintContext& context) {
     if (background_ && offOver_ && on_ && onOver_) {
         bool over = mouseOver_ && !pressed_;
-        GuiBitmap* image = value_ == 1.0f ? (over ? onOver_ : on_) : (over ? offOver_ : background_);
+        GuiBitmap* image = value_ == 1.0f ? (over ? onOver_ : on_).get() : (over ? offOver_ : background_).get();
         drawBitmap(image, context, bounds_, source_);
     }
     setNeedsRedraw(false);

@@ -21,9 +21,9 @@ public:
 
 protected:
     GuiPoint sourceOffset_{};
-    GuiBitmap* offOver_ = nullptr;
-    GuiBitmap* on_ = nullptr;
-    GuiBitmap* onOver_ = nullptr;
+    Counted<GuiBitmap> offOver_;
+    Counted<GuiBitmap> on_;
+    Counted<GuiBitmap> onOver_;
     BitmapDrawMode drawMode_;
     uint8_t alpha_;
     bool mouseOver_ = false;

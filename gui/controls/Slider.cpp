@@ -15,11 +15,7 @@ SliderBase::SliderBase(const GuiRect& bounds, ControlListener* listener, int32_t
     setHandleBitmap(handle);
 }
 
-SliderBase::~SliderBase() {
-    if (handle_)
-        handle_->release();
-    delete offscreen_;
-}
+SliderBase::~SliderBase() = default;
 
 void SliderBase::computeLimits() {
     if (horizontal())
@@ -35,29 +31,22 @@ void SliderBase::setHandleOffset(const GuiPoint& offset) {
 }
 
 void SliderBase::setHandleBitmap(GuiBitmap* bitmap) {
-    if (bitmap)
-        bitmap->addRef();
-    if (handle_)
-        handle_->release();
-    handle_ = bitmap;
+    handle_.reset(bitmap);
     handleWidth_ = bitmap ? bitmap->width() : 1;
     handleHeight_ = bitmap ? bitmap->height() : 1;
     computeLimits();
 }
 
 bool SliderBase::onAttached(GuiView*) {
-    delete offscreen_;
-    offscreen_ = new (std::nothrow) OffscreenPaintContext(frame_, width_, height_, kBlackColor);
-    if (offscreen_ && !offscreen_->isValid()) {
-        delete offscreen_;
-        offscreen_ = nullptr;
-    }
+    offscreen_.reset();  // the old bitmap goes before the new one is made
+    offscreen_.reset(new (std::nothrow) OffscreenPaintContext(frame_, width_, height_, kBlackColor));
+    if (offscreen_ && !offscreen_->isValid())
+        offscreen_.reset();
     return true;
 }
 
 bool SliderBase::onRemoved(GuiView*) {
-    delete offscreen_;
-    offscreen_ = nullptr;
+    offscreen_.reset();
     return true;
 }
 

@@ -2,6 +2,8 @@
 // the mouse (ten times finer with Shift), stepped by keys and the wheel.
 #pragma once
 
+#include <memory>
+
 #include "GuiControl.h"
 
 class OffscreenPaintContext;
@@ -37,7 +39,7 @@ public:
     virtual bool jumpToClick() const { return jumpToClick_; }
     virtual void setHandleOffset(const GuiPoint& offset);
     virtual void setHandleBitmap(GuiBitmap* bitmap);
-    virtual GuiBitmap* handleBitmap() const { return handle_; }
+    virtual GuiBitmap* handleBitmap() const { return handle_.get(); }
     virtual void setZoomFactor(float factor) { zoomFactor_ = factor; }
     virtual float zoomFactor() const { return zoomFactor_; }
 
@@ -53,9 +55,9 @@ protected:
 
     GuiPoint backgroundOffset_;
     GuiPoint handleOffset_{};
-    GuiBitmap* handle_ = nullptr;
+    Counted<GuiBitmap> handle_;
     int32_t handleWidth_ = 1, handleHeight_ = 1;
-    OffscreenPaintContext* offscreen_ = nullptr;
+    std::unique_ptr<OffscreenPaintContext> offscreen_;
     int32_t minPosition_;
     int32_t travel_;
     int32_t style_;

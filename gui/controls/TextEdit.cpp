@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "HostInput.h"
+#include "ScopeGuard.h"
 
 const char kMsgLooseFocus[] = "LooseFocus";
 
@@ -166,14 +167,13 @@ void TextEdit::reportEnd(PaintContext* context, bool changed) {
         if (context) {
             tellListener(context);
         } else if (frame_ && frame_->window()) {
-            ws::DC dc = ws::getDC(frame_->window());
-            {
-                PaintContext made(frame_, dc, frame_->window());
-                GuiPoint shift = parentOffset();
-                made.setOffset(shift.x, shift.y);
-                tellListener(&made);
-            }
-            ws::releaseDC(frame_->window(), dc);
+            ws::Window window = frame_->window();
+            ws::DC dc = ws::getDC(window);
+            ScopeGuard released([&] { ws::releaseDC(window, dc); });
+            PaintContext made(frame_, dc, window);
+            GuiPoint shift = parentOffset();
+            made.setOffset(shift.x, shift.y);
+            tellListener(&made);
         } else {
             tellListener(nullptr);
         }

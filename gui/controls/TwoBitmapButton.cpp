@@ -5,15 +5,9 @@
 
 TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
                                  GuiBitmap* onBitmap, const GuiPoint& source)
-    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {
-    if (onBitmap_)
-        onBitmap_->addRef();
-}
+    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {}
 
-TwoBitmapButton::~TwoBitmapButton() {
-    if (onBitmap_)
-        onBitmap_->release();
-}
+TwoBitmapButton::~TwoBitmapButton() = default;
 
 void TwoBitmapButton::draw(PaintContext& context) {
     if (background_ && onBitmap_) {

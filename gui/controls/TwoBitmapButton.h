@@ -15,7 +15,7 @@ public:
 
 protected:
     GuiPoint source_;
-    GuiBitmap* onBitmap_ = nullptr;
+    Counted<GuiBitmap> onBitmap_;
 };
 
 // Held with any button or modifier still down, it stays in its loop; it always ends at 0.

@@ -99,7 +99,7 @@ void ValueDisplay::drawText(PaintContext& context, const char* text, GuiBitmap* 
 
 void ValueDisplay::drawBackground(PaintContext& context, GuiBitmap* bitmap) {
     if (!bitmap)
-        bitmap = background_;
+        bitmap = background_.get();
     if (bitmap) {
         drawBitmap(*bitmap, context, bounds_, backgroundOffset_);
         return;

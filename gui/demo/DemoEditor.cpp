@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "Counted.h"
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
 #include "PaintContext.h"
@@ -40,10 +41,8 @@ class BitmapView : public GuiView {
 public:
     enum Mode { kPlain, kTransparent, kBlended };
     BitmapView(const GuiRect& r, GuiBitmap* bitmap, Mode mode) : GuiView(r), bitmap_(bitmap), mode_(mode) {
-        bitmap_->addRef();
         setAcceptsMouse(false);
     }
-    ~BitmapView() override { bitmap_->release(); }
     void draw(PaintContext& context) override {
         if (mode_ == kTransparent)
             bitmap_->drawTransparent(context, bounds_, {0, 0});
@@ -55,7 +54,7 @@ public:
     }
 
 private:
-    GuiBitmap* bitmap_;
+    Counted<GuiBitmap> bitmap_;
     Mode mode_;
 };
 
@@ -63,10 +62,8 @@ private:
 class ToggleView : public GuiView {
 public:
     ToggleView(const GuiRect& r, GuiBitmap* bitmap, DemoEditor* editor) : GuiView(r), bitmap_(bitmap), editor_(editor) {
-        bitmap_->addRef();
         bitmap_->setTransparentColor(kMagentaColor);
     }
-    ~ToggleView() override { bitmap_->release(); }
     void draw(PaintContext& context) override {
         bitmap_->drawTransparent(context, bounds_, {0, editor_->toggleOn() ? bounds_.height() : 0});
         GuiView::draw(context);
@@ -82,7 +79,7 @@ public:
     }
 
 private:
-    GuiBitmap* bitmap_;
+    Counted<GuiBitmap> bitmap_;
     DemoEditor* editor_;
 };
 

@@ -266,6 +266,21 @@ TEST_F(Frame, PaintDrawsTheBackgroundAndOnlyChildrenInTheArea) {
     delete frame;
 }
 
+TEST_F(Frame, SettingTheBackgroundItHoldsKeepsIt) {
+    GuiFrame* frame = makeFrame();
+    auto* background = new GuiBitmap(1003);
+    frame->setBackground(background);
+    background->release();  // the frame's reference is the only one
+    int32_t bitmaps = ws::stage::objectCounts().bitmaps;
+    frame->setBackground(frame->background());
+    ASSERT_EQ(frame->background(), background);
+    EXPECT_EQ(ws::stage::objectCounts().bitmaps, bitmaps) << "the bitmap was freed";
+    EXPECT_EQ(background->refCount(), 1);
+    frame->drawViewNow(nullptr);
+    EXPECT_EQ(pixelAt(host, 0, 0), 0x0000FFu);
+    delete frame;
+}
+
 TEST_F(Frame, WheelGoesToTheViewUnderTheMouseAtTheMousePosition) {
     GuiFrame* frame = makeFrame();
     ProbeView* view = add(frame, {10, 10, 40, 40});

@@ -6,7 +6,8 @@
 namespace {
 
 TEST(GenSkinTables, CommittedSourcesAreUpToDate) {
-    enctest::ExpectGeneratorReproduces("gen_skin_tables.py", "gui/skin", {"cast256_sboxes.h", "cast256_sboxes.cpp"});
+    enctest::ExpectGeneratorReproduces("gen_skin_tables.py", "gui/skin/tables",
+                                       {"cast256_sboxes.h", "cast256_sboxes.cpp"});
 }
 
 }  // namespace
