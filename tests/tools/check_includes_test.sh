@@ -48,7 +48,7 @@ while IFS='|' read -r file line; do
   fi
 done <<'CASES'
 host/effecthost/QpxEffectHost.cpp|#include "PluginEffect.h"
-audiocodecs/DTSExport/source/qpxeffect.cpp|  #  include "../../../effect/PluginEffect.h"
+audiocodecs/DTSExport/source/qpxeffect.cpp|  #  include "../../../effect/framework/PluginEffect.h"
 host/effecthost/CMakeLists.txt|target_include_directories(x INTERFACE ${PROJECT_SOURCE_DIR}/effect)
 audiocodecs/DTSExport/source/qpxeffect.cpp|#include "CEncoder.h"
 encoder/subband/CEncoder.cpp|#include "CDTSEncTimeDProc.h"
