@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a folder reaches into another's internals: host/ and audiocodecs/ take nothing of effect/
 # (the protocol lives in interfaces/qpx), gui/ nothing of encoder/, audiocodecs/ or sdk/, nothing
-# outside encoder/ but the tests takes an internal header of the encoder, and inside encoder/ the
-# arrows run frontend -> subband -> common/tables only. Usage: check_includes.sh [source root].
+# outside encoder/ but the tests takes an internal header of the encoder, inside encoder/ the arrows
+# run frontend -> subband -> common/tables only, and a folder of tests/ takes no file of another test
+# folder but of a support/ folder. Usage: check_includes.sh [source root].
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -23,9 +24,14 @@ check() {
          xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
          awk -F'"' -v list="$forbidden" 'BEGIN { n = split(list, h, "\n"); for (i = 1; i <= n; ++i) bad[h[i]] = 1 }
            { name = $2; sub(/.*\//, "", name); if (name in bad) print }') || true
-  if [ -n "$hits" ]; then
-    echo "$what:"
-    echo "$hits"
+  report "$what" "$hits"
+}
+
+# report <what> <hits>: prints the hits under their title and fails the run, when there are any.
+report() {
+  if [ -n "$2" ]; then
+    echo "$1:"
+    echo "$2"
     status=1
   fi
 }
@@ -35,11 +41,42 @@ check_cmake() {
   local what=$1 pattern=$2; shift 2
   local hits
   hits=$(find "$@" -name CMakeLists.txt -print0 2>/dev/null | xargs -0 -r grep -HnF "$pattern") || true
-  if [ -n "$hits" ]; then
-    echo "$what:"
-    echo "$hits"
-    status=1
-  fi
+  report "$what" "$hits"
+}
+
+# check_tests: every quoted include of a source in tests/ that names a header of tests/ must find it in
+# the source's own folder, or in a support/ folder (or below one) of that folder or of one above it,
+# tests/support/ included.
+check_tests() {
+  [ -d tests ] || return 0
+  local hits
+  hits=$(find tests \( -name '*.h' -o -name '*.cpp' \) -print0 |
+         xargs -0 -r grep -HnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+         awk -F'"' -v list="$(find tests -name '*.h')" '
+           BEGIN {
+             n = split(list, h, "\n")
+             for (i = 1; i <= n; ++i) {
+               name = h[i]; sub(/.*\//, "", name)
+               dir = h[i]; sub(/\/[^\/]*$/, "", dir)
+               dirs[name] = dirs[name] " " dir
+             }
+           }
+           function allowed(found, dir,   up) {
+             if (found == dir) return 1
+             for (up = dir; ; sub(/\/[^\/]*$/, "", up)) {
+               if (found == up "/support" || index(found, up "/support/") == 1) return 1
+               if (up !~ /\//) return 0
+             }
+           }
+           {
+             name = $2; sub(/.*\//, "", name)
+             if (!(name in dirs)) next
+             dir = $1; sub(/:.*/, "", dir); sub(/\/[^\/]*$/, "", dir)
+             n = split(dirs[name], found, " ")
+             for (i = 1; i <= n; ++i) if (allowed(found[i], dir)) next
+             print
+           }') || true
+  report "a test folder includes a file of another test folder" "$hits"
 }
 
 check "host/ and audiocodecs/ include a header of effect/" "$(headers_of effect)" host audiocodecs
@@ -51,4 +88,5 @@ check "gui/ includes a header of encoder/, audiocodecs/ or sdk/" "$(headers_of e
 check "encoder/subband includes a header of encoder/frontend" "$(headers_of encoder/frontend)" encoder/subband
 check "encoder/common or encoder/tables include a header of encoder/frontend or encoder/subband" \
   "$(headers_of encoder/frontend encoder/subband)" encoder/common encoder/tables
+check_tests
 exit $status

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The include-graph check on small trees: a clean one passes, and each way of reaching into another
-# folder's internals fails it. Argument: the check script.
+# folder's internals (or a test into another test folder) fails it. Argument: the check script.
 set -euo pipefail
 check=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-includes-XXXXXX")
@@ -9,9 +9,9 @@ trap 'rm -rf "$scratch"' EXIT
 # A tree whose folders include only what they may.
 make_tree() {
   rm -rf "$scratch/tree" && mkdir -p "$scratch/tree" && cd "$scratch/tree"
-  mkdir -p effect interfaces/qpx host/effecthost audiocodecs/DTSExport/source gui \
+  mkdir -p effect/framework interfaces/qpx host/effecthost audiocodecs/DTSExport/source gui \
            encoder/{include,common,frontend,subband,tables}
-  touch effect/PluginEffect.h interfaces/qpx/QpxProtocol.h encoder/include/DTSEncLib.h \
+  touch effect/framework/PluginEffect.h interfaces/qpx/QpxProtocol.h encoder/include/DTSEncLib.h \
         encoder/common/CMyMemory.h encoder/frontend/CDTSEncTimeDProc.h encoder/subband/CEncoder.h \
         encoder/tables/qmf_tables.h audiocodecs/DTSExport/source/qpxeffect.h
   printf '#include "QpxProtocol.h"\n' > host/effecthost/QpxEffectHost.cpp
@@ -20,6 +20,18 @@ make_tree() {
   printf '#include "CMyMemory.h"\n#include "qmf_tables.h"\n#include "DTSEncLib.h"\n' > encoder/subband/CEncoder.cpp
   printf 'add_library(x INTERFACE)\n' > host/effecthost/CMakeLists.txt
   printf '#include "PluginEffect.h"\n#include "QpxProtocol.h"\n' > gui/Editor.cpp
+  make_test_tree
+}
+
+# Tests that take their own files, their folders' support/ and tests/support/ (and below it).
+make_test_tree() {
+  mkdir -p tests/support/window tests/gui/{support,e2e} tests/effect/support tests/host/windows
+  touch tests/support/TestEnv.h tests/support/window/XvfbDisplay.h tests/gui/support/GuiFixture.h \
+        tests/gui/e2e/DemoSteps.h tests/effect/support/FakeHost.h tests/host/windows/HostSteps.h
+  printf '#include "DemoSteps.h"\n#include "GuiFixture.h"\n#include "TestEnv.h"\n#include "XvfbDisplay.h"\n' \
+    > tests/gui/e2e/Demo_test.cpp
+  printf '#include "TestEnv.h"\n#include "WindowSystem.h"\n' > tests/support/window/XvfbDisplay.h
+  printf '#include "HostSteps.h"\n#include "XvfbDisplay.h"\n' > tests/host/windows/Host_test.cpp
 }
 
 make_tree
@@ -36,7 +48,7 @@ while IFS='|' read -r file line; do
   fi
 done <<'CASES'
 host/effecthost/QpxEffectHost.cpp|#include "PluginEffect.h"
-audiocodecs/DTSExport/source/qpxeffect.cpp|  #  include "../../../effect/PluginEffect.h"
+audiocodecs/DTSExport/source/qpxeffect.cpp|  #  include "../../../effect/framework/PluginEffect.h"
 host/effecthost/CMakeLists.txt|target_include_directories(x INTERFACE ${PROJECT_SOURCE_DIR}/effect)
 audiocodecs/DTSExport/source/qpxeffect.cpp|#include "CEncoder.h"
 encoder/subband/CEncoder.cpp|#include "CDTSEncTimeDProc.h"
@@ -44,5 +56,9 @@ encoder/common/CMyMemory.h|#include "CEncoder.h"
 encoder/tables/qmf_tables.h|#include "CDTSEncTimeDProc.h"
 gui/Editor.cpp|#include "DTSEncLib.h"
 gui/Editor.cpp|#include "qpxeffect.h"
+tests/host/windows/Host_test.cpp|#include "DemoSteps.h"
+tests/gui/e2e/Demo_test.cpp|#include "../../host/windows/HostSteps.h"
+tests/gui/support/GuiFixture.h|#include "FakeHost.h"
+tests/support/window/XvfbDisplay.h|#include "GuiFixture.h"
 CASES
 exit $failures
