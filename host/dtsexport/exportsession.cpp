@@ -21,6 +21,7 @@
 
 using namespace Corvane;
 using namespace modulehost;
+namespace Parameter = DTSEffectContract::Parameter;
 
 namespace {
 
@@ -28,6 +29,9 @@ constexpr int kStatusFailed = 1;
 constexpr int kStatusUsage = 2;
 constexpr long kReadFrames = 4096;
 constexpr long long kMaxPresetBytes = 64 * 1024;
+// DTS on CD has one data rate of the effect's three; DVD-video the other two, the higher by default.
+constexpr int kCdBitRate = DTSEffectContract::DataRates[1];
+constexpr int kDvdBitRates[] = {DTSEffectContract::DataRates[0], DTSEffectContract::DataRates[2]};
 
 struct Failure {
     int status;
@@ -225,14 +229,14 @@ void Export::planLayout(const PresetBank& bank, bool fromPreset) {
     if (options.layout) {
         plan.layout = *options.layout;
     } else if (fromPreset) {
-        plan.layout = layoutOfCodingIndex(bank.index(PresetBank::kCodingMode));
+        plan.layout = layoutOfCodingIndex(bank.index(Parameter::CodingMode));
     } else {
         plan.layout = kDefaultLayouts[std::min(source->inputChannels(), 6) - 1];
     }
     if (codingIndexOfLayout(plan.layout.c_str()) < 0) {
         fail("the preset's coding mode names no layout this command knows", kStatusUsage);
     }
-    plan.lfe = options.lfe ? *options.lfe : fromPreset ? bank.value(PresetBank::kLfe) > 0.5f : source->hasLfe();
+    plan.lfe = options.lfe ? *options.lfe : fromPreset ? bank.value(Parameter::Lfe) > 0.5f : source->hasLfe();
     if (plan.rate == 88200 && plan.layout != "2/0") {
         fail("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0",
              kStatusUsage);
@@ -286,22 +290,23 @@ void Export::compareInputsWithLayout() {
 // DTS on CD (44.1 and 88.2 kHz) has one rate; DVD-video (48 and 96 kHz) has the other two.
 void Export::planDataRate(const PresetBank& bank, bool fromPreset) {
     const bool cd = plan.rate % 11025 == 0;
-    const int preset = fromPreset ? bitRateOfIndex(bank.index(PresetBank::kDataRate, true)) : 0;
-    int rate = options.dataRate ? *options.dataRate : preset != 0 ? preset : (cd ? 1234800 : 1509750);
-    if (cd && rate != 1234800) {
+    const int preset = fromPreset ? DTSEffectContract::bitRateOfIndex(bank.index(Parameter::DataRate, true)) : 0;
+    int rate = options.dataRate ? *options.dataRate : preset != 0 ? preset : (cd ? kCdBitRate : kDvdBitRates[1]);
+    if (cd && rate != kCdBitRate) {
         if (options.dataRate) {
-            note("DTS at " + std::to_string(plan.rate) + " Hz codes 1234800 bit/s only: --rate " +
-                 std::to_string(rate) + " overridden");
+            note("DTS at " + std::to_string(plan.rate) + " Hz codes " + std::to_string(kCdBitRate) +
+                 " bit/s only: --rate " + std::to_string(rate) + " overridden");
         }
-        rate = 1234800;
+        rate = kCdBitRate;
     }
-    if (!cd && rate == 1234800) {
+    if (!cd && rate == kCdBitRate) {
         if (options.dataRate) {
-            fail("1234800 bit/s is the DTS CD rate (44.1/88.2 kHz); at " + std::to_string(plan.rate) +
-                     " Hz use --rate 754500 or 1509750",
+            fail(std::to_string(kCdBitRate) + " bit/s is the DTS CD rate (44.1/88.2 kHz); at " +
+                     std::to_string(plan.rate) + " Hz use --rate " + std::to_string(kDvdBitRates[0]) + " or " +
+                     std::to_string(kDvdBitRates[1]),
                  kStatusUsage);
         }
-        rate = 1509750;
+        rate = kDvdBitRates[1];
     }
     plan.bitRate = rate;
 }
@@ -314,7 +319,7 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
         PresetBank stored;
         if (!stored.assign(readFileBytes(options.presetFile))) {
             fail("the preset '" + options.presetFile + "' is not a bank of the DTS effect (" +
-                     std::to_string(PresetBank::kBankBytes) + " bytes)",
+                     std::to_string(DTSEffectContract::Bank::Bytes) + " bytes)",
                  kStatusUsage);
         }
         if (const std::string fault = stored.fault(); !fault.empty()) {
@@ -337,14 +342,14 @@ void Export::configureEffect(IAudioCodecSettings* settings) {
     }
     planLayout(bank, fromPreset);
     planDataRate(bank, fromPreset);
-    bank.setValue(PresetBank::kCodingMode, static_cast<float>(codingIndexOfLayout(plan.layout.c_str())));
-    bank.setValue(PresetBank::kLfe, plan.lfe ? 1.0f : 0.0f);
-    bank.setValue(PresetBank::kDataRate, static_cast<float>(indexOfBitRate(plan.bitRate)));
+    bank.setValue(Parameter::CodingMode, static_cast<float>(codingIndexOfLayout(plan.layout.c_str())));
+    bank.setValue(Parameter::Lfe, plan.lfe ? 1.0f : 0.0f);
+    bank.setValue(Parameter::DataRate, static_cast<float>(DTSEffectContract::indexOfBitRate(plan.bitRate)));
     if (options.motorola) {
-        bank.setValue(PresetBank::kByteMode, *options.motorola ? 1.0f : 0.0f);
+        bank.setValue(Parameter::ByteMode, *options.motorola ? 1.0f : 0.0f);
     }
     if (options.surroundAttenuation || !fromPreset) {
-        bank.setValue(PresetBank::kSurroundAttenuation, options.surroundAttenuation ? 1.0f : 0.0f);
+        bank.setValue(Parameter::SurroundAttenuation, options.surroundAttenuation ? 1.0f : 0.0f);
     }
     HostRef<HostAttributes> edited(new HostAttributes());
     HostRef<IHostStream> editedStream(memoryStreamOf(bank.bytes()));
@@ -368,9 +373,9 @@ void Export::edit(IAudioCodecSettings* settings) {
     if (!bankStream || !bank.assign(readStream(bankStream.get()))) {
         fail("the DTS effect gave no settings bank");
     }
-    plan.layout = layoutOfCodingIndex(bank.index(PresetBank::kCodingMode));
-    plan.lfe = bank.value(PresetBank::kLfe) > 0.5f;
-    plan.bitRate = bitRateOfIndex(bank.index(PresetBank::kDataRate, true));
+    plan.layout = layoutOfCodingIndex(bank.index(Parameter::CodingMode));
+    plan.lfe = bank.value(Parameter::Lfe) > 0.5f;
+    plan.bitRate = DTSEffectContract::bitRateOfIndex(bank.index(Parameter::DataRate, true));
 }
 
 int32 Export::parameterValue(IPlugController* controller, const char* key) {
