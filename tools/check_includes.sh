@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Fails when a folder reaches into another's internals: host/ and audiocodecs/ take nothing of effect/
-# (the protocol lives in interfaces/qpx), gui/ nothing of encoder/, audiocodecs/ or sdk/, nothing
-# outside encoder/ but the tests takes an internal header of the encoder, inside encoder/ the arrows
-# run frontend -> subband -> common/tables only, and a folder of tests/ takes no file of another test
-# folder but of a support/ folder. Usage: check_includes.sh [source root].
+# (the protocol lives in interfaces/qpx, the DTS effect's contract in interfaces/dts), gui/ nothing of
+# encoder/, audiocodecs/ or sdk/, nothing outside encoder/ but the tests takes an internal header of
+# the encoder, inside encoder/ the arrows run frontend -> subband -> common/tables only, and a folder
+# of tests/ takes no file of another test folder but of a support/ folder.
+# Usage: check_includes.sh [source root].
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"

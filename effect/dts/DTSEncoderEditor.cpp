@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "DTSEncoderParameters.h"
 #include "GuiBitmap.h"
@@ -19,6 +20,8 @@ constexpr const char* kCodingModeTexts[] = {
     "  A",       "  A+B (dual mono)", "  L+R (stereo)", "  LT+RT (left and right total)", "  C+L+R", "  L+R+S",
     "  C+L+R+S", "  L+R+SL+SR",       "  C+L+R+SL+SR"};
 constexpr const char* kDataRateTexts[] = {"  754500 bps", "  1234800 bps", "  1509750 bps"};
+static_assert(std::size(kCodingModeTexts) == DTSEffectContract::CodingModes.size(), "a text for every coding mode");
+static_assert(std::size(kDataRateTexts) == DTSEffectContract::DataRates.size(), "a text for every data rate");
 constexpr const char* kByteOrderTexts[] = {"Intel byte order", "Motorola byte order"};
 constexpr int32_t kStereoEntry = 2;
 

@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "DTSEncoderEditor.h"
+#include "EffectChunk.h"
 
 namespace {
 
 constexpr int32_t HostParameters = DTSParameter::HostVisibleCount;
 constexpr int32_t StoredParameters = DTSParameter::Count;
 constexpr int32_t PreviewBytesPerSample = 4;
+
+// A program of the bank is the stored values and then the framework's program name.
+static_assert(EffectChunk::NameLength == DTSEffectContract::Bank::NameBytes, "the bank's program name");
 
 }  // namespace
 

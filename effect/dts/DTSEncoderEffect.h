@@ -12,7 +12,7 @@ public:
     static constexpr int32_t UniqueId = fourCharCode("DTSE");
     static constexpr int32_t Inputs = 6;
     static constexpr int32_t Outputs = 1;
-    static constexpr int32_t Programs = 10;
+    static constexpr int32_t Programs = DTSEffectContract::Bank::Programs;
     // The decoded preview runs 480 samples behind its input (the filter banks' delay): moving the
     // first block by that much lines the preview up with the input.
     static constexpr int32_t InitialPreviewShift = 480;

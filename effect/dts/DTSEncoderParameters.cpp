@@ -2,27 +2,22 @@
 #include "DTSEncoderParameters.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "HostInput.h"
 
 namespace {
 
-struct ParameterSpec {
-    const char* name;
-    float maximum;
-};
+using DTSEffectContract::CodingModes;
+using DTSEffectContract::DataRates;
 
-constexpr ParameterSpec Specs[DTSParameter::Count] = {{"Preview", 1.0f},
-                                                      {"LFE", 1.0f},
-                                                      {"Pad Buffer With Zero", 1.0f},
-                                                      {"Surround Channel Attenuation", 1.0f},
-                                                      {"Audio Coding Mode", 9.0f},
-                                                      {"Data Rate", 2.0f},
-                                                      {"ByteMode", 1.0f}};
+// The largest value of each parameter; the coding mode's range also admits one past the modes.
+constexpr float Maxima[] = {1.0f, 1.0f, 1.0f, 1.0f, float(CodingModes.size()), float(DataRates.size() - 1), 1.0f};
+static_assert(std::size(Maxima) == DTSParameter::Count, "a maximum for every parameter");
 
 constexpr int32_t ExternalStyle = 1;
-constexpr int32_t CodingModes = 9;
-constexpr int32_t BitRates[] = {754500, 1234800, 1509750};
+constexpr int32_t ValueBytes = 4;
+static_assert(ValueBytes == DTSEffectContract::Bank::ValueBytes, "a stored value is one float32");
 
 }  // namespace
 
@@ -34,16 +29,13 @@ int32_t codingModeOfValue(float value) {
     if (!std::isfinite(value))
         return -1;
     int32_t m = truncated(value);
-    if (m < 0 || m >= CodingModes)
+    if (m < 0 || m >= int32_t(CodingModes.size()))
         return -1;
-    return m > 2 ? m + 1 : m;
-}
-
-int32_t bitRateOfIndex(int32_t index) {
-    return index >= 0 && index <= 2 ? BitRates[index] : 0;
+    return CodingModes[size_t(m)].amode;
 }
 
 DTSEncoderParameters::DTSEncoderParameters() : ParameterModel(DTSParameter::Count) {
     for (int32_t i = 0; i < DTSParameter::Count; ++i)
-        defineParameter(i, 0.0f, 0.0f, Specs[i].maximum, 1.0f, "", Specs[i].name, ExternalStyle, 1, 4);
+        defineParameter(i, 0.0f, 0.0f, Maxima[i], 1.0f, "", DTSEffectContract::ParameterNames[size_t(i)], ExternalStyle,
+                        1, ValueBytes);
 }

@@ -1,19 +1,11 @@
 // The seven parameters of the DTS effect: preview, LFE, padding, attenuation, coding mode, rate, byte order.
 #pragma once
 
+#include "DTSEffectContract.h"
 #include "ParameterModel.h"
 
-namespace DTSParameter {
-inline constexpr int32_t Preview = 0;
-inline constexpr int32_t Lfe = 1;
-inline constexpr int32_t PadWithZero = 2;
-inline constexpr int32_t SurroundAttenuation = 3;
-inline constexpr int32_t CodingMode = 4;
-inline constexpr int32_t DataRate = 5;
-inline constexpr int32_t ByteMode = 6;
-inline constexpr int32_t Count = 7;
-inline constexpr int32_t HostVisibleCount = 4;
-}  // namespace DTSParameter
+// The parameter indices are those the hosts are given.
+namespace DTSParameter = DTSEffectContract::Parameter;
 
 // The coding mode (AMODE, 5.1) used while no coding-mode value has named a mode.
 inline constexpr int32_t FallbackCodingMode = 9;
@@ -23,7 +15,7 @@ inline constexpr int32_t FallbackCodingMode = 9;
 int32_t codingModeOfValue(float value);
 
 // Bit rate of a data-rate index 0, 1 or 2; 0 for any other index.
-int32_t bitRateOfIndex(int32_t index);
+using DTSEffectContract::bitRateOfIndex;
 
 // Integer part of a value, toward zero; 0 for a value that is not finite.
 int32_t truncated(float value);

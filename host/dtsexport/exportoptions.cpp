@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DTSEffectContract.h"
+
 namespace {
 
 enum Option {
@@ -43,6 +45,16 @@ bool isLayout(const char* text) {
     return false;
 }
 
+// The data rate a --rate text names, 0 for none.
+int bitRateOfText(const std::string& text) {
+    for (const int32_t rate : DTSEffectContract::DataRates) {
+        if (text == std::to_string(rate)) {
+            return rate;
+        }
+    }
+    return 0;
+}
+
 bool parseValue(int option, const char* arg, ExportOptions& options, std::string& error) {
     const std::string text = arg != nullptr ? arg : "";
     switch (option) {
@@ -58,11 +70,11 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     case kLfe: options.lfe = true; return true;
     case kNoLfe: options.lfe = false; return true;
     case kRate:
-        if (text != "754500" && text != "1234800" && text != "1509750") {
+        if (bitRateOfText(text) == 0) {
             error = "unknown data rate '" + text + "' (use 754500, 1234800 or 1509750)";
             return false;
         }
-        options.dataRate = std::atoi(arg);
+        options.dataRate = bitRateOfText(text);
         return true;
     case kByteOrder:
         if (text != "intel" && text != "motorola") {

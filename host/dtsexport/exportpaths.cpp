@@ -1,4 +1,5 @@
-// File names of an export: absolute paths, one file under two names, monitor channel names.
+// File names of an export: absolute paths, folders and extensions, one file under two names,
+// monitor channel names.
 #include "exportpaths.h"
 
 #include <unistd.h>
@@ -14,6 +15,17 @@ std::string absolute(const std::string& path) {
     std::string base = cwd != nullptr ? cwd : ".";
     std::free(cwd);
     return base + "/" + path;
+}
+
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string withoutExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

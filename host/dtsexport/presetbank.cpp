@@ -1,73 +1,67 @@
 // PresetBank: big-endian values in the first program of the bank.
 #include "presetbank.h"
 
-#include <array>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <string_view>
 
 namespace {
 
-// Coding-mode indexes 0-8 name AMODE 0, 1, 2, 4, 5, 6, 7, 8, 9; dual mono and LT+RT have no
-// --layout of their own but come from a preset or the editor.
-constexpr std::array<std::pair<std::string_view, int>, 9> kLayouts = {
-    {{"1/0", 0}, {"A+B", 1}, {"2/0", 2}, {"LT+RT", 3}, {"3/0", 4}, {"2/1", 5}, {"3/1", 6}, {"2/2", 7}, {"3/2", 8}}};
-constexpr std::array<int, 3> kBitRates = {754500, 1234800, 1509750};
+using DTSEffectContract::Bank::ValueBytes;
+using DTSEffectContract::Parameter::Count;
 
-// The effect's parameters in program order, with the largest whole number each takes.
-struct Setting {
-    const char* name;
-    int maximum;
-};
-constexpr std::array<Setting, PresetBank::kValues> kSettings = {{{"Preview", 1},
-                                                                 {"LFE", 1},
-                                                                 {"Pad Buffer With Zero", 1},
-                                                                 {"Surround Channel Attenuation", 1},
-                                                                 {"Audio Coding Mode", 8},
-                                                                 {"Data Rate", 2},
-                                                                 {"ByteMode", 1}}};
+// The largest whole number a parameter takes: a switch 0 or 1, else the last index of its table.
+int maximumOf(int parameter) {
+    switch (parameter) {
+    case DTSEffectContract::Parameter::CodingMode: return static_cast<int>(DTSEffectContract::CodingModes.size()) - 1;
+    case DTSEffectContract::Parameter::DataRate: return static_cast<int>(DTSEffectContract::DataRates.size()) - 1;
+    default: return 1;
+    }
+}
+
+std::size_t offsetOf(int parameter, int byte) {
+    return static_cast<std::size_t>(parameter) * ValueBytes + static_cast<std::size_t>(byte);
+}
 
 }  // namespace
 
 bool PresetBank::assign(std::vector<uint8_t> bytes) {
-    if (bytes.size() != static_cast<std::size_t>(kBankBytes)) {
+    if (bytes.size() != static_cast<std::size_t>(DTSEffectContract::Bank::Bytes)) {
         return false;
     }
     bank = std::move(bytes);
     return true;
 }
 
-float PresetBank::value(Value which) const {
+float PresetBank::value(int parameter) const {
     uint32_t word = 0;
-    for (int i = 0; i < 4; ++i) {
-        word = (word << 8) | bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)];
+    for (int i = 0; i < ValueBytes; ++i) {
+        word = (word << 8) | bank[offsetOf(parameter, i)];
     }
     return std::bit_cast<float>(word);
 }
 
-int PresetBank::index(Value which, bool rounded) const {
-    const float number = value(which);
+int PresetBank::index(int parameter, bool rounded) const {
+    const float number = value(parameter);
     return number >= 0.0f && number <= 1000.0f ? static_cast<int>(number + (rounded ? 0.5f : 0.0f)) : -1;
 }
 
-void PresetBank::setValue(Value which, float number) {
+void PresetBank::setValue(int parameter, float number) {
     const auto word = std::bit_cast<uint32_t>(number);
-    for (int i = 0; i < 4; ++i) {
-        bank[static_cast<std::size_t>(which) * 4 + static_cast<std::size_t>(i)] =
-            static_cast<uint8_t>(word >> (24 - 8 * i));
+    for (int i = 0; i < ValueBytes; ++i) {
+        bank[offsetOf(parameter, i)] = static_cast<uint8_t>(word >> (8 * (ValueBytes - 1 - i)));
     }
 }
 
 std::string PresetBank::fault() const {
-    for (int i = 0; i < kValues; ++i) {
-        const float number = value(static_cast<Value>(i));
-        const Setting& setting = kSettings[static_cast<std::size_t>(i)];
-        if (!(number >= 0.0f && number <= static_cast<float>(setting.maximum) && std::trunc(number) == number)) {
+    for (int i = 0; i < Count; ++i) {
+        const float number = value(i);
+        const int maximum = maximumOf(i);
+        if (!(number >= 0.0f && number <= static_cast<float>(maximum) && std::trunc(number) == number)) {
             std::ostringstream text;
-            text << number << " for \"" << setting.name << "\", which takes "
-                 << (setting.maximum == 1 ? "0 or 1" : "0 to " + std::to_string(setting.maximum));
+            text << number << " for \"" << DTSEffectContract::ParameterNames[static_cast<std::size_t>(i)]
+                 << "\", which takes " << (maximum == 1 ? "0 or 1" : "0 to " + std::to_string(maximum));
             return text.str();
         }
     }
@@ -75,32 +69,15 @@ std::string PresetBank::fault() const {
 }
 
 int codingIndexOfLayout(const char* layout) {
-    for (const auto& [name, index] : kLayouts) {
-        if (layout != nullptr && name == layout) {
-            return index;
+    for (std::size_t i = 0; layout != nullptr && i < DTSEffectContract::CodingModes.size(); ++i) {
+        if (std::string_view(DTSEffectContract::CodingModes[i].layout) == layout) {
+            return static_cast<int>(i);
         }
     }
     return -1;
 }
 
 const char* layoutOfCodingIndex(int index) {
-    for (const auto& [name, value] : kLayouts) {
-        if (value == index) {
-            return name.data();
-        }
-    }
-    return "other";
-}
-
-int bitRateOfIndex(int index) {
-    return index >= 0 && index < static_cast<int>(kBitRates.size()) ? kBitRates[static_cast<std::size_t>(index)] : 0;
-}
-
-int indexOfBitRate(int bitRate) {
-    for (std::size_t i = 0; i < kBitRates.size(); ++i) {
-        if (kBitRates[i] == bitRate) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const bool known = index >= 0 && index < static_cast<int>(DTSEffectContract::CodingModes.size());
+    return known ? DTSEffectContract::CodingModes[static_cast<std::size_t>(index)].layout : "other";
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "effecthosting.h"
 #include "ihostservices.h"
 #include "qpxeditorview.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr float kInitialRate = 44100.0f;
 constexpr uint32 kOutputBytesPerFrame = 136;
 constexpr int32 kMaxBlockFrames = 65536;
-constexpr int32 kPreviewParameter = 0;
-constexpr int32 kPadParameter = 2;
 constexpr int32 kMaskVersion = 2300;
 
 float onOff(bool on) {
@@ -141,14 +140,14 @@ bool DTSEncoderProcessPlug::hasLfe() {
 
 void DTSEncoderProcessPlug::setMonitor(bool on) {
     if (hostedEffect != nullptr) {
-        hostedEffect->setParameter(kPreviewParameter, onOff(on));
+        hostedEffect->setParameter(DTSEffectContract::Parameter::Preview, onOff(on));
     }
     monitor = on;
 }
 
 void DTSEncoderProcessPlug::setPadWithZero(bool on) {
     if (hostedEffect != nullptr) {
-        hostedEffect->setParameter(kPadParameter, onOff(on));
+        hostedEffect->setParameter(DTSEffectContract::Parameter::PadWithZero, onOff(on));
     }
     padWithZero = on;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "DTSEncLib.h"
 #include "Decoders.h"
 #include "E2eHarness.h"
@@ -358,6 +359,34 @@ TEST_F(PluginTest, SelectorsAnswerThroughTheHost) {
     EXPECT_EQ(effect->vendorSpecific(0, VendorSelector::DTSm), -1);
     EXPECT_EQ(effect->getKindCode(), 7);
     EXPECT_EQ(effect->record()->flags & EffectFlags::HasEditor, EffectFlags::HasEditor);
+}
+
+// What the export handler and dtsexport take from the contract is what the built plug-in does: its
+// counts, the bank's sizes and offsets, the parameter names, the AMODE and rate of every index.
+TEST_F(PluginTest, ThePluginKeepsTheContractItsHostsBuildOn) {
+    namespace Contract = DTSEffectContract;
+    auto effect = HostedEffect::create(plugin());
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->record()->parameterCount, Contract::Parameter::HostVisibleCount);
+    EXPECT_EQ(effect->record()->programCount, Contract::Bank::Programs);
+    for (int32_t i = 0; i < Contract::Parameter::HostVisibleCount; ++i)
+        EXPECT_EQ(effect->getParameterName(i), Contract::ParameterNames[size_t(i)]);
+    EXPECT_EQ(effect->getChunk(true).size(), size_t(Contract::Bank::ProgramBytes));
+    std::vector<uint8_t> bank = effect->getChunk(false);
+    ASSERT_EQ(bank.size(), size_t(Contract::Bank::Bytes));
+    const int32_t rwKD = QpxCode::VendorCallIndex;
+    auto load = [&](int32_t parameter, float value) {
+        EffectChunk::storeFloat(bank.data() + parameter * Contract::Bank::ValueBytes, value);
+        effect->setChunk(bank, false);
+    };
+    for (size_t i = 0; i < Contract::CodingModes.size(); ++i) {
+        load(Contract::Parameter::CodingMode, float(i));
+        EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSm), Contract::CodingModes[i].amode) << i;
+    }
+    for (size_t i = 0; i < Contract::DataRates.size(); ++i) {
+        load(Contract::Parameter::DataRate, float(i));
+        EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::BiRa), Contract::DataRates[i] / 8) << i;
+    }
 }
 
 intptr_t hostWithoutVersion(EffectRecord*, int32_t, int32_t, intptr_t, void*, float) {

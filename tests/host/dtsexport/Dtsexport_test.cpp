@@ -509,17 +509,18 @@ TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
     PresetBank good;
     ASSERT_TRUE(good.assign(enctest::ReadBytes(dir.File("bank.bin"))));
     struct Case {
-        PresetBank::Value which;
+        int which;
         float value;
         std::string message;
     };
     const Case cases[] = {
-        {PresetBank::kCodingMode, std::nanf(""), "holds nan for \"Audio Coding Mode\", which takes 0 to 8"},
-        {PresetBank::kCodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
-        {PresetBank::kDataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
-        {PresetBank::kLfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
-        {PresetBank::kByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
-        {PresetBank::kPreview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
+        {DTSEffectContract::Parameter::CodingMode, std::nanf(""),
+         "holds nan for \"Audio Coding Mode\", which takes 0 to 8"},
+        {DTSEffectContract::Parameter::CodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
+        {DTSEffectContract::Parameter::DataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
+        {DTSEffectContract::Parameter::Lfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
+        {DTSEffectContract::Parameter::ByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
+        {DTSEffectContract::Parameter::Preview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
     };
     std::filesystem::remove(dir.File("first.dts"));
     for (const Case& c : cases) {
@@ -535,7 +536,7 @@ TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
             << run.messages;
         EXPECT_TRUE(snapshot(dir.File("")) == before) << c.message << ": a file was written";
     }
-    Bytes noise(PresetBank::kBankBytes);
+    Bytes noise(DTSEffectContract::Bank::Bytes);
     for (size_t i = 0; i < noise.size(); ++i) {
         noise[i] = static_cast<uint8_t>(i * 151 + 17);
     }
@@ -559,7 +560,7 @@ TEST_F(Dtsexport, DualMonoAndLtRtFromAPresetGetTheirMonitorFiles) {
     for (const Case& c : cases) {
         PresetBank bank;
         ASSERT_TRUE(bank.assign(enctest::ReadBytes(dir.File("bank.bin"))));
-        bank.setValue(PresetBank::kCodingMode, c.codingIndex);
+        bank.setValue(DTSEffectContract::Parameter::CodingMode, c.codingIndex);
         e2e::WriteFile(dir.File("mode.bin"), bank.bytes());
         const Result run = runExport("in.wav -o out.dts --monitor --preset mode.bin", dir);
         ASSERT_EQ(run.status, 0) << run.messages;

@@ -1,0 +1,134 @@
+// The plan of an export: rate, layout and data rate, and what the layout makes of the input.
+#include "exportplan.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Parameter = DTSEffectContract::Parameter;
+
+namespace {
+
+// DTS on CD has one data rate of the effect's three; DVD-video the other two, the higher by default.
+constexpr int kCdBitRate = DTSEffectContract::DataRates[1];
+constexpr int kDvdBitRates[] = {DTSEffectContract::DataRates[0], DTSEffectContract::DataRates[2]};
+
+// The inputs a layout codes ("A+B" and "LT+RT" code L and R, as 2/0 does).
+std::vector<int> codedInputs(const std::string& layout, bool lfe) {
+    const std::string form = layout.find('+') != std::string::npos ? "2/0" : layout;
+    const char surrounds = form.back();
+    std::vector<int> coded;
+    if (form.front() == '3' || form == "1/0") {
+        coded.push_back(kInputC);
+    }
+    if (form != "1/0") {
+        coded.insert(coded.end(), {kInputL, kInputR});
+    }
+    if (surrounds >= '1') {
+        coded.push_back(kInputSL);
+    }
+    if (surrounds == '2') {
+        coded.push_back(kInputSR);
+    }
+    if (lfe) {
+        coded.push_back(kInputLfe);
+    }
+    return coded;
+}
+
+}  // namespace
+
+int menuOfRate(int rate) {
+    return rate % 11025 == 0 ? 0 : 1;
+}
+
+int rateOfMenu(int menu) {
+    return menu == 1 ? 48000 : 44100;
+}
+
+// The settings' menu holds 44.1 and 48 kHz; "keep" passes 88.2 and 96 kHz through.
+void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate) {
+    if (options.sampleRate && *options.sampleRate == 0) {
+        if (inputRate != 44100 && inputRate != 48000 && inputRate != 88200 && inputRate != 96000) {
+            failExport(
+                "the input's rate of " + std::to_string(inputRate) +
+                    " Hz cannot be kept: DTS takes 44100, 48000, 88200 or 96000 Hz; choose --sample-rate 44100 or 48000",
+                kExportUsage);
+        }
+        plan.keepRate = true;
+        plan.menu = menuOfRate(inputRate);
+        plan.rate = inputRate;
+        return;
+    }
+    plan.menu = options.sampleRate ? menuOfRate(*options.sampleRate) : menuOfRate(inputRate);
+    plan.rate = rateOfMenu(plan.menu);
+}
+
+void planLayout(ExportPlan& plan, const ExportOptions& options, const PresetBank* preset, const AudioSource& source,
+                const ExportLog& log) {
+    static const char* const kDefaultLayouts[] = {"1/0", "2/0", "3/0", "2/2", "3/2", "3/2"};
+    if (options.layout) {
+        plan.layout = *options.layout;
+    } else if (preset != nullptr) {
+        plan.layout = layoutOfCodingIndex(preset->index(Parameter::CodingMode));
+    } else {
+        plan.layout = kDefaultLayouts[std::min(source.inputChannels(), 6) - 1];
+    }
+    if (codingIndexOfLayout(plan.layout.c_str()) < 0) {
+        failExport("the preset's coding mode names no layout this command knows", kExportUsage);
+    }
+    plan.lfe = options.lfe ? *options.lfe : preset != nullptr ? preset->value(Parameter::Lfe) > 0.5f : source.hasLfe();
+    if (plan.rate == 88200 && plan.layout != "2/0") {
+        failExport("DTS at 88.2 kHz codes the 2/0 layout only (asked for " + plan.layout + "); use --layout 2/0",
+                   kExportUsage);
+    }
+    if (options.monitor && plan.rate > 48000) {
+        log.note("the encoder decodes no preview above 48000 Hz: the monitor files will be silent");
+    }
+}
+
+// DTS on CD (44.1 and 88.2 kHz) has one rate; DVD-video (48 and 96 kHz) has the other two.
+void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBank* preset, const ExportLog& log) {
+    const bool cd = plan.rate % 11025 == 0;
+    const int stored =
+        preset != nullptr ? DTSEffectContract::bitRateOfIndex(preset->index(Parameter::DataRate, true)) : 0;
+    int rate = options.dataRate ? *options.dataRate : stored != 0 ? stored : (cd ? kCdBitRate : kDvdBitRates[1]);
+    if (cd && rate != kCdBitRate) {
+        if (options.dataRate) {
+            log.note("DTS at " + std::to_string(plan.rate) + " Hz codes " + std::to_string(kCdBitRate) +
+                     " bit/s only: --rate " + std::to_string(rate) + " overridden");
+        }
+        rate = kCdBitRate;
+    }
+    if (!cd && rate == kCdBitRate) {
+        if (options.dataRate) {
+            failExport(std::to_string(kCdBitRate) + " bit/s is the DTS CD rate (44.1/88.2 kHz); at " +
+                           std::to_string(plan.rate) + " Hz use --rate " + std::to_string(kDvdBitRates[0]) + " or " +
+                           std::to_string(kDvdBitRates[1]),
+                       kExportUsage);
+        }
+        rate = kDvdBitRates[1];
+    }
+    plan.bitRate = rate;
+}
+
+// A coded channel the input does not feed is coded as silence, and an input channel the layout
+// does not code is left out: the user had better know either.
+void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, const ExportLog& log) {
+    static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
+    const std::vector<int> coded = codedInputs(plan.layout, plan.lfe);
+    std::string left;
+    for (int input = 0; input < kEffectInputs; ++input) {
+        const bool isCoded = std::find(coded.begin(), coded.end(), input) != coded.end();
+        if (isCoded && !source.feeds(input)) {
+            log.note(std::string("the input has no ") + kNames[input] + " channel: layout " + plan.layout +
+                     " codes it as silence");
+        }
+        if (!isCoded && source.feeds(input)) {
+            left += (left.empty() ? "" : ", ") + std::string(kNames[input]);
+        }
+    }
+    if (!left.empty()) {
+        log.note("layout " + plan.layout + (plan.lfe ? "+LFE" : "") + " leaves out the input's " + left +
+                 (left.find(',') != std::string::npos ? " channels" : " channel"));
+    }
+}
