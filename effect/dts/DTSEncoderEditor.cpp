@@ -111,9 +111,12 @@ void DTSEncoderEditor::addControls() {
     addButton(&lfe_, 18, 193, DTSEditorTag::Lfe, 1006);
     addButton(&surround_, 18, 140, DTSEditorTag::SurroundAttenuation, 1009);
     addButton(&pad_, 160, 140, DTSEditorTag::Pad, 1007);
-    makeOptionMenu(&codingMode_, DTSEditorTag::CodingMode, 9, {18, 45, 152, 59}, codingTexts_.data(), 1003);
-    makeOptionMenu(&dataRate_, DTSEditorTag::DataRate, 3, {18, 89, 152, 103}, rateTexts_.data(), 1005);
-    makeOptionMenu(&byteOrder_, DTSEditorTag::ByteOrder, 2, {48, 193, 149, 207}, byteOrderTexts_.data(), 1004);
+    makeOptionMenu(&codingMode_, DTSEditorTag::CodingMode, int32_t(codingTexts_.size()), {18, 45, 152, 59},
+                   codingTexts_.data(), 1003);
+    makeOptionMenu(&dataRate_, DTSEditorTag::DataRate, int32_t(rateTexts_.size()), {18, 89, 152, 103},
+                   rateTexts_.data(), 1005);
+    makeOptionMenu(&byteOrder_, DTSEditorTag::ByteOrder, int32_t(byteOrderTexts_.size()), {48, 193, 149, 207},
+                   byteOrderTexts_.data(), 1004);
     addParameterDisplay(&rateDisplay_, {162, 45, 237, 59}, DTSEditorTag::SampleRate, true);
     if (rateDisplay_)
         rateDisplay_->setValue(sampleRate_);

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "DTSEffectContract.h"
 #include "SkinEditor.h"
 
 class OptionMenu;
@@ -71,8 +72,8 @@ private:
     OptionMenu* dataRate_ = nullptr;
     OptionMenu* byteOrder_ = nullptr;
     ValueDisplay* rateDisplay_ = nullptr;
-    std::array<MenuText, 9> codingTexts_{};
-    std::array<MenuText, 3> rateTexts_{};
+    std::array<MenuText, DTSEffectContract::CodingModes.size()> codingTexts_{};
+    std::array<MenuText, DTSEffectContract::DataRates.size()> rateTexts_{};
     std::array<MenuText, 2> byteOrderTexts_{};
     // The effect starts at 44.1 kHz; nothing reports that rate until the host sets one.
     float sampleRate_ = 44100.0f;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "DTSEncoderLibrary.h"
 #include "EffectProcessor.h"
 
@@ -26,7 +27,7 @@ public:
         int32_t bitStreamMode = 1;
         int32_t rearAttenuation = 0;
         int32_t codingMode = 0;  // AMODE
-        int32_t bitRate = 754500;
+        int32_t bitRate = DTSEffectContract::DataRates[0];
         char byteOrder = 'i';
         int32_t preview = 0;
         int32_t sampleRate = 0;

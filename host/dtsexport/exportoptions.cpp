@@ -3,9 +3,10 @@
 
 #include <getopt.h>
 
-#include <array>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "DTSEffectContract.h"
 
@@ -34,15 +35,37 @@ enum Option {
     kEdit,
 };
 
-constexpr std::array<const char*, 7> kLayouts = {"1/0", "2/0", "3/0", "2/1", "3/1", "2/2", "3/2"};
-
-bool isLayout(const char* text) {
-    for (const char* layout : kLayouts) {
-        if (std::strcmp(text, layout) == 0) {
-            return true;
+// The layouts --layout takes: those of front and rear channels ("A+B" and "LT+RT" come from a bank).
+std::vector<std::string> optionLayouts() {
+    std::vector<std::string> layouts;
+    for (const DTSEffectContract::CodingMode& mode : DTSEffectContract::CodingModes) {
+        if (std::strchr(mode.layout, '/') != nullptr) {
+            layouts.emplace_back(mode.layout);
         }
     }
-    return false;
+    return layouts;
+}
+
+bool isLayout(const std::string& text) {
+    const std::vector<std::string> layouts = optionLayouts();
+    return std::find(layouts.begin(), layouts.end(), text) != layouts.end();
+}
+
+// "A, B or C".
+std::string choices(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+std::string rateChoices() {
+    std::vector<std::string> rates;
+    for (const int32_t rate : DTSEffectContract::DataRates) {
+        rates.push_back(std::to_string(rate));
+    }
+    return choices(rates);
 }
 
 // The data rate a --rate text names, 0 for none.
@@ -61,8 +84,8 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     case kOutput: options.output = text; return true;
     case kQuiet: options.quiet = true; return true;
     case kLayout:
-        if (!isLayout(arg)) {
-            error = "unknown layout '" + text + "' (use 1/0, 2/0, 3/0, 2/1, 3/1, 2/2 or 3/2)";
+        if (!isLayout(text)) {
+            error = "unknown layout '" + text + "' (use " + choices(optionLayouts()) + ")";
             return false;
         }
         options.layout = text;
@@ -71,7 +94,7 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     case kNoLfe: options.lfe = false; return true;
     case kRate:
         if (bitRateOfText(text) == 0) {
-            error = "unknown data rate '" + text + "' (use 754500, 1234800 or 1509750)";
+            error = "unknown data rate '" + text + "' (use " + rateChoices() + ")";
             return false;
         }
         options.dataRate = bitRateOfText(text);
