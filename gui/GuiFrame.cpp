@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "Counted.h"
 #include "EffectBaseExt.h"
 #include "GuiBitmap.h"
 #include "GuiDropTarget.h"
@@ -68,10 +69,8 @@ bool GuiFrame::setDropTarget(bool on) {
 
 // The registration holds the target; one refused (a target is registered already) goes at once.
 void GuiFrame::registerNewDropTarget() {
-    GuiDropTarget* target = new GuiDropTarget(this);
-    target->addRef();
-    ws::registerDragDrop(window_, target);
-    target->release();
+    Counted<GuiDropTarget> target(new GuiDropTarget(this));
+    ws::registerDragDrop(window_, target.get());
 }
 
 // ---- children ----
