@@ -93,12 +93,15 @@ intptr_t vendorSpecific(int32_t index, intptr_t value) {
     if (index != QpxCode::VendorCallIndex) {
         return -1;
     }
-    if (value == VendorSelector::DTSm)
+    if (value == VendorSelector::DTSm) {
         return c.codingMode;
-    if (value == VendorSelector::DTSl)
+    }
+    if (value == VendorSelector::DTSl) {
         return c.lfe;
-    if (value == VendorSelector::MonS)
+    }
+    if (value == VendorSelector::MonS) {
         return c.monS;
+    }
     return 0;
 }
 
