@@ -65,8 +65,8 @@ std::vector<unsigned char> buildBlock(uint16_t language, uint16_t codePage,
 
 VersionRegistration::VersionRegistration(uint16_t language, uint16_t codePage,
                                          std::initializer_list<VersionString> strings)
-    : block_(buildBlock(language, codePage, strings)),
-      resource_(kVersionResourceType, kVersionResourceName, block_.data(), block_.size()) {}
+    : block(buildBlock(language, codePage, strings)),
+      resource(kVersionResourceType, kVersionResourceName, block.data(), block.size()) {}
 
 bool formatStringFileInfoKey(char* out, std::size_t size, uint32_t languageCodePage, const char* name) {
     if (out == nullptr || size == 0) {

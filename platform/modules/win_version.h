@@ -29,8 +29,8 @@ public:
     VersionRegistration& operator=(const VersionRegistration&) = delete;
 
 private:
-    std::vector<unsigned char> block_;
-    ResourceRegistration resource_;
+    std::vector<unsigned char> block;
+    ResourceRegistration resource;
 };
 
 // Writes the key of a string value, "\StringFileInfo\<language and code page as 8 hex digits>\<name>",
