@@ -47,7 +47,7 @@ check_cmake() {
 
 # check_tests: every quoted include of a source in tests/ that names a header of tests/ must find it in
 # the source's own folder, or in a support/ folder (or below one) of that folder or of one above it,
-# tests/support/ included.
+# tests/support/ included; an include by a path beside the source is judged by the file it leads to.
 check_tests() {
   [ -d tests ] || return 0
   local hits
@@ -57,10 +57,23 @@ check_tests() {
            BEGIN {
              n = split(list, h, "\n")
              for (i = 1; i <= n; ++i) {
+               header[h[i]] = 1
                name = h[i]; sub(/.*\//, "", name)
                dir = h[i]; sub(/\/[^\/]*$/, "", dir)
                dirs[name] = dirs[name] " " dir
              }
+           }
+           # The path without "." and ".." steps.
+           function normal(path,   n, part, kept, k, i) {
+             n = split(path, part, "/"); k = 0
+             for (i = 1; i <= n; ++i) {
+               if (part[i] == "" || part[i] == ".") continue
+               if (part[i] == "..") { if (k > 0) --k; continue }
+               kept[++k] = part[i]
+             }
+             path = ""
+             for (i = 1; i <= k; ++i) path = path (i > 1 ? "/" : "") kept[i]
+             return path
            }
            function allowed(found, dir,   up) {
              if (found == dir) return 1
@@ -73,6 +86,13 @@ check_tests() {
              name = $2; sub(/.*\//, "", name)
              if (!(name in dirs)) next
              dir = $1; sub(/:.*/, "", dir); sub(/\/[^\/]*$/, "", dir)
+             # A path beside the source names one file: the folder of that file is the one that counts.
+             path = normal(dir "/" $2)
+             if ($2 ~ /\// && path in header) {
+               place = path; sub(/\/[^\/]*$/, "", place)
+               if (!allowed(place, dir)) print
+               next
+             }
              n = split(dirs[name], found, " ")
              for (i = 1; i <= n; ++i) if (allowed(found[i], dir)) next
              print

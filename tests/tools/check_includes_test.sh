@@ -23,13 +23,16 @@ make_tree() {
   make_test_tree
 }
 
-# Tests that take their own files, their folders' support/ and tests/support/ (and below it).
+# Tests that take their own files, their folders' support/ and tests/support/ (and below it), also by
+# a path; one header of tests/host/windows has the name of one of tests/support.
 make_test_tree() {
   mkdir -p tests/support/window tests/gui/{support,e2e} tests/effect/support tests/host/windows
   touch tests/support/TestEnv.h tests/support/window/XvfbDisplay.h tests/gui/support/GuiFixture.h \
-        tests/gui/e2e/DemoSteps.h tests/effect/support/FakeHost.h tests/host/windows/HostSteps.h
+        tests/gui/e2e/DemoSteps.h tests/effect/support/FakeHost.h tests/host/windows/HostSteps.h \
+        tests/host/windows/TestEnv.h
   printf '#include "DemoSteps.h"\n#include "GuiFixture.h"\n#include "TestEnv.h"\n#include "XvfbDisplay.h"\n' \
     > tests/gui/e2e/Demo_test.cpp
+  printf '#include "../../support/window/XvfbDisplay.h"\n' >> tests/gui/e2e/Demo_test.cpp
   printf '#include "TestEnv.h"\n#include "WindowSystem.h"\n' > tests/support/window/XvfbDisplay.h
   printf '#include "HostSteps.h"\n#include "XvfbDisplay.h"\n' > tests/host/windows/Host_test.cpp
 }
@@ -58,6 +61,7 @@ gui/Editor.cpp|#include "DTSEncLib.h"
 gui/Editor.cpp|#include "qpxeffect.h"
 tests/host/windows/Host_test.cpp|#include "DemoSteps.h"
 tests/gui/e2e/Demo_test.cpp|#include "../../host/windows/HostSteps.h"
+tests/gui/e2e/Demo_test.cpp|#include "../../host/windows/TestEnv.h"
 tests/gui/support/GuiFixture.h|#include "FakeHost.h"
 tests/support/window/XvfbDisplay.h|#include "GuiFixture.h"
 CASES
