@@ -35,7 +35,8 @@ enum Option {
     kEdit,
 };
 
-// The layouts --layout takes: those of front and rear channels ("A+B" and "LT+RT" come from a bank).
+// The layouts --layout takes: those of front and rear channels ("A+B" and "LT+RT" come from a bank
+// or the editor).
 std::vector<std::string> optionLayouts() {
     std::vector<std::string> layouts;
     for (const DTSEffectContract::CodingMode& mode : DTSEffectContract::CodingModes) {
