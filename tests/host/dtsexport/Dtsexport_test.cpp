@@ -803,7 +803,8 @@ TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
     }
 }
 
-// A file cut short says so, with both counts, and its audio is still exported.
+// A file cut short says so, with both counts, and its audio is still exported; a file whose
+// length is not said is not cut short.
 TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     for (const int format : {SF_FORMAT_WAV, SF_FORMAT_AIFF}) {
         const std::string name = format == SF_FORMAT_WAV ? "cut.wav" : "cut.aiff";
@@ -829,6 +830,12 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     }
     writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
     EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
+    // A FLAC stream written to a pipe leaves its length unsaid: no promise, so nothing is cut short.
+    writeLongFlac(dir.File("unsaid.flac"), 0);
+    const Result unsaid = runExport("unsaid.flac -o unsaid.dts", dir);
+    EXPECT_EQ(unsaid.status, 0) << unsaid.messages;
+    EXPECT_NE(unsaid.messages.find(": 4096 frames"), std::string::npos) << unsaid.messages;
+    EXPECT_EQ(unsaid.messages.find("warning"), std::string::npos) << unsaid.messages;
 }
 
 // A pipe is read once, and the length its header gives is no promise: every frame arrives with no
