@@ -239,7 +239,8 @@ std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info,
         return nullptr;
     }
     std::vector<int> map = channelMap(file, info.channels, notes);
-    return std::make_unique<SoundFileSource>(file, info, std::move(map), path, promise);
+    // libsndfile's largest count means the length is not known (a FLAC stream written to a pipe).
+    return std::make_unique<SoundFileSource>(file, info, std::move(map), path, promise == SF_COUNT_MAX ? -1 : promise);
 }
 
 // Only a named regular file can be read twice: a pipe, a device or standard input ("-") would lose

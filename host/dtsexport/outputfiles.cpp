@@ -60,6 +60,15 @@ std::string linkEnd(const std::string& path, bool& descriptor) {
     return {};
 }
 
+// Whether the file system takes path as a name: a longer one would be found only by the rename after
+// the encoding, as the staged name beside it is short.
+bool nameFits(const std::string& path) {
+    const std::string folder = folderPrefix(path);
+    const long most = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    const std::size_t length = path.size() - folder.size();
+    return path.size() < PATH_MAX && (most < 0 || length <= static_cast<std::size_t>(most));
+}
+
 // A new file in path's folder that nothing else names, hidden, of a fixed length whatever path's:
 // created here, never an existing file or link. An existing file's permissions carry over.
 int createBeside(const std::string& path, const struct stat* existing, std::string& staged) {
@@ -173,6 +182,10 @@ void OutputFiles::stage(File& file) {
     bool descriptor = false;
     file.target = linkEnd(file.path, descriptor);
     if (file.target.empty()) {
+        return;
+    }
+    if (!nameFits(file.target)) {
+        errno = ENAMETOOLONG;
         return;
     }
     struct stat info {};

@@ -803,7 +803,8 @@ TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
     }
 }
 
-// A file cut short says so, with both counts, and its audio is still exported.
+// A file cut short says so, with both counts, and its audio is still exported; a file whose
+// length is not said is not cut short.
 TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     for (const int format : {SF_FORMAT_WAV, SF_FORMAT_AIFF}) {
         const std::string name = format == SF_FORMAT_WAV ? "cut.wav" : "cut.aiff";
@@ -829,6 +830,12 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     }
     writeWave(dir.File("whole.wav"), tones(2, 48000, 4096), 48000);
     EXPECT_EQ(runExport("-q whole.wav -o whole.dts", dir).messages.find("warning"), std::string::npos);
+    // A FLAC stream written to a pipe leaves its length unsaid: no promise, so nothing is cut short.
+    writeLongFlac(dir.File("unsaid.flac"), 0);
+    const Result unsaid = runExport("unsaid.flac -o unsaid.dts", dir);
+    EXPECT_EQ(unsaid.status, 0) << unsaid.messages;
+    EXPECT_NE(unsaid.messages.find(": 4096 frames"), std::string::npos) << unsaid.messages;
+    EXPECT_EQ(unsaid.messages.find("warning"), std::string::npos) << unsaid.messages;
 }
 
 // A pipe is read once, and the length its header gives is no promise: every frame arrives with no
@@ -982,6 +989,33 @@ TEST_F(Dtsexport, TheLongestNamesTheFileSystemTakesAreWritten) {
     expectTrueHeader(enctest::ReadBytes(dir.File(output)), 48000);
     EXPECT_EQ(std::filesystem::file_size(dir.File(preset)), 920u);
     EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+}
+
+// A name longer than the file system takes (the output's, a monitor file's made from it, the
+// preset's) is refused before the encoding, with every earlier file as it was.
+TEST_F(Dtsexport, ANameTheFileSystemRefusesIsRefusedBeforeAnythingIsReplaced) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    const std::string longest = std::string(251, 'm') + ".dts";  // its monitor names run past 255
+    struct Case {
+        std::string arguments;
+        std::string refused;
+    };
+    const Case cases[] = {
+        {"-o " + std::string(252, 'o') + ".dts", "the output 'ooo"},
+        {"-o out.dts --save-preset " + std::string(252, 'p') + ".bin", "the preset to save 'ppp"},
+        {"-o " + longest + " --monitor", "the monitor file '"},
+    };
+    for (const char* name : {"out.dts", longest.c_str()})
+        std::ofstream(dir.File(name)) << "earlier " << name;
+    ASSERT_EQ(runExport("-q in.wav -o first.dts", dir).status, 0);  // the encoder's report is there too
+    const auto before = snapshot(dir.File(""));
+    for (const Case& c : cases) {
+        const Result run = runExport("-q in.wav " + c.arguments, dir);
+        EXPECT_EQ(run.status, 1) << c.refused << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("cannot write " + c.refused), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find("File name too long"), std::string::npos) << run.messages;
+        EXPECT_TRUE(snapshot(dir.File("")) == before) << c.refused << ": a file was changed or left behind";
+    }
 }
 
 // "-o -" writes the bare stream to standard output, byte for byte what a file would hold.
