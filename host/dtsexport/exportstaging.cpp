@@ -46,7 +46,7 @@ long long ExportStaging::commit(const std::vector<Corvane::uint8>& savedBank) {
             failExport(failureOf(files.failure()));
         }
     }
-    const long long streamed = files.find(output)->stream->bytesWritten();
+    const long long streamed = files.find(output)->stream->extent();
     std::string error;
     if (!files.allHandedOut(error)) {
         failExport(failureOf(error));

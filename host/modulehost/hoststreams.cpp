@@ -116,7 +116,8 @@ tresult FileStream::write(const void* buffer, int32 size, int32* done) {
         }
         total += put;
     }
-    written += total;
+    writeAt += total;
+    furthest = std::max(furthest, writeAt);
     report(done, total);
     return total == size ? kResultOk : kResultFailed;
 }
@@ -128,6 +129,7 @@ tresult FileStream::seek(int64 position, int32 mode, int64* result) {
         noteError(from < 0 ? EINVAL : errno);
         return kInvalidArgument;
     }
+    writeAt = at;
     if (result != nullptr) {
         *result = at;
     }

@@ -33,7 +33,10 @@ public:
 
     // The errno of the first write or move (seek) that failed, 0 while none did.
     int firstError() const { return error; }
-    int64 bytesWritten() const { return written; }
+    // The length of what was written: the furthest position a write reached, so a header written
+    // again over the start counts once (a device that answers every move with 0, as /dev/null
+    // does, is followed from there).
+    int64 extent() const { return furthest; }
 
 private:
     explicit FileStream(int fd);
@@ -42,7 +45,8 @@ private:
 
     int fd;
     int error = 0;
-    int64 written = 0;
+    int64 writeAt = 0;
+    int64 furthest = 0;
 };
 
 // An empty stream in memory. With a capacity set it takes no bytes beyond it, as a full disk.

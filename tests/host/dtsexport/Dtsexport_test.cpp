@@ -1028,6 +1028,19 @@ TEST_F(Dtsexport, ADashWritesTheBareStreamToStandardOutput) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("-")));
 }
 
+// A device written with a header (its start written again at the end) is summed up with the bytes
+// a file of the same export holds.
+TEST_F(Dtsexport, TheSummaryOfADeviceCountsTheBytesOfTheStream) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    const Result device = runExport("in.wav -o /dev/null", dir);
+    const Result file = runExport("in.wav -o file.dts", dir);
+    ASSERT_EQ(device.status, 0) << device.messages;
+    ASSERT_EQ(file.status, 0) << file.messages;
+    const std::string bytes = std::to_string(std::filesystem::file_size(dir.File("file.dts"))) + " bytes";
+    EXPECT_NE(device.messages.find(bytes), std::string::npos) << device.messages << "expected " << bytes;
+    EXPECT_NE(file.messages.find(bytes), std::string::npos) << file.messages;
+}
+
 TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(runExport("--help", dir).status, 0);
     EXPECT_EQ(runExport("--version", dir).status, 0);

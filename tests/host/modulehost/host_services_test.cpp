@@ -50,7 +50,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
         EXPECT_EQ(stream->firstError(), 0);
         EXPECT_EQ(stream->seek(-20, kSeekCurrent, &at), kInvalidArgument);
         EXPECT_EQ(stream->firstError(), EINVAL);
-        EXPECT_EQ(stream->bytesWritten(), 16);
+        EXPECT_EQ(stream->extent(), 12) << "the bytes written again over the start count once";
     }
     EXPECT_EQ(ReadText(name), "RIFFabcdWAVE");
     HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
@@ -63,6 +63,16 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
     EXPECT_EQ(done, 0);
     EXPECT_EQ(FileStream::open(dir.File("missing/x"), kOpenWrite), nullptr);
     EXPECT_EQ(FileStream::open(name, 7), nullptr);
+}
+
+// /dev/null answers every move with 0: a header written again at the start still counts once.
+TEST(FileStream, ADeviceWithoutPositionsKeepsTheLengthWritten) {
+    HostRef<FileStream> null(FileStream::open("/dev/null", kOpenWrite));
+    ASSERT_TRUE(null);
+    EXPECT_EQ(null->write("RIFF....WAVEdata", 16, nullptr), kResultOk);
+    EXPECT_EQ(null->seek(0, kSeekSet, nullptr), kResultOk);
+    EXPECT_EQ(null->write("RIFF", 4, nullptr), kResultOk);
+    EXPECT_EQ(null->extent(), 16);
 }
 
 TEST(FileStream, AFullDiskReportsTheShortWrite) {
