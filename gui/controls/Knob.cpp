@@ -115,10 +115,12 @@ void Knob::mouseDown(PaintContext& context, const GuiPoint& point) {
     dragValue(context, point, true);
 }
 
+// One reading of the buttons serves the checks and the drag's first pass: the press being handled
+// counts even when the button is up again (a tap), later passes read the live state.
 void Knob::dragValue(PaintContext& context, const GuiPoint& point, bool takeFocus) {
-    if (!takesLeftClick())
-        return;
     int32_t buttons = PaintContext::mouseButtons();
+    if (!acceptsMouse() || !(buttons & kLeftButton))
+        return;
     if (buttons == (kLeftButton | kControlKey)) {
         setValueAndReport(&context, defaultValue_);
         return;
@@ -149,7 +151,7 @@ void Knob::dragLinear(PaintContext& context, const GuiPoint& first, int32_t butt
     int32_t usedButtons = buttons;
     GuiPoint where = first, seen{};
     bool any = false;
-    while ((buttons = PaintContext::mouseButtons()) & kLeftButton) {
+    do {
         if (!any || !(where == seen)) {
             float delta = float((where.x - first.x) - (where.y - first.y));
             if (buttons != usedButtons) {
@@ -166,7 +168,7 @@ void Knob::dragLinear(PaintContext& context, const GuiPoint& first, int32_t butt
         }
         context.mouseLocation(where);
         idle();
-    }
+    } while ((buttons = PaintContext::mouseButtons()) & kLeftButton);
 }
 
 // A jump of more than half the range between two readings means the mouse crossed the dead zone:
@@ -177,7 +179,7 @@ void Knob::dragCircular(PaintContext& context, const GuiPoint& first) {
     float half = (maximum_ - minimum_) / 2;
     GuiPoint where = first, seen{};
     bool any = false;
-    while (PaintContext::mouseButtons() & kLeftButton) {
+    do {
         if (!any || !(where == seen)) {
             float v = pointToValue(local(where));
             if (last - v > half) {
@@ -194,7 +196,7 @@ void Knob::dragCircular(PaintContext& context, const GuiPoint& first) {
         }
         context.mouseLocation(where);
         idle();
-    }
+    } while (PaintContext::mouseButtons() & kLeftButton);
 }
 
 void Knob::drawFilmFrame(PaintContext& context, float value, int32_t frameCount, int32_t frameHeight) {

@@ -114,18 +114,19 @@ void SliderBase::mouseDown(PaintContext& context, const GuiPoint& point) {
         frame_->beginEdit(tag_);
         frame_->setFocusView(this);
     }
-    drag(context, origin);
+    drag(context, origin, buttons);
     if (frame_)
         frame_->endEdit(tag_);
 }
 
 // With Shift the value moves zoom factor times slower, from where it was when Shift went down.
-void SliderBase::drag(PaintContext& context, int32_t origin) {
+// The first pass takes the press's buttons, so that a tap counts; later passes read the live state.
+void SliderBase::drag(PaintContext& context, int32_t origin, int32_t buttons) {
     float fineBase = value_;
-    int32_t shiftButtons = 0, buttons = 0;
+    int32_t shiftButtons = 0;
     GuiPoint where;
     context.mouseLocation(where);
-    while ((buttons = PaintContext::mouseButtons()) & kLeftButton) {
+    do {
         bool shift = buttons & kShiftKey;
         if ((shift && buttons != shiftButtons) || !shift)
             fineBase = value_;
@@ -140,5 +141,5 @@ void SliderBase::drag(PaintContext& context, int32_t origin) {
             tellListener(&context);
         context.mouseLocation(where);
         idle();
-    }
+    } while ((buttons = PaintContext::mouseButtons()) & kLeftButton);
 }

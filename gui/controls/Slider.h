@@ -71,7 +71,7 @@ private:
     // Where the mouse position maps to value 0: the origin of the drag; false when the click misses
     // the handle of a slider that does not jump to the click.
     bool dragOrigin(const GuiPoint& click, int32_t& origin) const;
-    void drag(PaintContext& context, int32_t origin);
+    void drag(PaintContext& context, int32_t origin, int32_t buttons);
 };
 
 class VerticalSlider : public SliderBase {

@@ -226,12 +226,13 @@ private:
         return menu_.menus[size_t(o.index)][size_t(o.slots[size_t(slot)].item)];
     }
 
+    // Moving on within the lit slot, or back to it from its submenu, keeps the submenu open.
     void hover(size_t menu, int slot) {
+        if (open_[menu].hover == slot)
+            return;
         while (open_.size() > menu + 1)
             closeLast();
         OpenMenu& o = open_[menu];
-        if (o.hover == slot)
-            return;
         o.hover = slot;
         draw(d_, o, menu_.menus[size_t(o.index)]);
         if (slot < 0)

@@ -165,6 +165,21 @@ TEST_F(Knobs, ControlClickKeysAndTheWheelStepTheValue) {
     EXPECT_FALSE(knob->wheel(nullptr, {0, 0}, 1.0f));
 }
 
+// The press being handled counts, also when the button is up again before the handler runs.
+TEST_F(Knobs, ATapTurnsTheKnobToItsPointAndWithControlResetsIt) {
+    Knob* knob = addKnob();
+    knob->setValue(0.2f);
+    tap(30, 13);
+    EXPECT_NEAR(knob->value(), 0.5f, 0.02) << "circular: the value of the tapped angle";
+    EXPECT_EQ(recorder.changes().size(), 1u);
+    knob->setValue(0.2f);
+    tap(18, 42, ws::stage::kControl);
+    EXPECT_EQ(knob->value(), 0.5f) << "Control: the default value, not the tapped angle";
+    editor->setKnobDragMode(2);
+    tap(18, 42);
+    EXPECT_EQ(knob->value(), 0.5f) << "linear: a tap does not move it";
+}
+
 TEST_F(Knobs, ALogKnobKeepsTravelPositionsLogarithmicInItsValue) {
     auto* knob = add(new LogKnob({10, 10, 50, 50}, &recorder, 1, nullptr, nullptr, {0, 0}, 10.0f));
     EXPECT_NEAR(knob->toInternal(0.5f), 0.7404f, 1e-3);
@@ -284,6 +299,15 @@ TEST_F(Sliders, DragsJumpToTheClickOrKeepTheirGripAndShiftIsTenTimesFiner) {
     handle->release();
     drag({{0, 2, 40, L}, {100, 2, 10, L}, {200, 2, 10, 0}});
     EXPECT_EQ(vertical->value(), 1.0f) << "no travel: every position is the end, nothing divides by zero";
+}
+
+TEST_F(Sliders, ATapJumpsTheHandleToIt) {
+    SliderBase* slider = addSlider(kSliderMinLeft);
+    tap(70, 41);
+    EXPECT_NEAR(slider->value(), 0.75f, 1e-5) << "jump to click: the handle's middle under the tap";
+    EXPECT_EQ(recorder.changes(), (std::vector<float>{slider->value()}));
+    EXPECT_EQ(sent(HostOpcode::BeginEdit), 1u);
+    EXPECT_EQ(sent(HostOpcode::EndEdit), 1u);
 }
 
 }  // namespace

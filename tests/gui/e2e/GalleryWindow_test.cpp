@@ -1,6 +1,7 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
-// value typed into a text edit through XTest, as a person does it; the values that reach the
-// listener are read from what the gallery prints; a text typed and ended by a click elsewhere.
+// value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
+// the values that reach the listener are read from what the gallery prints; a text typed and ended
+// by a click elsewhere.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -75,6 +76,14 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     for (int i = 0; i < 40 && lastValue(gallery.output(), "knob") == dragged; ++i)
         gallery.waitFor("(more output)", 50);
     EXPECT_NEAR(lastValue(gallery.output(), "knob"), dragged - 0.1, 1e-3) << gallery.output();
+
+    // A tap without a pause on the film knob's top (48 x 48 at 84, 46) turns it from 0.7 to 0.5.
+    ws::stage::x11FakeMotion({kGalleryX + 108, kGalleryY + 56});
+    usleep(60000);
+    ws::stage::x11FakeButton(1, true);
+    ws::stage::x11FakeButton(1, false);
+    ASSERT_TRUE(gallery.waitFor("gallery: film knob = ")) << gallery.output();
+    EXPECT_NEAR(lastValue(gallery.output(), "film knob"), 0.5, 0.02) << gallery.output();
 
     // The slider (292 to 452, handle 12 px): pressed on its handle at 0.6, dragged to 0.75.
     dragThrough({{386, 62}, {395, 62}, {408, 62}});

@@ -99,6 +99,8 @@ protected:
     }
     // A click that lets go at once (the handler sees the buttons held on its first poll only).
     void click(int32_t x, int32_t y, uint32_t buttons = ws::stage::kLeft) { drag({{0, x, y, buttons}, {1, x, y, 0}}); }
+    // A left tap: the button is up again before the handler runs; the modifiers stay held meanwhile.
+    void tap(int32_t x, int32_t y, uint32_t modifiers = 0) { drag({{0, x, y, modifiers}}); }
     // The pixel after a full draw of the frame.
     uint32_t shownAt(int x, int y) {
         frame->drawViewNow(nullptr);
