@@ -40,7 +40,11 @@ void GuiControl::clampValue() {
 }
 
 bool GuiControl::takesLeftClick() const {
-    return acceptsMouse() && (PaintContext::mouseButtons() & kLeftButton);
+    return takesLeftClick(PaintContext::mouseButtons());
+}
+
+bool GuiControl::takesLeftClick(int32_t buttons) const {
+    return acceptsMouse() && (buttons & kLeftButton);
 }
 
 void GuiControl::tellListener(PaintContext* context) {

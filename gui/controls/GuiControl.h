@@ -42,8 +42,10 @@ public:
     ControlListener* listener() const { return listener_; }
 
 protected:
-    // A mouse handler goes on only for an accepting control under the left button.
+    // A mouse handler goes on only for an accepting control under the left button; a handler that
+    // reads the buttons again after this check takes them from the reading it was given.
     bool takesLeftClick() const;
+    bool takesLeftClick(int32_t buttons) const;
     void tellListener(PaintContext* context);
     // The current mouse location of the context lies within the bounds, edges inclusive.
     bool mouseInside(PaintContext& context) const;

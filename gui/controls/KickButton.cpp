@@ -16,11 +16,14 @@ void KickButton::draw(PaintContext& context) {
     setNeedsRedraw(false);
 }
 
+// One reading of the buttons serves the check and the choice of the plain click, so that a tap (the
+// button up again before the press is handled) is a plain click too.
 void KickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    const int32_t buttons = PaintContext::mouseButtons();
+    if (!takesLeftClick(buttons))
         return;
     float old = value_;
-    if (PaintContext::mouseButtons() == kLeftButton) {
+    if (buttons == kLeftButton) {
         holdMomentarily(context, old, [] { return PaintContext::mouseButtons() == kLeftButton; });
     } else {
         value_ = value_ == 0.0f ? 1.0f : 0.0f;

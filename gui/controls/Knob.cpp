@@ -119,7 +119,7 @@ void Knob::mouseDown(PaintContext& context, const GuiPoint& point) {
 // counts even when the button is up again (a tap), later passes read the live state.
 void Knob::dragValue(PaintContext& context, const GuiPoint& point, bool takeFocus) {
     int32_t buttons = PaintContext::mouseButtons();
-    if (!acceptsMouse() || !(buttons & kLeftButton))
+    if (!takesLeftClick(buttons))
         return;
     if (buttons == (kLeftButton | kControlKey)) {
         setValueAndReport(&context, defaultValue_);

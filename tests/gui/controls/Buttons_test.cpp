@@ -39,6 +39,13 @@ TEST_F(Buttons, AKickButtonIsOnOnlyWhileHeldInsideAndAlwaysEndsAtZero) {
     click(12, 11, ws::stage::kLeft | ws::stage::kShift);
     EXPECT_EQ(recorder.values, (std::vector<float>{1, 0})) << "with Shift: the inverse at once, then 0, no loop";
     EXPECT_EQ(sent(HostOpcode::BeginEdit), 1u);
+
+    recorder.values.clear();
+    frame->drawViewNow(nullptr);
+    tap(12, 11);
+    EXPECT_EQ(recorder.values, (std::vector<float>{1, 0})) << "a tap kicks as a held click does";
+    EXPECT_EQ(sent(HostOpcode::BeginEdit), 2u) << "inside an edit, not as a modifier click";
+    EXPECT_EQ(sent(HostOpcode::EndEdit), 2u);
     kick->setValue(0.5f);
     EXPECT_EQ(shownAt(10, 10), patternAt(0, 2)) << "any value but 0 shows the image a state height lower";
 }

@@ -268,6 +268,7 @@ TEST_F(Controls, ATapReleasedBeforeItIsHandledCountsOnceOnEveryControl) {
         ++popups;
         return popup.menus[0][1].id;
     });
+    frame->drawViewNow(nullptr);  // shown, as a user sees them before a click
     auto tap = [](int x, int y) { ws::stage::click({200 + x, 100 + y}, ws::stage::kLeft, true); };
     tap(3, 1);
     EXPECT_EQ(toggle->value(), 1.0f) << "the switch flips";
