@@ -93,13 +93,15 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
         return true;
     case kLfe: options.lfe = true; return true;
     case kNoLfe: options.lfe = false; return true;
-    case kRate:
-        if (bitRateOfText(text) == 0) {
+    case kRate: {
+        const int rate = bitRateOfText(text);
+        if (rate == 0) {
             error = "unknown data rate '" + text + "' (use " + rateChoices() + ")";
             return false;
         }
-        options.dataRate = bitRateOfText(text);
+        options.dataRate = rate;
         return true;
+    }
     case kByteOrder:
         if (text != "intel" && text != "motorola") {
             error = "unknown byte order '" + text + "' (use intel or motorola)";

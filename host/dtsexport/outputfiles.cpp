@@ -151,10 +151,13 @@ OutputFiles::~OutputFiles() {
 }
 
 bool writtenInPlace(const std::string& path) {
+    if (path == "-") {
+        return true;
+    }
     bool descriptor = false;
-    const std::string end = path == "-" ? path : linkEnd(path, descriptor);
+    const std::string end = linkEnd(path, descriptor);
     struct stat info {};
-    return path == "-" || descriptor ||
+    return descriptor ||
            (!end.empty() && ::stat(end.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
 }
 

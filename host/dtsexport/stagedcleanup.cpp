@@ -21,6 +21,16 @@ constexpr int kSlots = 16;  // an export stages the output, six monitor files an
 char names[kSlots][PATH_MAX];
 volatile sig_atomic_t used[kSlots];
 
+// The signals that end an export.
+sigset_t endingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int number : kSignals) {
+        sigaddset(&set, number);
+    }
+    return set;
+}
+
 extern "C" void removeStagedAndDie(int number) {
     for (int slot = 0; slot < kSlots; ++slot) {
         if (used[slot] != 0) {
@@ -41,10 +51,7 @@ void installHandlers() {
     installed = true;
     struct sigaction action {};
     action.sa_handler = removeStagedAndDie;
-    sigemptyset(&action.sa_mask);
-    for (const int number : kSignals) {
-        sigaddset(&action.sa_mask, number);
-    }
+    action.sa_mask = endingSignals();
     for (const int number : kSignals) {
         struct sigaction previous {};
         if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
@@ -57,11 +64,7 @@ void installHandlers() {
 class Held {
 public:
     Held() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (const int number : kSignals) {
-            sigaddset(&set, number);
-        }
+        const sigset_t set = endingSignals();
         pthread_sigmask(SIG_BLOCK, &set, &before);
     }
     ~Held() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }

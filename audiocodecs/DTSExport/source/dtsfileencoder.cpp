@@ -161,7 +161,6 @@ int32 DTSFileEncoder::write(const float* interleaved, int32 count) {
         return -1;
     }
     unflushed = count > 0;
-    frames += count;
     return count;
 }
 
@@ -174,7 +173,7 @@ bool DTSFileEncoder::flushEffect() {
 bool DTSFileEncoder::monitorsEndEarly() const {
     for (const auto& file : monitors) {
         if (file != nullptr) {
-            return file->format().sampleRate <= 48000 && previewFrames <= fedFrames;
+            return file->format().sampleRate <= 48000 && previewFrames <= frames;
         }
     }
     return false;
@@ -184,8 +183,8 @@ bool DTSFileEncoder::monitorsEndEarly() const {
 bool DTSFileEncoder::padMonitors() {
     static const float kSilence[kRunFrames] = {};
     for (const auto& file : monitors) {
-        while (file != nullptr && file->framesWritten() < fedFrames) {
-            const auto n = static_cast<int32>(std::min<int64>(kRunFrames, fedFrames - file->framesWritten()));
+        while (file != nullptr && file->framesWritten() < frames) {
+            const auto n = static_cast<int32>(std::min<int64>(kRunFrames, frames - file->framesWritten()));
             if (file->writeSamples16(kSilence, n) != n) {
                 return false;
             }
@@ -197,7 +196,7 @@ bool DTSFileEncoder::padMonitors() {
 bool DTSFileEncoder::writeRun(const float* interleaved, int32 count) {
     for (int32 done = 0; done < count;) {
         const int32 run = std::min(kRunFrames, count - done);
-        fedFrames += run;
+        frames += run;
         const int32 n = process->process(interleaved + static_cast<std::ptrdiff_t>(done) * channels, run);
         if (n < 0 || (n > 0 && !writeOutput(n))) {
             return false;
@@ -225,7 +224,7 @@ bool DTSFileEncoder::writeOutput(int32 n) {
         if (buffer == nullptr || file == nullptr) {
             continue;
         }
-        const auto count = static_cast<int32>(std::clamp<int64>(fedFrames - file->framesWritten(), 0, length));
+        const auto count = static_cast<int32>(std::clamp<int64>(frames - file->framesWritten(), 0, length));
         if (file->writeSamples16(buffer, count) != count) {
             return false;
         }

@@ -72,8 +72,7 @@ private:
     float headerRate = 44100.0f;
     Corvane::int64 headerPosition = 0;  // where the output stream stood when the header went in
     Corvane::int32 channels = 0;
-    Corvane::int64 frames = 0;
-    Corvane::int64 fedFrames = 0;      // frames handed to the effect: the length of every monitor file
+    Corvane::int64 frames = 0;         // frames handed to the effect: the length of every monitor file
     Corvane::int64 previewFrames = 0;  // preview frames the effect delivered, the flush's padding too
     Corvane::int64 bytesWritten = 0;
     std::array<std::unique_ptr<WaveFile>, kMonitorSlots> monitors;
