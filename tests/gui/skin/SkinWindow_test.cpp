@@ -55,6 +55,9 @@ protected:
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
         first = write("first.skin", skintest::encipher(kFirstSkin, kSkinKey));
+        // Left beside the screenshots, for a person to open and drop by hand.
+        std::ofstream(shot("demo-first.skin"), std::ios::binary) << skintest::encipher(kFirstSkin, kSkinKey);
+        std::ofstream(shot("demo-second.skin"), std::ios::binary) << skintest::encipher(kSecondSkin, kSkinKey);
         second = write("zweite Haut (grün) 100%.skin", skintest::encipher(kSecondSkin, kSkinKey));
         refused = write("other key.skin", skintest::encipher(kSecondSkin, kSkinDefaultKey));
         firstDrawn = headless(first, "skin-first-headless.png");
