@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include "ws_internal.h"
+#include "ws_x11_dnd.h"
 
 namespace ws {
 
@@ -107,7 +108,7 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
 
 void handleEvent(XEvent& e) {
     WindowRec* top = recordOf(e.xany.window);
-    if (!top)
+    if (!top || xdnd::handleEvent(xs().display, top, e))
         return;
     switch (e.type) {
     case Expose: invalidate(handleOf(top), nullptr); break;
@@ -167,6 +168,7 @@ bool createWindow(WindowRec* top) {
     XStoreName(d, w, top->title.c_str());
     Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &closeRequest, 1);
+    xdnd::advertise(d, w);
     XMapWindow(d, w);
     XSync(d, False);
     top->xWindow = w;

@@ -464,6 +464,12 @@ TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
         << run.messages;
     EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
     EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+    writeWave(dir.File("in50.wav"), tones(5, 48000, 4096), 48000);
+    const Result noLfe = runExport("in50.wav -o lfe.dts --layout 3/2 --lfe", dir);
+    ASSERT_EQ(noLfe.status, 0) << noLfe.messages;
+    EXPECT_NE(noLfe.messages.find("the input has no LFE channel: layout 3/2+LFE codes it as silence"),
+              std::string::npos)
+        << noLfe.messages;
 
     writeWave(dir.File("in51.wav"), tones(6, 48000, 4096), 48000);
     const Result narrow = runExport("in51.wav -o narrow.dts --layout 2/0", dir);

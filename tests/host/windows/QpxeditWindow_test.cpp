@@ -5,6 +5,7 @@
 
 #include "HostProcess.h"
 #include "TestEnv.h"
+#include "X11Client.h"
 #include "XvfbDisplay.h"
 
 namespace {
@@ -59,6 +60,33 @@ TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsThe
     for (size_t i = 0; i < shown.size(); ++i)
         differing += shown[i] != expected[i];
     EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
+}
+
+// Closed by its window manager instead of Enter, the window still gives its picture.
+TEST(QpxeditWindow, AWindowClosedByItsManagerStillWritesItsShot) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-closed-headless.png";
+    const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-closed-x11.png";
+    std::remove(shot.c_str());
+    {
+        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "96000"}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    Child editor({QPXEDIT_PATH, "--rate", "96000", "--shot", shot}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    X11Client manager;
+    ASSERT_TRUE(manager.open(server.display()));
+    usleep(300000);  // a person closes a window that was drawn
+    ASSERT_TRUE(manager.askToClose(manager.topLevelAt(kX + 10, kY + 10)));
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    int rw = 0, rh = 0, sw = 0, sh = 0;
+    std::vector<uint32_t> expected = loadPng(reference, rw, rh), shown = loadPng(shot, sw, sh);
+    ASSERT_EQ(sw, 311) << editor.output();
+    ASSERT_EQ(sh, rh);
+    EXPECT_EQ(shown, expected);
 }
 
 // Press and release without a pause between them, as a touchpad tap or a quick click arrives.
