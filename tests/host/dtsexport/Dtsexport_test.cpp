@@ -208,7 +208,7 @@ FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& 
     const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the export may end before it has read all
     int feed = -1;
     bool gone = false;
-    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !(gone = exited()) && waiting()) {
+    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && !(gone = exited()) && waiting()) {
     }
     if (feed >= 0) {
         ::fcntl(feed, F_SETFL, 0);
@@ -263,7 +263,7 @@ std::vector<std::string> traceOf(const std::string& calls, const std::vector<std
     std::vector<std::string> lines;
     std::istringstream text(enctest::ReadText(log));
     for (std::string line; std::getline(text, line);)
-        lines.push_back(line.substr(line.find(' ') + 1));  // without the pid
+        lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));  // without the pid
     std::filesystem::remove(log);
     return lines;
 }
@@ -982,7 +982,7 @@ TEST_F(Dtsexport, AFileSizeLimitLeavesTheFilesThatWereThere) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
     for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"})
         std::ofstream(dir.File(name)) << "earlier " << name;
-    auto before = snapshot(dir.File(""));
+    const auto before = snapshot(dir.File(""));
     const std::string command =
         std::string("exec ") + DTSEXPORT_PATH + " -q in.wav -o out.dts --monitor --save-preset bank.bin";
     for (const bool ignored : {false, true}) {
@@ -999,6 +999,9 @@ TEST_F(Dtsexport, AFileSizeLimitLeavesTheFilesThatWereThere) {
         auto after = snapshot(dir.File(""));
         after.erase("DTSEncLib.log");  // the library reports the stream it closed
         EXPECT_TRUE(after == before) << limit << ": a file was changed or left behind";
+        for (const auto& [name, bytes] : after)
+            if (before.count(name) == 0)
+                std::filesystem::remove(dir.File(name));  // each case on its own
     }
 }
 
@@ -1034,6 +1037,9 @@ TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
         const auto set = setOf();
         EXPECT_TRUE(set == oldSet || set == newSet) << inject << ": a set of old and new files";
         EXPECT_EQ(namesIn(dir.File("")), namesLeft) << inject;
+        for (const std::string& name : namesIn(dir.File("")))
+            if (namesLeft.count(name) == 0)
+                std::filesystem::remove(dir.File(name));  // each case on its own
     }
 }
 
