@@ -281,6 +281,17 @@ int ordinalOf(const std::string& call, const std::string& text, const std::vecto
     return 0;
 }
 
+// The files of an export of in.wav with monitor files and a saved preset, and its arguments.
+const std::vector<std::string> kSetNames = {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"};
+const std::vector<std::string> kSetArguments = {"-q",        "in.wav",        "-o",      "out.dts",
+                                                "--monitor", "--save-preset", "bank.bin"};
+
+// Each file of the set holds a text of its own, as an earlier export's files would.
+void writeEarlierSet(const e2e::TempDir& dir) {
+    for (const std::string& name : kSetNames)
+        std::ofstream(dir.File(name)) << "earlier " << name;
+}
+
 // The WAVE header the export wrote must describe the file as it is.
 void expectTrueHeader(const Bytes& file, uint32_t rate) {
     ASSERT_GT(file.size(), 44u);
@@ -980,8 +991,7 @@ TEST_F(Dtsexport, ASignalMidExportRemovesTheStagedFilesAndEndsWithIt) {
 // fails its write with EFBIG: either way the staged files go and the files that were there stay.
 TEST_F(Dtsexport, AFileSizeLimitLeavesTheFilesThatWereThere) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
-    for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"})
-        std::ofstream(dir.File(name)) << "earlier " << name;
+    writeEarlierSet(dir);
     const auto before = snapshot(dir.File(""));
     const std::string command =
         std::string("exec ") + DTSEXPORT_PATH + " -q in.wav -o out.dts --monitor --save-preset bank.bin";
@@ -1011,28 +1021,24 @@ TEST_F(Dtsexport, AFileSizeLimitLeavesTheFilesThatWereThere) {
 TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
     E2E_REQUIRE_TOOL("strace");
     writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
-    const std::vector<std::string> arguments = {"-q",        "in.wav",        "-o",      "out.dts",
-                                                "--monitor", "--save-preset", "bank.bin"};
-    const std::vector<std::string> names = {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"};
     auto setOf = [&] {
         std::map<std::string, Bytes> set;
-        for (const std::string& name : names)
+        for (const std::string& name : kSetNames)
             set[name] = enctest::ReadBytes(dir.File(name));
         return set;
     };
-    ASSERT_EQ(runTraced({}, arguments, dir).raw, 0);
+    ASSERT_EQ(runTraced({}, kSetArguments, dir).raw, 0);
     const auto newSet = setOf();
     const auto namesLeft = namesIn(dir.File(""));
     // The library creates its report and renames it over DTSEncLib.log; then the commit's four renames.
     std::vector<std::string> injections = {"openat:signal=SIGINT:when=" +
-                                           std::to_string(ordinalOf("openat", "DTSEncLib.log.", arguments, dir))};
+                                           std::to_string(ordinalOf("openat", "DTSEncLib.log.", kSetArguments, dir))};
     for (int rename = 1; rename <= 5; ++rename)
         injections.push_back("rename:signal=SIGINT:when=" + std::to_string(rename));
     for (const std::string& inject : injections) {
-        for (const std::string& name : names)
-            std::ofstream(dir.File(name)) << "earlier " << name;
+        writeEarlierSet(dir);
         const auto oldSet = setOf();
-        const FedResult run = runTraced({"-e", "inject=" + inject}, arguments, dir);
+        const FedResult run = runTraced({"-e", "inject=" + inject}, kSetArguments, dir);
         EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGINT) << inject << "\n" << run.messages;
         const auto set = setOf();
         EXPECT_TRUE(set == oldSet || set == newSet) << inject << ": a set of old and new files";
@@ -1049,8 +1055,6 @@ TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
 TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
     E2E_REQUIRE_TOOL("strace");
     writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
-    const std::vector<std::string> arguments = {"-q",        "in.wav",        "-o",      "out.dts",
-                                                "--monitor", "--save-preset", "bank.bin"};
     auto stagedName = [](const std::string& line) {
         const size_t at = line.find(".dtsexport-");
         return at == std::string::npos ? std::string() : line.substr(at, line.find(".part", at) + 5 - at);
@@ -1059,7 +1063,7 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
     std::set<std::string> synced;
     size_t renamed = 0;
     bool folderSynced = false;
-    for (const std::string& line : traceOf("fsync,rename", arguments, dir)) {
+    for (const std::string& line : traceOf("fsync,rename", kSetArguments, dir)) {
         const std::string staged = stagedName(line);
         if (line.rfind("fsync(", 0) == 0 && !staged.empty()) {
             synced.insert(staged);
@@ -1073,9 +1077,8 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
     EXPECT_EQ(renamed, 4u);
     EXPECT_TRUE(folderSynced) << "the folder was not synced after the renames";
 
-    const std::string atClose = std::to_string(ordinalOf("close", ".dtsexport-", arguments, dir));
-    for (const char* name : {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"})
-        std::ofstream(dir.File(name)) << "earlier " << name;
+    const std::string atClose = std::to_string(ordinalOf("close", ".dtsexport-", kSetArguments, dir));
+    writeEarlierSet(dir);
     const auto before = snapshot(dir.File(""));
     struct Case {
         std::string inject;
@@ -1088,12 +1091,12 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
          "cannot write the output 'out.dts' to the disk: Input/output error: no file was changed"},
     };
     for (const Case& c : failures) {
-        const FedResult run = runTraced({"-e", "inject=" + c.inject}, arguments, dir);
+        const FedResult run = runTraced({"-e", "inject=" + c.inject}, kSetArguments, dir);
         EXPECT_TRUE(WIFEXITED(run.raw) && WEXITSTATUS(run.raw) == 1) << c.inject << "\n" << run.messages;
         EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.inject << "\n" << run.messages;
         EXPECT_TRUE(snapshot(dir.File("")) == before) << c.inject << ": a file was changed or left behind";
     }
-    const FedResult late = runTraced({"-e", "inject=fsync:error=EIO:when=5"}, arguments, dir);
+    const FedResult late = runTraced({"-e", "inject=fsync:error=EIO:when=5"}, kSetArguments, dir);
     EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == 1) << late.messages;
     EXPECT_NE(late.messages.find("syncing the folder '.' failed: Input/output error: the new files are in place"),
               std::string::npos)
