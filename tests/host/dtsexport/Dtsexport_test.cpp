@@ -240,9 +240,13 @@ FedResult runToEnd(const std::vector<std::string>& words, const e2e::TempDir& di
 }
 
 // The words that run dtsexport under strace with the given options; the trace goes where the
-// options say (-o), else nowhere.
+// options say (-o), else nowhere. The leak check of a sanitizer build cannot run under ptrace: the
+// untraced exports make it.
 std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments) {
-    std::vector<std::string> words = {"strace", "-f", "-qq", "-o", "/dev/null"};
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+    std::vector<std::string> words = {
+        "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options + "detect_leaks=0"};
     words.insert(words.end(), strace.begin(), strace.end());
     words.push_back(DTSEXPORT_PATH);
     words.insert(words.end(), arguments.begin(), arguments.end());
