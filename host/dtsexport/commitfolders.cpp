@@ -52,7 +52,8 @@ void CommitFolders::open(const std::string& name) {
 bool CommitFolders::sync(std::string& error) const {
     for (const Folder& folder : opened) {
         if (::fsync(folder.fd) != 0) {
-            error = "syncing the folder '" + folder.name + "' failed: " + causeOf(errno) +
+            const int cause = errno;
+            error = "syncing the folder '" + folder.name + "' failed: " + causeOf(cause) +
                     ": the new files are in place but may not outlast a power loss";
             return false;
         }

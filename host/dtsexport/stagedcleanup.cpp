@@ -18,6 +18,9 @@ namespace {
 constexpr std::array<int, 22> kSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
                                           SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
                                           SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+// Of them, those the running code raises by a fault: never held, as the kernel would end the process
+// at once on a held one and a sanitizer would lose its report.
+constexpr std::array<int, 7> kFaults = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
 // The names of the staged files not yet renamed or removed. An export stages eight at most (the
 // output, six monitor files and a preset): the rest is room to spare.
 constexpr int kSlots = 16;
@@ -39,6 +42,14 @@ sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
     forEachEndingSignal([&set](int number) { sigaddset(&set, number); });
+    return set;
+}
+
+sigset_t heldSignals() {
+    sigset_t set = endingSignals();
+    for (const int number : kFaults) {
+        sigdelset(&set, number);
+    }
     return set;
 }
 
@@ -75,7 +86,7 @@ void installHandlers() {
 }  // namespace
 
 SignalsHeld::SignalsHeld() {
-    const sigset_t set = endingSignals();
+    const sigset_t set = heldSignals();
     pthread_sigmask(SIG_BLOCK, &set, &before);
 }
 

@@ -15,7 +15,8 @@ void remove(const std::string& name);
 // Renames the file to target and forgets it; false with errno when the rename fails.
 bool rename(const std::string& name, const std::string& target);
 
-// While one lives the signals wait, and act when it goes: what it guards happens whole or not at all.
+// While one lives the signals wait (all but those a fault raises), and act when it goes: what it
+// guards happens whole or not at all.
 class SignalsHeld {
 public:
     SignalsHeld();
