@@ -1,8 +1,6 @@
 // ExportStaging: every file made before the encoding, and committed together after it.
 #include "exportstaging.h"
 
-#include <sys/stat.h>
-
 #include "exportreport.h"
 
 // Every file is made now, before the encoding: one that cannot be is refused by name.
@@ -54,8 +52,5 @@ long long ExportStaging::commit(const std::vector<Corvane::uint8>& savedBank) {
     if (!files.commit(error)) {
         failExport(error);  // it names the files that were put in place and those that were not
     }
-    struct stat info {};
-    return output != "-" && ::stat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-             ? static_cast<long long>(info.st_size)
-             : streamed;
+    return streamed;  // this export's bytes, whatever another export puts under the name later
 }

@@ -23,7 +23,7 @@ public:
     // it took.
     std::string failureOf(const std::string& cause) const;
     // Writes the bank to save, checks that the handler took every file, and puts each in place;
-    // answers the output's size.
+    // answers the bytes written to the output.
     long long commit(const std::vector<Corvane::uint8>& savedBank);
 
 private:

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 
+#include "commitfolders.h"
 #include "interfaceids.h"
 #include "stagedcleanup.h"
 
@@ -242,10 +243,41 @@ bool OutputFiles::allHandedOut(std::string& error) const {
     return true;
 }
 
+// Every staged file reaches the disk before any takes its name; then the renames run with the
+// signals held and the folders locked, so that the set is every old file or every new one, and is
+// one export's.
 bool OutputFiles::commit(std::string& error) {
+    if (!syncStaged(error)) {
+        return false;
+    }
+    std::vector<std::string> folders;
+    for (const File& file : files) {
+        const std::string folder = folderPrefix(file.target);
+        if (!file.staged.empty()) {
+            folders.push_back(folder.empty() ? "." : folder);
+        }
+    }
+    const CommitFolders locked(folders);
+    const stagedcleanup::SignalsHeld held;
+    return renameStaged(error) && locked.sync(error);
+}
+
+// A staged file whose fsync or close fails is no file to put in place.
+bool OutputFiles::syncStaged(std::string& error) {
+    for (File& file : files) {
+        const int cause = file.staged.empty() ? 0 : file.stream->syncAndClose();
+        file.stream.reset();
+        if (cause != 0) {
+            error = "cannot write " + role(file) + " to the disk: " + causeOf(cause) + ": no file was changed";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OutputFiles::renameStaged(std::string& error) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         File& file = files[i];
-        file.stream.reset();
         if (file.staged.empty()) {
             continue;
         }

@@ -40,8 +40,9 @@ public:
     std::string failure() const;
     // False with error naming the first file whose stream was never handed out.
     bool allHandedOut(std::string& error) const;
-    // Renames every staged file into place; false at the first that cannot be, with error naming
-    // the files already in place and those left as they were.
+    // Syncs and closes every staged file, then renames each into place and syncs the folders;
+    // false at the first step that fails, with error naming the files already in place and those
+    // left as they were.
     bool commit(std::string& error);
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
@@ -50,6 +51,8 @@ public:
 private:
     static std::string role(const File& file);  // "the monitor file 'NAME'"
     void stage(File& file);
+    bool syncStaged(std::string& error);
+    bool renameStaged(std::string& error);
     std::string commitAccount(std::size_t failed) const;
 
     std::deque<File> files;  // stable addresses for find
