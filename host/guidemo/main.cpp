@@ -36,7 +36,7 @@ int writePng(const char* path) {
 
 int showWindow(double seconds) {
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_demo: cannot open the X display (is DISPLAY set?)\n");
+        std::fprintf(stderr, "gui_demo: %s\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     DemoEffect effect;

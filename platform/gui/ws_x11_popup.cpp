@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ws_internal.h"
+#include "ws_x11_visual.h"
 
 namespace ws {
 
@@ -134,14 +135,7 @@ void draw(Display* d, const OpenMenu& open, const std::vector<MenuItem>& items) 
         drawItem(cr, items[size_t(open.slots[size_t(s)].item)], open.slots[size_t(s)].rect, s == open.hover);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface)), w, h, 32,
-                                 cairo_image_surface_get_stride(surface));
-    if (image) {
-        XPutImage(d, open.window, DefaultGC(d, DefaultScreen(d)), image, 0, 0, 0, 0, w, h);
-        image->data = nullptr;
-        XDestroyImage(image);
-    }
+    x11::trueColor().put(open.window, surface, {0, 0, w, h});
     cairo_surface_destroy(surface);
     XFlush(d);
 }
@@ -188,9 +182,7 @@ private:
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        open.window = XCreateWindow(d_, RootWindow(d_, screen), open.screen.left, open.screen.top,
-                                    unsigned(open.screen.width()), unsigned(open.screen.height()), 0, 24, InputOutput,
-                                    DefaultVisual(d_, screen), CWOverrideRedirect | CWEventMask, &a);
+        open.window = x11::trueColor().createWindow(open.screen, a, CWOverrideRedirect | CWEventMask);
         XMapRaised(d_, open.window);
         open_.push_back(open);
         draw(d_, open_.back(), menu_.menus[size_t(index)]);
