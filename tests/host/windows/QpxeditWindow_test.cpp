@@ -1,7 +1,7 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
-// that equals the headless drawing of the same settings; quick clicks that each count; displays of
-// other depths.
+// that equals the headless drawing of the same settings; quick clicks that each count; a popup pushed
+// up under the pointer; displays of other depths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +109,37 @@ TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
     clickAt(kX + 60, kY + 96, 3);  // the data rate menu, opened with the right button
     chooseEntry(18, 103, 2, 3);
     EXPECT_TRUE(editor.waitFor("qpxedit: Data Rate = 2")) << editor.output();
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
+}
+
+// On a screen 220 px high the coding mode popup (9 entries) is pushed up to row 54, under the pointer
+// that opened it: the release of a hand's click there chooses nothing and the popup stays for a
+// choice, while a press dragged to an entry and released there chooses it.
+TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpenedIt) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error, {640, 220, 24})) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    constexpr int kPopupTop = 220 - 9 * kItemHeight - 2 * kBorder;
+    auto entryY = [](int i) { return kPopupTop + kBorder + i * kItemHeight + kItemHeight / 2; };
+    clickAt(kX + 60, kY + 52);  // held 150 ms over entry 1 of the popup it opens
+    EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the opening click chose: " << editor.output();
+    clickAt(kX + 60, entryY(8));
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
+
+    ws::stage::x11FakeMotion({kX + 60, kY + 52});
+    usleep(50000);
+    ws::stage::x11FakeButton(1, true);
+    usleep(150000);
+    ws::stage::x11FakeMotion({kX + 60, entryY(3)});
+    usleep(100000);
+    ws::stage::x11FakeButton(1, false);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 3")) << editor.output();
     editor.send("\n");
     EXPECT_EQ(editor.wait(), 0) << editor.output();
     ws::stage::disconnectX11();
