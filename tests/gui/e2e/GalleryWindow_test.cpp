@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -122,7 +123,9 @@ TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePoin
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
     TwmManager manager(server.display(), GUI_SHOT_DIR);
-    Child gallery({GUI_GALLERY_PATH, "--x11"}, server.display());
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-twm.png";
+    std::remove(shot.c_str());
+    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
     ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
     ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
     ws::Rect framed{}, zoomed{};
@@ -151,6 +154,10 @@ TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePoin
     gallery.send("\n");
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();
     ws::stage::disconnectX11();
+    int w = 0, h = 0;
+    loadPng(shot, w, h);
+    EXPECT_EQ(w, 520);
+    EXPECT_EQ(h, 330);
 }
 
 }  // namespace
