@@ -45,7 +45,7 @@ int writePng(const char* path) {
 int showWindow(const std::string& shot) {
     hostconsole::WindowShot picture("gui_gallery", shot);
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_gallery: cannot open the X display (is DISPLAY set?); try --png FILE\n");
+        std::fprintf(stderr, "gui_gallery: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     GalleryEffect effect(stdout);

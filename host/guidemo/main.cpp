@@ -131,7 +131,7 @@ void runWindow(ws::Window host, GuiEditor& editor, double seconds) {
 int showWindow(const Options& o, Shown& shown) {
     hostconsole::WindowShot picture("gui_demo", o.shot);
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_demo: cannot open the X display (is DISPLAY set?)\n");
+        std::fprintf(stderr, "gui_demo: %s\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     ws::Window host = ws::createHostWindow(

@@ -110,7 +110,7 @@ int drawPng(effecthost::HostedEffect& effect, const EditorRect& r, const std::st
 int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std::string& shot) {
     hostconsole::WindowShot picture("qpxedit", shot);
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "qpxedit: cannot open the X display (is DISPLAY set?); try --png FILE\n");
+        std::fprintf(stderr, "qpxedit: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     int w = r.right - r.left, h = r.bottom - r.top;
