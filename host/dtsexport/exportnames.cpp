@@ -119,7 +119,8 @@ bool sameObject(const NameReach& a, const NameReach& b) {
 }
 
 // Both names reach one place. One descriptor is one place whatever it is open on; a character
-// device opened twice (/dev/null) takes both writes.
+// device (/dev/null, a terminal) takes what comes by any name, and a socket is read and written
+// (a remote command's standard input and output may be one).
 bool meet(const NameReach& a, const NameReach& b) {
     if (a.error != 0 || b.error != 0) {
         return false;  // refused by its own error when it is used
@@ -128,7 +129,7 @@ bool meet(const NameReach& a, const NameReach& b) {
         return true;
     }
     if (sameObject(a, b)) {
-        return !S_ISCHR(a.info.st_mode);
+        return !S_ISCHR(a.info.st_mode) && !S_ISSOCK(a.info.st_mode);
     }
     return a.kind == Kind::File && b.kind == Kind::File && a.canonical == b.canonical;
 }

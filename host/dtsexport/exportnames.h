@@ -40,8 +40,8 @@ public:
     };
 
     // Resolves the name; fails (exit 2) naming both when it meets a name added before: a file one
-    // of them writes, a descriptor both use, or one stream both read. A character device takes what
-    // comes and may be written by two names; mayReplace names a role this name may write over.
+    // of them writes, a descriptor both use, or one stream both read. A character device or a
+    // socket may be reached by two names; mayReplace names a role this name may replace.
     const Name& add(const std::string& role, const std::string& path, Use use, const std::string& mayReplace = {});
     // The names the export writes itself, in the order they were added.
     std::vector<const Name*> written() const;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,11 @@ TEST_F(ExportNamesTest, ANameIsFollowedToWhatItWrites) {
 
 TEST_F(ExportNamesTest, TwoNamesThatReachOnePlaceAreRefusedByBoth) {
     const std::string pipeWrite = "/dev/fd/" + std::to_string(pipeEnds[1]);
+    int sockets[2] = {-1, -1};  // one end read and written, as a remote command's input and output
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    const int copy = ::dup(sockets[0]);
+    const std::string socketEnd = "/dev/fd/" + std::to_string(sockets[0]);
+    const std::string socketCopy = "/dev/fd/" + std::to_string(copy);
     struct Case {
         ExportNames::Name first;
         ExportNames::Name second;
@@ -141,6 +147,7 @@ TEST_F(ExportNamesTest, TwoNamesThatReachOnePlaceAreRefusedByBoth) {
          named("the preset to save", "/dev/stdin", Use::Written, "the preset"),
          "would overwrite the preset"},  // a descriptor is not staged: it would be written as it is
         {named("the output", "-", Use::Written), named("the input", "-", Use::Read), ""},
+        {named("the input", socketEnd, Use::Read), named("the output", socketCopy, Use::Written), ""},
     };
     for (const Case& c : cases) {
         const std::string message = refusal(c.first, c.second);
@@ -150,6 +157,8 @@ TEST_F(ExportNamesTest, TwoNamesThatReachOnePlaceAreRefusedByBoth) {
             EXPECT_NE(message.find(c.message), std::string::npos)
                 << c.first.path << " / " << c.second.path << ": " << message;
     }
+    for (const int descriptor : {sockets[0], sockets[1], copy})
+        ::close(descriptor);
 }
 
 // A header is written again over its start at the end: a descriptor or device must let the export
