@@ -188,9 +188,20 @@ std::string headerRefusal(const NameReach& reach) {
     return {};
 }
 
+ExportNames::ExportNames() {
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        standardOpen[descriptor] = ::fcntl(descriptor, F_GETFD) >= 0;
+    }
+}
+
 const ExportNames::Name& ExportNames::add(const std::string& role, const std::string& path, Use use,
                                           const std::string& mayReplace) {
     Name name{role, path, resolveName(path, use), use, mayReplace};
+    NameReach& reach = name.reach;
+    if (reach.kind == Kind::Descriptor && reach.descriptor < 3 && !standardOpen[reach.descriptor]) {
+        reach.exists = false;
+        reach.error = EBADF;
+    }
     for (const Name& earlier : names) {
         refuseMeeting(earlier, name);
     }

@@ -39,6 +39,10 @@ public:
         std::string mayReplace;  // the role of a name read whole before anything is written
     };
 
+    // Notes which standard descriptors are open: one the shell closed would be taken by the first
+    // file the export opens, and must not be written as if it were standard output.
+    ExportNames();
+
     // Resolves the name; fails (exit 2) naming both when it meets a name added before: a file one
     // of them writes, a descriptor both use, or one stream both read. A character device or a
     // socket may be reached by two names; mayReplace names a role this name may replace.
@@ -49,7 +53,8 @@ public:
 private:
     void refuseMeeting(const Name& earlier, const Name& later) const;
 
-    std::deque<Name> names;  // stable addresses for find
+    std::deque<Name> names;
+    bool standardOpen[3] = {};  // descriptors 0, 1 and 2 at the start
 };
 
 // The descriptor "-" stands for, standard input for a name read and standard output for one written.

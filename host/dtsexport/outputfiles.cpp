@@ -74,11 +74,11 @@ bool keptByItsOwner(const std::string& path, const struct stat& file) {
 // A copy of a descriptor the export writes to, which must be open for writing.
 int writableCopy(int descriptor) {
     const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
         errno = EBADF;
         return -1;
     }
-    return flags < 0 ? -1 : ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 // The export handler's monitor files are opened through this; each name of the set once.
@@ -142,14 +142,18 @@ OutputFiles::~OutputFiles() {
 
 OutputFiles::File* OutputFiles::add(const ExportNames::Name& name, std::string& error) {
     File file{name.role, name.path, {}, {}, {}, false};
-    errno = 0;
+    errno = name.reach.error;  // links that cannot be followed, a standard descriptor the shell closed
     std::string cause;
-    switch (name.reach.kind) {
-    case NameReach::Kind::Descriptor: file.stream.reset(FileStream::adopt(writableCopy(name.reach.descriptor))); break;
-    case NameReach::Kind::Device:  // a device takes the bytes as they come
-        file.stream.reset(FileStream::open(name.reach.end, kOpenWrite));
-        break;
-    case NameReach::Kind::File: cause = stage(file, name.reach); break;
+    if (name.reach.error == 0) {
+        switch (name.reach.kind) {
+        case NameReach::Kind::Descriptor:
+            file.stream.reset(FileStream::adopt(writableCopy(name.reach.descriptor)));
+            break;
+        case NameReach::Kind::Device:  // a device takes the bytes as they come
+            file.stream.reset(FileStream::open(name.reach.end, kOpenWrite));
+            break;
+        case NameReach::Kind::File: cause = stage(file, name.reach); break;
+        }
     }
     if (!file.stream) {
         error = "cannot write " + role(file) + ": " + (cause.empty() ? causeOf(errno != 0 ? errno : EIO) : cause);
@@ -163,8 +167,8 @@ OutputFiles::File* OutputFiles::add(const ExportNames::Name& name, std::string& 
 // commit. Answers a cause errno cannot tell, else empty.
 std::string OutputFiles::stage(File& file, const NameReach& reach) {
     file.target = reach.end;
-    if (reach.error != 0 || !nameFits(file.target)) {
-        errno = reach.error != 0 ? reach.error : ENAMETOOLONG;
+    if (!nameFits(file.target)) {
+        errno = ENAMETOOLONG;
         return {};
     }
     const struct stat* existing = reach.exists ? &reach.info : nullptr;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -159,6 +160,25 @@ TEST_F(ExportNamesTest, TwoNamesThatReachOnePlaceAreRefusedByBoth) {
     }
     for (const int descriptor : {sockets[0], sockets[1], copy})
         ::close(descriptor);
+}
+
+// Standard output closed by the shell is taken by the next file opened: it is no output.
+TEST_F(ExportNamesTest, AStandardDescriptorClosedAtTheStartIsNoneOfTheFilesOpenedSince) {
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ASSERT_GE(saved, 0);
+    ::close(STDOUT_FILENO);
+    NameReach reach;
+    {
+        ExportNames names;
+        const int input = ::open(work.File("song.dts").c_str(), O_RDONLY);  // takes descriptor 1
+        reach = names.add("the output", "/dev/stdout", Use::Written).reach;
+        ::close(input);
+    }
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    EXPECT_EQ(reach.kind, Kind::Descriptor);
+    EXPECT_EQ(reach.error, EBADF);
 }
 
 // A header is written again over its start at the end: a descriptor or device must let the export
