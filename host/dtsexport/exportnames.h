@@ -21,7 +21,7 @@ struct NameReach {
     int descriptor = -1;
     bool exists = false;  // info holds what is there
     struct stat info {};
-    int error = 0;  // errno when the links cannot be followed
+    int error = 0;  // errno when the links cannot be followed or the descriptor was closed at the start
 };
 
 class ExportNames {
@@ -53,7 +53,7 @@ public:
 private:
     void refuseMeeting(const Name& earlier, const Name& later) const;
 
-    std::deque<Name> names;
+    std::deque<Name> names;     // stable addresses: add and written hand them out
     bool standardOpen[3] = {};  // descriptors 0, 1 and 2 at the start
 };
 

@@ -13,8 +13,8 @@
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
 // export leaves what was there before; a link to a file is written through (the new file goes
 // beside the file it leads to). A device is written in place, a descriptor (standard output "-",
-// /dev/stdout) through a copy of it. Files still staged when the set goes, or when a
-// signal ends the process, are removed.
+// /dev/stdout) through a copy of it. Files still staged when the set goes, or when a signal ends
+// the process, are removed.
 class OutputFiles {
 public:
     struct File {
