@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exportnames.h"
 #include "outputfiles.h"
 
 class ExportStaging {
@@ -12,8 +13,9 @@ public:
         : files(outputFiles), output(outputPath), savePreset(savePresetPath) {}
 
     const std::string& outputPath() const { return output; }
-    // Makes the output, the monitor files and the preset to save; fails naming one that cannot be.
-    void stage(const std::vector<std::string>& monitors);
+    // Makes every file the names say the export writes (the output first, the preset to save
+    // last), each of what its name reaches; fails naming one that cannot be.
+    void stage(const ExportNames& names);
     // The output's stream, handed out to the encoder.
     modulehost::FileStream* handOutOutput();
     // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.
@@ -30,4 +32,6 @@ private:
     OutputFiles& files;
     std::string output;
     std::string savePreset;
+    OutputFiles::File* outputFile = nullptr;
+    OutputFiles::File* presetFile = nullptr;
 };

@@ -126,6 +126,21 @@ Result runExport(const std::string& arguments, const e2e::TempDir& dir, const st
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
 }
 
+// dtsexport run from the folder `from` with its standard output a pipe, whose bytes land in piped.
+Result runIntoPipe(const std::string& arguments, const e2e::TempDir& dir, Bytes& piped, const std::string& from = ".") {
+    const std::string err = dir.File("dtsexport.err");
+    FILE* pipe = ::popen(
+        ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "'").c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr)
+        return {-1, ""};
+    char buffer[65536];
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        piped.insert(piped.end(), buffer, buffer + got);
+    const int raw = ::pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
+}
+
 // Every file of the folder (but the messages of the command and of strace) with its bytes, or the
 // mark of a folder.
 std::map<std::string, Bytes> snapshot(const std::string& folder) {
@@ -753,6 +768,10 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
         {in48 + " -o " + in48, 2, "overwrite the input"},
         {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
+        {"''" + out, 2, "the input's name is empty"},
+        {in48 + " -o ''", 2, "-o/--output needs a file name, not an empty one"},
+        {in48 + out + " --preset ''", 2, "--preset needs a file name"},
+        {in48 + out + " --save-preset ''", 2, "--save-preset needs a file name"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("out.dts"));
@@ -793,11 +812,23 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
                                std::filesystem::copy_options::overwrite_existing);  // an input of that name
     std::ofstream(dir.File("out.dts")) << "an earlier export";
     std::filesystem::create_symlink("out.dts", dir.File("outlink.bin"));
+    std::filesystem::create_symlink("song.dts", dir.File("song.bank"));  // dangling: the export would make it
+    std::filesystem::create_symlink("x.dts", dir.File("xMonR.wav"));
+    std::filesystem::create_directories(dir.File("sub"));
+    std::filesystem::create_symlink("../song.dts", dir.File("sub/up.bank"));
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
+        {"in.wav -o song.dts --save-preset song.bank",
+         "the output 'song.dts' and the preset to save 'song.bank' are one file"},
+        {"in.wav -o sub/../song.dts --save-preset sub/up.bank", "are one file"},
+        {"in.wav -o x.dts --monitor", "the output 'x.dts' and the monitor file '"},
+        {"in.wav -o - --cpt --save-preset /dev/stdout",
+         "the output '-' and the preset to save '/dev/stdout' would both write to standard output"},
+        {"in.wav -o /proc/self/fd/1 --cpt --save-preset -", "would both write to standard output"},
+        {"- -o out.dts --preset -", "the input '-' and the preset '-' would both read standard input"},
         {"in.wav -o out.dts --save-preset in.wav", "the preset to save 'in.wav' would overwrite the input 'in.wav'"},
         {"in.wav -o out.dts --save-preset ./out.dts",
          "the output 'out.dts' and the preset to save './out.dts' are one file"},
@@ -1210,16 +1241,142 @@ TEST_F(Dtsexport, ALinkIsWrittenThroughAndAReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(modeOf("own.dts"), perms::owner_read | perms::owner_write);
     EXPECT_EQ(namesIn(dir.File("t")), (std::set<std::string>{"out.dts", "bank.bin"}));
 
-    const Result stream = runExport("-q in.wav -o mystdout --no-wave-header", dir, ".", dir.File("stream.out"));
-    EXPECT_EQ(stream.status, 0) << stream.messages;
-    EXPECT_TRUE(enctest::ReadBytes(dir.File("stream.out")) == enctest::ReadBytes(dir.File("file.dts")));
-    const Result bank = runExport("-q in.wav -o other.dts --save-preset mystdout", dir, ".", dir.File("bank.out"));
-    EXPECT_EQ(bank.status, 0) << bank.messages;
-    EXPECT_TRUE(enctest::ReadBytes(dir.File("bank.out")) == enctest::ReadBytes(dir.File("file.bin")));
+    // Through a pipe, which has no name to stage beside.
+    Bytes stream;
+    const Result streamed = runIntoPipe("-q in.wav -o mystdout --no-wave-header", dir, stream);
+    EXPECT_EQ(streamed.status, 0) << streamed.messages;
+    EXPECT_TRUE(stream == enctest::ReadBytes(dir.File("file.dts")));
+    Bytes bank;
+    const Result banked = runIntoPipe("-q in.wav -o other.dts --save-preset mystdout", dir, bank);
+    EXPECT_EQ(banked.status, 0) << banked.messages;
+    EXPECT_TRUE(bank == enctest::ReadBytes(dir.File("file.bin")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("mystdout")));
     auto expected = names;
-    expected.insert({"stream.out", "bank.out", "other.dts"});
+    expected.insert("other.dts");
     EXPECT_EQ(namesIn(dir.File("")), expected);
+}
+
+// A name that leads to a descriptor of the process (/dev/stdout, /proc/self/fd/1) writes to that
+// descriptor as "-" does: it is not opened again, so what the shell opened with ">>" is appended to,
+// and one it opened with ">" takes a header that is written again where it began.
+TEST_F(Dtsexport, ANameOfAnOpenDescriptorWritesToItAsTheDashDoes) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o bare.dts --no-wave-header", dir).status, 0);
+    ASSERT_EQ(runExport("-q in.wav -o header.dts", dir).status, 0);
+    const Bytes bare = enctest::ReadBytes(dir.File("bare.dts"));
+    for (const std::string name : {"/dev/stdout", "/proc/self/fd/1"}) {
+        Bytes piped;
+        const Result run = runIntoPipe("-q in.wav --no-wave-header -o " + name, dir, piped);
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.messages;
+        EXPECT_TRUE(piped == bare) << name;
+    }
+    std::ofstream(dir.File("all.dts")) << "earlier";
+    const std::string append =
+        std::string(DTSEXPORT_PATH) + " -q in.wav --no-wave-header -o /dev/stdout >> all.dts 2> dtsexport.err";
+    ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + append).c_str()), 0);
+    Bytes expected = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    expected.insert(expected.end(), bare.begin(), bare.end());
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("all.dts")) == expected) << "the earlier bytes were not kept";
+    const Result header = runExport("-q in.wav -o /dev/stdout", dir, ".", dir.File("stdout.dts"));
+    EXPECT_EQ(header.status, 0) << header.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("stdout.dts")) == enctest::ReadBytes(dir.File("header.dts")));
+    expectPlayed(dir.File("stdout.dts"), dir, 2);
+}
+
+// The header is written again over its start at the end: where that cannot be (a pipe, a FIFO, a
+// descriptor open for appending) the export is refused before it encodes, and nothing is written.
+TEST_F(Dtsexport, AHeaderWhereItCannotBeWrittenAgainIsRefusedBeforeTheEncoding) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(::mkfifo(dir.File("fifo.dts").c_str(), 0600), 0);
+    std::ofstream(dir.File("all.dts")) << "earlier";
+    auto expectRefused = [&](const Result& run, const std::string& cause) {
+        EXPECT_EQ(run.status, 2) << cause << "\n" << run.messages;
+        EXPECT_NE(run.messages.find(cause + ": a WAVE header needs a file to seek in"), std::string::npos)
+            << run.messages;
+        EXPECT_EQ(run.messages.find("frames"), std::string::npos) << cause << ": it encoded first";
+        EXPECT_EQ(enctest::ReadText(dir.File("all.dts")), "earlier") << cause;
+    };
+    Bytes piped;
+    expectRefused(runIntoPipe("-q in.wav -o /dev/stdout", dir, piped), "the output '/dev/stdout' is a pipe");
+    EXPECT_TRUE(piped.empty());
+    const std::string command = std::string(DTSEXPORT_PATH) + " -q in.wav -o /dev/stdout >> all.dts 2> dtsexport.err";
+    const int raw = std::system(("cd '" + dir.File("") + "' && " + command).c_str());
+    expectRefused({WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(dir.File("dtsexport.err"))},
+                  "the output '/dev/stdout' is open for appending (>>)");
+    const Result fifo = runExport("-q in.wav -o fifo.dts", dir, ".", "/dev/null", "{ cat fifo.dts > piped.out & } && ");
+    // The reader still waiting on the FIFO is let go.
+    for (int tries = 0; tries < 200; ++tries) {
+        const int writer = ::open(dir.File("fifo.dts").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expectRefused(fifo, "the output 'fifo.dts' is a pipe");
+}
+
+// What cannot lose anything is taken: the preset replaced by the bank saved (it was read whole
+// before), a preset read from standard input, and a device written by two names.
+TEST_F(Dtsexport, APresetMayBeReplacedByTheBankSavedOrReadFromStandardInput) {
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --layout 2/2 --save-preset mine.bank", dir).status, 0);
+    const Bytes first = enctest::ReadBytes(dir.File("mine.bank"));
+    const Result replaced =
+        runExport("-q in.wav -o a.dts --preset mine.bank --layout 3/0 --save-preset mine.bank", dir);
+    EXPECT_EQ(replaced.status, 0) << replaced.messages;
+    EXPECT_NE(replaced.messages.find("layout 3/0"), std::string::npos) << replaced.messages;
+    EXPECT_EQ(enctest::ReadBytes(dir.File("mine.bank")).size(), first.size());
+    EXPECT_FALSE(enctest::ReadBytes(dir.File("mine.bank")) == first) << "the bank saved did not replace the preset";
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+    ASSERT_EQ(runExport("-q in.wav -o b.dts --preset mine.bank", dir).status, 0);
+    const Result fromInput = runExport("-q in.wav -o c.dts --preset -", dir, ".", "/dev/null", "cat mine.bank | ");
+    EXPECT_EQ(fromInput.status, 0) << fromInput.messages;
+    EXPECT_NE(fromInput.messages.find("layout 3/0"), std::string::npos) << fromInput.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("c.dts")) == enctest::ReadBytes(dir.File("b.dts")));
+    const Result devices = runExport("-q in.wav -o /dev/null --save-preset /dev/null", dir);
+    EXPECT_EQ(devices.status, 0) << devices.messages;
+}
+
+// Root replacing a user's file gives the new file back to its owner and group; a user may not
+// replace another user's file in a sticky folder, which is said before the encoding rather than by
+// the rename after it.
+TEST_F(Dtsexport, AReplacedFileKeepsItsOwnerAndAStickyFolderKeepsOthersFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "it takes root to hand a file to another user";
+    E2E_REQUIRE_TOOL("setpriv");
+    constexpr uid_t kNobody = 65534;
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    std::ofstream(dir.File("theirs.dts")) << "earlier";
+    ASSERT_EQ(::chown(dir.File("theirs.dts").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(dir.File("theirs.dts").c_str(), 0600), 0);
+    const Result replaced = runExport("-q in.wav -o theirs.dts", dir);
+    EXPECT_EQ(replaced.status, 0) << replaced.messages;
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("theirs.dts").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    expectTrueHeader(enctest::ReadBytes(dir.File("theirs.dts")), 48000);
+
+    ASSERT_EQ(::chmod(dir.File("").c_str(), 0755), 0);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::copy_file(dir.File("in.wav"), shared + "/in.wav");
+    std::ofstream(shared + "/root.dts") << "earlier";
+    ASSERT_EQ(::chmod((shared + "/root.dts").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((shared + "/in.wav").c_str(), 0644), 0);
+    const Result refused = runExport("in.wav -o root.dts", dir, shared, "/dev/null",
+                                     "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    EXPECT_EQ(refused.status, 1) << refused.messages;
+    EXPECT_NE(refused.messages.find("cannot write the output 'root.dts': it belongs to another user in a sticky "
+                                    "folder, where only its owner may replace it"),
+              std::string::npos)
+        << refused.messages;
+    EXPECT_EQ(refused.messages.find("frames"), std::string::npos) << "it encoded first\n" << refused.messages;
+    EXPECT_EQ(enctest::ReadText(shared + "/root.dts"), "earlier");
+    EXPECT_EQ(stagedFilesIn(shared), 0u);
 }
 
 // The staged name has a length of its own: an output or preset name as long as the file system
