@@ -85,7 +85,7 @@ TEST_F(EncoderProcess, SetupSendsItsSequenceAndSizesTheBuffers) {
         EXPECT_EQ(opcodes(),
                   (std::vector<int32_t>{op(EffectOpcode::SetBlockSize), op(EffectOpcode::SetSampleRate),
                                         op(EffectOpcode::GetInterfaceVersion), op(EffectOpcode::SetSpeakerArrangement),
-                                        op(EffectOpcode::SuspendResume)}));
+                                        op(EffectOpcode::SuspendResume), op(EffectOpcode::VendorSpecific)}));
         EXPECT_EQ(fake().log[0].value, 1024);
         EXPECT_EQ(fake().log[1].opt, 48000.0f);
         EXPECT_EQ(fake().log[4].value, 1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DTSEncoderEffect.h"
@@ -61,14 +62,19 @@ protected:
         o.channelCount = outputs;
         ASSERT_EQ(dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&i), &o), 1);
     }
-    // The export handler's set-up: 44100 at open, the parameters, block size, rate, arrangement, resume.
-    void setUpLikeTheExport(float rate = 48000) {
+    // The export handler's set-up: 44100 at open, the parameters, block size, rate, arrangement
+    // (seven outputs with the preview), resume.
+    void setUpLikeTheExport(float rate = 48000, int32_t outputs = 1) {
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
         vendor(VendorSelector::OrTi);
         dispatch(EffectOpcode::SetBlockSize, 0, 1024);
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
-        arrange(6, 1);
+        arrange(6, outputs);
         dispatch(EffectOpcode::SuspendResume, 0, 1);
+    }
+    std::string fault() {
+        auto text = reinterpret_cast<const char*>(vendor(DTSEffectContract::Fault::Selector));
+        return text ? text : "(none)";
     }
     // One ProcessVariableIo; answers the request's answer, done receives the reported bytes.
     intptr_t processIo(int32_t frames, int32_t& done, int32_t capacity = 4096 * 4) {
@@ -229,7 +235,9 @@ TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
     fakelib::state().open = true;  // another stream of the process
     dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
     arrange(6, 1);
-    EXPECT_THROW(dispatch(EffectOpcode::SuspendResume, 0, 1), char*);
+    EXPECT_EQ(dispatch(EffectOpcode::SuspendResume, 0, 1), 0);
+    EXPECT_EQ(fault(), "EncoderConfigError");
+    EXPECT_EQ(fault(), "(none)") << "the question itself succeeded";
     int32_t done;
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 0);
@@ -253,7 +261,7 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
     setParameter(DTSParameter::Preview, 1);
     setParameter(DTSParameter::Lfe, 1);
     setParameter(DTSParameter::CodingMode, 8);
-    setUpLikeTheExport();
+    setUpLikeTheExport(48000, 7);
     int32_t done;
     for (int c = 0; c < 6; ++c)
         for (int i = 0; i < 4096; ++i)

@@ -96,7 +96,7 @@ std::unique_ptr<HostedEffect> setUpLikeTheExport(const std::shared_ptr<EffectLib
     effect->setBlockSize(RunFrames);
     effect->setSampleRate(static_cast<float>(rate));
     EXPECT_EQ(effect->getInterfaceVersion(), 2200);
-    effect->setSpeakerArrangement(6, 1);
+    effect->setSpeakerArrangement(6, p.preview != 0 ? 7 : 1);
     effect->resume();
     return effect;
 }
@@ -333,7 +333,10 @@ TEST_F(PluginTest, ASecondStreamInTheProcessLeavesTheOpenOneAlone) {
     auto second = HostedEffect::create(library);
     second->setSampleRate(48000);
     second->setSpeakerArrangement(6, 1);
-    EXPECT_THROW(second->resume(), char*);
+    EXPECT_EQ(second->resume(), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(
+                     second->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::Fault::Selector)),
+                 "EncoderConfigError");
     Rows outputs(1, std::vector<float>(OutputFloats, 0.0f));
     int32_t done = -1;
     EXPECT_EQ(second->processVariableIo(tones(48000, 4096), outputs, &done), 1);
