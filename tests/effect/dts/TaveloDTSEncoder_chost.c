@@ -130,6 +130,22 @@ static int32_t processBlock(struct Record* r, int32_t inputs, int32_t outputs, i
     return answer == 1 ? done : -1;
 }
 
+static void resume(struct Record* r) {
+    send(r, OpSuspendResume, 0, 1, NULL, 0);
+}
+
+static void finish(struct Record* r) {
+    send(r, OpSuspendResume, 0, 0, NULL, 0);
+    send(r, OpClose, 0, 0, NULL, 0);
+}
+
+/* 5.1 with LFE (and the preview when asked): six coded rows. */
+static void surround(struct Record* r, float preview) {
+    r->setParameter(r, 0, preview);
+    r->setParameter(r, 1, 1.0f);
+    r->setParameter(r, 4, 8.0f);
+}
+
 static struct Record* start(float rate) {
     struct Record* r = entry(host);
     CHECK(r != NULL, "no effect");
@@ -142,56 +158,51 @@ static struct Record* start(float rate) {
 static void faultsStayInside(void) {
     int untouched;
     struct Record* refused = start(32000);
-    send(refused, OpSuspendResume, 0, 1, NULL, 0);
+    resume(refused);
     CHECK(strcmp(fault(refused), "EncoderConfigError") == 0, "32 kHz: %s", fault(refused));
     CHECK(processBlock(refused, refused->inputCount, refused->outputCount, &untouched) == 0, "32 kHz wrote");
-    send(refused, OpClose, 0, 0, NULL, 0);
+    finish(refused);
 
     struct Record* first = start(48000);
     struct Record* second = start(48000);
-    send(first, OpSuspendResume, 0, 1, NULL, 0);
+    resume(first);
     CHECK(strcmp(fault(first), "(none)") == 0, "first resume: %s", fault(first));
-    send(second, OpSuspendResume, 0, 1, NULL, 0);
+    resume(second);
     CHECK(strcmp(fault(second), "EncoderConfigError") == 0, "second stream: %s", fault(second));
     CHECK(processBlock(second, 6, 1, &untouched) == 0, "the second stream wrote");
-    send(second, OpSuspendResume, 0, 0, NULL, 0);
-    send(second, OpClose, 0, 0, NULL, 0);
+    finish(second);
     CHECK(processBlock(first, 6, 1, &untouched) > 0, "the open stream stopped");
-    send(first, OpSuspendResume, 0, 0, NULL, 0);
-    send(first, OpClose, 0, 0, NULL, 0);
+    finish(first);
 }
 
 /* 5.1 with LFE and Preview on, never an arrangement: the record's one output carries the stream. */
 static void previewStaysInTheDeclaredOutputs(void) {
     int untouched = 0;
     struct Record* r = start(48000);
-    r->setParameter(r, 0, 1.0f);
-    r->setParameter(r, 1, 1.0f);
-    r->setParameter(r, 4, 8.0f);
-    send(r, OpSuspendResume, 0, 1, NULL, 0);
+    surround(r, 1.0f);
+    resume(r);
     CHECK(processBlock(r, r->inputCount, r->outputCount, &untouched) > 0, "no stream");
     CHECK(untouched, "the preview went past output %d", r->outputCount - 1);
     arrange(r, 6, 3);
     send(r, OpSuspendResume, 0, 0, NULL, 0);
-    send(r, OpSuspendResume, 0, 1, NULL, 0);
+    resume(r);
     CHECK(processBlock(r, 6, 3, &untouched) > 0, "no stream");
     CHECK(untouched, "the preview went past output 2");
-    send(r, OpSuspendResume, 0, 0, NULL, 0);
-    send(r, OpClose, 0, 0, NULL, 0);
+    finish(r);
 }
 
 /* Fewer inputs declared while resumed: only those are read. */
 static void inputsStayInTheDeclaredArray(void) {
     int untouched = 0;
     struct Record* r = start(48000);
-    r->setParameter(r, 4, 8.0f);
+    surround(r, 1.0f);
     arrange(r, 6, 7);
-    send(r, OpSuspendResume, 0, 1, NULL, 0);
+    resume(r);
     arrange(r, 1, 5);
     for (int block = 0; block < 2; ++block)
         CHECK(processBlock(r, 1, 5, &untouched) > 0, "no stream");
-    send(r, OpSuspendResume, 0, 0, NULL, 0);
-    send(r, OpClose, 0, 0, NULL, 0);
+    CHECK(untouched, "the preview went past output 4");
+    finish(r);
 }
 
 int main(int argc, char** argv) {
