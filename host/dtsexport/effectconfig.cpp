@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "editview.h"
@@ -68,6 +69,10 @@ void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
 }
 
 std::vector<uint8> readFileBytes(const std::string& path) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        failExport("the preset '" + path + "' is a folder, not an effect bank", kExportUsage);
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         failExport("cannot read the preset '" + path + "'", kExportUsage);

@@ -447,6 +447,11 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
     ASSERT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
     EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
+    // The header is written: no note may say the export runs without one.
+    EXPECT_NE(run.messages.find("with --use-441 the export runs at 48000 Hz (its WAVE header says 44100 Hz)"),
+              std::string::npos)
+        << run.messages;
+    EXPECT_EQ(run.messages.find("without a WAVE header"), std::string::npos) << run.messages;
     const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
     expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
 
@@ -537,6 +542,7 @@ TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
         {DTSEffectContract::Parameter::CodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
         {DTSEffectContract::Parameter::DataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
         {DTSEffectContract::Parameter::Lfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
+        {DTSEffectContract::Parameter::Lfe, 1.0000001f, "holds 1.00000012 for \"LFE\", which takes 0 or 1"},
         {DTSEffectContract::Parameter::ByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
         {DTSEffectContract::Parameter::Preview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
     };
@@ -673,7 +679,15 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {"'" + dir.File("in22.wav") + "' --sample-rate keep" + out, 2, "22050 Hz cannot be kept"},
         {"'" + dir.File("in88.wav") + "' --sample-rate keep" + out, 2, "88.2 kHz codes the 2/0 layout only"},
         {in48 + " --rate 1234800" + out, 2, "DTS CD rate"},
-        {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 1, "the encoder refused the export"},
+        {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 2,
+         "DTS at 96000 Hz and 754500 bit/s codes two channels at most (asked for 3/2); use --rate 1509750 or --layout 2/0"},
+        {in48 + " --rate", 2, "option '--rate' needs an argument"},
+        {in48 + " --layout", 2, "option '--layout' needs an argument"},
+        {in48 + " --monitor=1", 2, "option '--monitor' takes no argument"},
+        {in48 + " --s 1", 2, "option '--s' is ambiguous: it may be --sample-rate, --surround-atten or --save-preset"},
+        {in48 + " -o", 2, "option -o needs an argument"},
+        {in48 + out + " --preset '" + dir.File("lonely") + "'", 2,
+         "the preset '" + dir.File("lonely") + "' is a folder, not an effect bank"},
         {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
@@ -1164,4 +1178,14 @@ TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(runExport("--help", dir).status, 0);
     EXPECT_EQ(runExport("--version", dir).status, 0);
     EXPECT_EQ(runExport("--bogus", dir).status, 2);
+}
+
+TEST_F(Dtsexport, HelpOrVersionThatCannotBeWrittenFails) {
+    for (const char* option : {"--help", "--version"}) {
+        const Result run = runExport(option, dir, ".", "/dev/full");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_NE(run.messages.find("cannot write to standard output: No space left on device"), std::string::npos)
+            << option << "\n"
+            << run.messages;
+    }
 }
