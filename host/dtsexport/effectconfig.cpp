@@ -182,7 +182,8 @@ void EffectConfig::setPlanInBank(PresetBank& bank, bool fromPreset) const {
 // no part of the export's.
 void EffectConfig::edit(IAudioCodecSettings* settings, ExportSettings& result) {
     const auto opened = std::chrono::steady_clock::now();
-    const bool shown = editEncoderView(settings, log.stream());
+    EnterKey enter(options.input);
+    const bool shown = editEncoderView(settings, log.stream(), enter);
     result.editSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
     if (!shown) {
         failExport("the DTS settings could not be shown", kExportUsage);

@@ -100,3 +100,37 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
     const double factor = std::atof(said.substr(said.rfind(' ', x) + 1).c_str());
     EXPECT_GT(factor, 0.2) << said;
 }
+
+// The audio on standard input: the window does not read it for an Enter (nor does it close by
+// itself), closing it exports, and the stream is the one the same export gives without the window.
+// setsid leaves the command without a terminal to read an Enter from.
+TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowIsClosed) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/piped";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    writeSurroundWave(folder + "/in.wav", 48000);
+    Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "");
+    ASSERT_EQ(plain.wait(), 0);
+    Child run({"/usr/bin/setsid", "/bin/sh", "-c",
+               "cat '" + folder + "/in.wav' | '" + DTSEXPORT_PATH + "' --edit - -o '" + folder + "/edited.dts'"},
+              server.display());
+    ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+    EXPECT_FALSE(run.waitFor("realtime", 1500)) << "the window closed by itself: " << run.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    EXPECT_TRUE(ws::stage::x11RequestClose({kX + 100, kY + 100}));
+    ws::stage::disconnectX11();
+    ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    EXPECT_NE(run.output().find("close the window to export (standard input holds the audio)"), std::string::npos)
+        << run.output();
+    EXPECT_NE(run.output().find(": 48000 frames"), std::string::npos) << run.output();
+    std::ifstream edited(folder + "/edited.dts", std::ios::binary), expected(folder + "/plain.dts", std::ios::binary);
+    const std::string editedBytes{std::istreambuf_iterator<char>(edited), {}};
+    const std::string expectedBytes{std::istreambuf_iterator<char>(expected), {}};
+    EXPECT_FALSE(expectedBytes.empty());
+    EXPECT_TRUE(editedBytes == expectedBytes) << "the export through the window differs from the one without it";
+}
