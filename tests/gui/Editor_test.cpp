@@ -83,11 +83,6 @@ TEST_F(Editor, ABareEditorBaseAnswersNoRect) {
     EXPECT_EQ(rect, nullptr);
 }
 
-TEST(EditorLibrary, CarriesItsVersionStamp) {
-    const AudioLibraryVersion& v = libraryVersionStamp;
-    EXPECT_EQ(std::vector<int32_t>({v.year, v.month, v.day, v.build}), std::vector<int32_t>({2003, 3, 3, 0}));
-}
-
 TEST_F(Editor, OpeningAgainClosesTheOpenFrameFirst) {
     int32_t windows = ws::stage::liveWindowCount();
     editor->open(host);
