@@ -374,10 +374,11 @@ std::string streamRefusal(const SoundHeader& form, SNDFILE* header, const SF_INF
         return "'" + path + "' is a " + form.form + " stream, which is read from a file only: save it to a file first";
     }
     if (form.form.empty()) {
-        return "cannot read '" + path + "': a pipe or device is read as WAV or AIFF only";
+        return "cannot read '" + path +
+               "': it is empty or no WAV or AIFF stream (a pipe or device is read as WAV or AIFF only)";
     }
     if (form.dataOffset < 0) {
-        return "cannot read '" + path + "': its header gives no audio data in its first 64 KiB";
+        return "cannot read '" + path + "': no audio data follows its header (within its first 64 KiB)";
     }
     if (header == nullptr) {
         return "cannot read '" + path + "': " + sf_strerror(nullptr);
