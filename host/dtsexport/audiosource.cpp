@@ -383,6 +383,9 @@ std::string streamRefusal(const SoundHeader& form, SNDFILE* header, const SF_INF
     if (header == nullptr) {
         return "cannot read '" + path + "': " + sf_strerror(nullptr);
     }
+    if (info.channels < 1 || info.samplerate < 1) {
+        return "'" + path + "' holds no audio channels";
+    }
     if (!rawReadable(info.format)) {
         return "'" + path + "' holds " + subtypeName(info.format) +
                " audio, which is read from a file only: save it to a file first";
@@ -403,9 +406,6 @@ std::unique_ptr<AudioSource> openPipedSound(const std::string& path, std::string
     SF_INFO info{};
     SNDFILE* header = form.dataOffset >= 0 ? stream->openHeader(info) : nullptr;
     error = streamRefusal(form, header, info, path);
-    if (error.empty() && (info.channels < 1 || info.samplerate < 1)) {
-        error = "'" + path + "' holds no audio channels";
-    }
     if (!error.empty()) {
         if (header != nullptr) {
             sf_close(header);
