@@ -411,9 +411,6 @@ WS_API bool x11FakeMotion(Point screen);
 WS_API bool x11FakeButton(int32_t button, bool press);
 // A key by its X keysym (for Latin-1 characters the character's code).
 WS_API bool x11FakeKey(uint32_t keysym, bool press);
-// Asks the top-level window at a screen point, of any client, to close, as a window manager's
-// close button does (WM_DELETE_WINDOW); false when no such window lies there.
-WS_API bool x11RequestClose(Point screen);
 // The window's pixels as the X server shows them (XGetImage).
 WS_API std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height);
 WS_API int32_t x11ErrorCount();

@@ -295,27 +295,6 @@ bool x11FakeButton(int32_t button, bool press) {
     return ok;
 }
 
-bool x11RequestClose(Point screen) {
-    Display* d = xs().display;
-    if (!d)
-        return false;
-    const ::Window root = DefaultRootWindow(d);
-    ::Window top = 0;
-    int x = 0, y = 0;
-    if (!XTranslateCoordinates(d, root, root, screen.x, screen.y, &x, &y, &top) || !top)
-        return false;
-    XEvent request{};
-    request.xclient.type = ClientMessage;
-    request.xclient.window = top;
-    request.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    request.xclient.format = 32;
-    request.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    request.xclient.data.l[1] = CurrentTime;
-    const bool sent = XSendEvent(d, top, False, NoEventMask, &request) != 0;
-    XSync(d, False);
-    return sent;
-}
-
 std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height) {
     *width = *height = 0;
     WindowRec* w = findWindow(window);

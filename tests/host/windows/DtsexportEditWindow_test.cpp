@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "HostProcess.h"
+#include "X11Client.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
@@ -102,10 +103,12 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
 }
 
 // The audio on standard input: the window does not read it for an Enter (nor does it close by
-// itself), closing it exports, and the stream is the one the same export gives without the window.
-// setsid leaves the command without a terminal to read an Enter from.
-TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowIsClosed) {
+// itself), and the stream is the one the same export gives without the window. Without a terminal
+// (setsid) closing the window exports; with one (script gives the command a terminal, fed from
+// the test) an Enter there does.
+TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("script");
     XvfbDisplay server;
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
@@ -115,22 +118,35 @@ TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowIsClos
     writeSurroundWave(folder + "/in.wav", 48000);
     Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "");
     ASSERT_EQ(plain.wait(), 0);
-    Child run({"/usr/bin/setsid", "/bin/sh", "-c",
-               "cat '" + folder + "/in.wav' | '" + DTSEXPORT_PATH + "' --edit - -o '" + folder + "/edited.dts'"},
-              server.display());
-    ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
-    EXPECT_FALSE(run.waitFor("realtime", 1500)) << "the window closed by itself: " << run.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
-    EXPECT_TRUE(ws::stage::x11RequestClose({kX + 100, kY + 100}));
-    ws::stage::disconnectX11();
-    ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
-    EXPECT_EQ(run.wait(), 0) << run.output();
-    EXPECT_NE(run.output().find("close the window to export (standard input holds the audio)"), std::string::npos)
-        << run.output();
-    EXPECT_NE(run.output().find(": 48000 frames"), std::string::npos) << run.output();
-    std::ifstream edited(folder + "/edited.dts", std::ios::binary), expected(folder + "/plain.dts", std::ios::binary);
-    const std::string editedBytes{std::istreambuf_iterator<char>(edited), {}};
-    const std::string expectedBytes{std::istreambuf_iterator<char>(expected), {}};
-    EXPECT_FALSE(expectedBytes.empty());
-    EXPECT_TRUE(editedBytes == expectedBytes) << "the export through the window differs from the one without it";
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    const std::string expected = bytesOf(folder + "/plain.dts");
+    ASSERT_FALSE(expected.empty());
+    const std::string command = "cat '" + folder + "/in.wav' | '" + DTSEXPORT_PATH + "' --edit - -o '" + folder;
+    for (const bool terminal : {false, true}) {
+        const std::string output = folder + (terminal ? "/terminal.dts" : "/closed.dts");
+        Child run(terminal
+                      ? std::vector<std::string>{"/usr/bin/script", "-qec", command + "/terminal.dts'", "/dev/null"}
+                      : std::vector<std::string>{"/usr/bin/setsid", "/bin/sh", "-c", command + "/closed.dts'"},
+                  server.display());
+        ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+        EXPECT_FALSE(run.waitFor("realtime", 1500)) << "the window closed by itself: " << run.output();
+        if (terminal) {
+            run.send("\n");
+        } else {
+            X11Client manager;
+            ASSERT_TRUE(manager.open(server.display()));
+            EXPECT_TRUE(manager.askToClose(manager.topLevelAt(kX + 100, kY + 100)));
+        }
+        ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        EXPECT_NE(run.output().find(terminal ? "close the window or press Enter here to export"
+                                             : "close the window to export (standard input holds the audio)"),
+                  std::string::npos)
+            << run.output();
+        EXPECT_NE(run.output().find(": 48000 frames"), std::string::npos) << run.output();
+        EXPECT_TRUE(bytesOf(output) == expected) << output << ": the export through the window differs";
+    }
 }
