@@ -122,8 +122,11 @@ SF_VIRTUAL_IO PipedStream::calls() {
     io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
         View& view = *static_cast<View*>(user);
         const long long length = view.end < 0 ? kNoEnd : view.end - view.begin;
-        view.at = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? view.at : length) + offset;
-        return view.at;
+        const long long to = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? view.at : length) + offset;
+        if (to < 0) {
+            return -1;
+        }
+        return view.at = to;
     };
     io.read = [](void* out, sf_count_t n, void* user) -> sf_count_t {
         View& view = *static_cast<View*>(user);
