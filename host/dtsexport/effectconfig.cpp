@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -70,6 +71,10 @@ void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
 
 // "-" reads standard input.
 std::vector<uint8> readFileBytes(const std::string& path) {
+    std::error_code error;
+    if (path != "-" && std::filesystem::is_directory(path, error)) {
+        failExport("the preset '" + path + "' is a folder, not an effect bank", kExportUsage);
+    }
     std::ifstream file;
     if (path != "-") {
         file.open(path, std::ios::binary);
@@ -183,7 +188,8 @@ void EffectConfig::setPlanInBank(PresetBank& bank, bool fromPreset) const {
 // no part of the export's.
 void EffectConfig::edit(IAudioCodecSettings* settings, ExportSettings& result) {
     const auto opened = std::chrono::steady_clock::now();
-    const bool shown = editEncoderView(settings, log.stream());
+    EnterKey enter(options.input);
+    const bool shown = editEncoderView(settings, log.stream(), enter);
     result.editSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
     if (!shown) {
         failExport("the DTS settings could not be shown", kExportUsage);

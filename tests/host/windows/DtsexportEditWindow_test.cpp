@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "HostProcess.h"
+#include "X11Client.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
@@ -99,4 +100,53 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
     ASSERT_NE(x, std::string::npos) << said;
     const double factor = std::atof(said.substr(said.rfind(' ', x) + 1).c_str());
     EXPECT_GT(factor, 0.2) << said;
+}
+
+// The audio on standard input: the window does not read it for an Enter (nor does it close by
+// itself), and the stream is the one the same export gives without the window. Without a terminal
+// (setsid) closing the window exports; with one (script gives the command a terminal, fed from
+// the test) an Enter there does.
+TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("script");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/piped";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    writeSurroundWave(folder + "/in.wav", 48000);
+    Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "");
+    ASSERT_EQ(plain.wait(), 0);
+    auto bytesOf = [](const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(file), {}};
+    };
+    const std::string expected = bytesOf(folder + "/plain.dts");
+    ASSERT_FALSE(expected.empty());
+    const std::string command = "cat '" + folder + "/in.wav' | '" + DTSEXPORT_PATH + "' --edit - -o '" + folder;
+    for (const bool terminal : {false, true}) {
+        const std::string output = folder + (terminal ? "/terminal.dts" : "/closed.dts");
+        Child run(terminal
+                      ? std::vector<std::string>{"/usr/bin/script", "-qec", command + "/terminal.dts'", "/dev/null"}
+                      : std::vector<std::string>{"/usr/bin/setsid", "/bin/sh", "-c", command + "/closed.dts'"},
+                  server.display());
+        ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+        EXPECT_FALSE(run.waitFor("realtime", 1500)) << "the window closed by itself: " << run.output();
+        if (terminal) {
+            run.send("\n");
+        } else {
+            X11Client manager;
+            ASSERT_TRUE(manager.open(server.display()));
+            EXPECT_TRUE(manager.askToClose(manager.topLevelAt(kX + 100, kY + 100)));
+        }
+        ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        EXPECT_NE(run.output().find(terminal ? "close the window or press Enter here to export"
+                                             : "close the window to export (standard input holds the audio)"),
+                  std::string::npos)
+            << run.output();
+        EXPECT_NE(run.output().find(": 48000 frames"), std::string::npos) << run.output();
+        EXPECT_TRUE(bytesOf(output) == expected) << output << ": the export through the window differs";
+    }
 }
