@@ -155,6 +155,7 @@ void TextEdit::focusOut(PaintContext* context) {
         return;
     std::array<char, kTextSize> old = text_;
     HostInput::copyText(text_.data(), text_.size(), ws::windowText(editWindow_).c_str());
+    textTaken();
     closeEditWindow();
     if (frame_ && frame_->focusView() == this)
         frame_->setFocusView(nullptr);

@@ -171,7 +171,7 @@ TEST_F(TextEdits, AValueTextEditReadsItsValueFromTheTypedText) {
         float plain, normalised;
     } cases[] = {{"12,5", 12.5f, 0.125f},
                  {"250", 100.0f, 1.0f},
-                 {"abc", 0.0f, 0.0f},
+                 {"abc", 100.0f, 1.0f},
                  {"-5", 0.0f, 0.0f},
                  {"7.25", 7.25f, 0.0725f}};
     for (const Case& c : cases) {
@@ -212,6 +212,33 @@ TEST_F(TextEdits, AValueTextEditDrawsTheValueItReadsFromItsText) {
     edit->setText("250");
     EXPECT_EQ(edit->plainValue(), 100.0f);
     EXPECT_EQ(drawn(), "100.00") << "the plain value read is stored too";
+}
+
+void decibels(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value));
+}
+
+// Typed texts that are no number: the value stays, the field shows it again, and nobody is told.
+TEST_F(TextEdits, AValueTextEditKeepsItsValueWhenTheTextIsNoNumber) {
+    auto* edit = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, 0));
+    edit->setMin(-60);
+    edit->setMax(12);
+    edit->setValueToText(decibels);
+    edit->setPlainValue(-6);
+    for (const char* typed : {"nan", "NaN dB", "-nan", "inf", "-infinity", "dB", ""}) {
+        click(20, 20);
+        ASSERT_NE(edit->editWindow(), nullptr) << typed;
+        typedInField(edit->editWindow(), typed);
+        ws::stage::pressKey(ws::kVkReturn);
+        EXPECT_EQ(edit->plainValue(), -6.0f) << typed;
+        EXPECT_NEAR(edit->value(), 54.0f / 72, 1e-6) << typed;
+        EXPECT_STREQ(edit->text(), "-6.0 dB") << typed;
+    }
+    EXPECT_TRUE(recorder.values.empty()) << "the value did not change";
+    edit->setText("nan");
+    EXPECT_EQ(edit->plainValue(), -6.0f) << "a text set from outside is read alike";
+    edit->setText("1e30");
+    EXPECT_EQ(edit->plainValue(), 12.0f) << "a large number is clamped";
 }
 
 void percent(float value, char* text) {
