@@ -367,6 +367,9 @@ bool GuiFrame::resize(int32_t width, int32_t height) {
 intptr_t GuiFrame::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case ws::kMsgDestroy:
+        // The frame hears of it before its edit field goes: what was typed is committed as on a focus change.
+        if (GuiView* focus = std::exchange(focusView_, nullptr))
+            focus->focusOut(nullptr);
         drawingEnabled_ = false;
         parentWindow_ = nullptr;
         return ws::defaultWindowProc(window_, message, wParam, lParam);

@@ -24,6 +24,10 @@ public:
     std::vector<GuiView*> lostFocus;
 };
 
+void decibels(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value));
+}
+
 class TextEdits : public ControlFixture {
 protected:
     // A container at 20, 10 holding one text edit at 5, 5 to 65, 20 in its coordinates.
@@ -100,6 +104,50 @@ TEST_F(TextEdits, FocusLossOrAClickElsewhereEndsEditingAndAnUnchangedTextIsNotRe
     char copy[TextEdit::kTextSize];
     edit->getText(copy);
     EXPECT_EQ(std::string(copy), longText.substr(0, 255));
+}
+
+// The host window goes (a window manager's close) while a field is open: what it holds is committed.
+TEST_F(TextEdits, DestroyingTheWindowEndsEditingAsAFocusChangeDoes) {
+    struct Case {
+        const char* name;
+        bool number;
+        const char* typed;  // null: nothing typed
+        const char* text;   // the control's text afterwards
+        bool reported;
+    } cases[] = {{"typed text", false, "drums", "drums", true},
+                 {"untouched text", false, nullptr, "Master bus", false},
+                 {"typed number", true, "-12,5", "-12,5", true},
+                 {"untouched number", true, nullptr, "-6.0 dB", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.values.clear();
+        TextEdit* edit = nullptr;
+        if (c.number) {
+            auto* value = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, 0));
+            value->setMin(-60);
+            value->setMax(12);
+            value->setValueToText(decibels);
+            value->setPlainValue(-6);
+            edit = value;
+        } else {
+            edit = add(new TextEdit({10, 10, 60, 30}, &recorder, 1, "Master bus", nullptr, 0));
+        }
+        click(20, 20);
+        ASSERT_NE(edit->editWindow(), nullptr);
+        if (c.typed)
+            ws::stage::typeText(c.typed);
+        ws::destroyWindow(host);
+        EXPECT_STREQ(edit->text(), c.text);
+        EXPECT_EQ(recorder.values.size(), c.reported ? 1u : 0u);
+        if (c.number) {
+            EXPECT_EQ(static_cast<ValueTextEdit*>(edit)->plainValue(), c.typed ? -12.5f : -6.0f);
+        }
+        EXPECT_EQ(ws::focusWindow(), nullptr);
+        host = ws::createHostWindow("host", {200, 100, 200 + kHostWidth, 100 + kHostHeight});
+        editor->open(host);
+        frame = editor->frame();
+        ws::processMessages();
+    }
 }
 
 TEST_F(TextEdits, TheFieldTakesItsColoursFromTheControlThroughItsOwnUserData) {
@@ -212,10 +260,6 @@ TEST_F(TextEdits, AValueTextEditDrawsTheValueItReadsFromItsText) {
     edit->setText("250");
     EXPECT_EQ(edit->plainValue(), 100.0f);
     EXPECT_EQ(drawn(), "100.00") << "the plain value read is stored too";
-}
-
-void decibels(float value, char* text) {
-    std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value));
 }
 
 // Typed texts that are no number: the value stays, the field shows it again, and nobody is told.

@@ -1,7 +1,7 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
 // the values that reach the listener are read from what the gallery prints; a text typed and ended
-// by a click elsewhere.
+// by a click elsewhere; the window closed by another client while a field is open.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CloseRequests.h"
 #include "HostProcess.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
@@ -110,6 +111,50 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     std::vector<uint32_t> pixels = loadPng(shot, w, h);
     EXPECT_EQ(w, 520);
     EXPECT_EQ(h, 330);
+}
+
+// A window manager's close or a destroyed window while a field is open commits it as a click elsewhere would.
+TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    using closerequests::How;
+    struct Case {
+        const char* name;
+        How how;
+        int fieldX;                  // frame column of the field clicked
+        std::vector<uint32_t> keys;  // typed
+        const char* said;            // printed once the window is gone; null: no report of the value edit
+    } cases[] = {
+        {"close request, text typed", How::CloseRequest, 336, {XK_d, XK_r, XK_u, XK_m, XK_s}, "text edit = \"drums\""},
+        {"destroyed, number typed",
+         How::Destroy,
+         416,
+         {XK_BackSpace, XK_minus, XK_4, XK_comma, XK_5},
+         "value edit = -4.5"},
+        {"close request, number untouched", How::CloseRequest, 416, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        Child gallery({GUI_GALLERY_PATH, "--x11"}, server.display());
+        ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
+        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+        usleep(300000);
+        clickAt(kGalleryX + c.fieldX, kGalleryY + 175);
+        typeKeys(c.keys);
+        usleep(100000);
+        ASSERT_TRUE(closerequests::endWindow(server.display(), "Tavelo control gallery", c.how));
+        EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+        gallery.waitFor("(the rest of the output)", 200);
+        const std::string& said = gallery.output();
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("gallery: ") + c.said + "\n"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said.find("gallery: value edit"), std::string::npos) << said;
+        }
+        ws::stage::disconnectX11();
+    }
 }
 
 }  // namespace
