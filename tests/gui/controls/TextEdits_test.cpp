@@ -106,6 +106,32 @@ TEST_F(TextEdits, FocusLossOrAClickElsewhereEndsEditingAndAnUnchangedTextIsNotRe
     EXPECT_EQ(std::string(copy), longText.substr(0, 255));
 }
 
+// Typed UTF-8 is kept, reported and drawn as typed; a text cut to the buffer keeps whole characters.
+TEST_F(TextEdits, TextsAreUtf8) {
+    auto* edit = add(new TextEdit({10, 10, 110, 30}, &recorder, 3, "", nullptr, 0));
+    click(20, 20);
+    ASSERT_NE(edit->editWindow(), nullptr);
+    ws::stage::typeText("Grüße € Жж");
+    ws::stage::pressKey(ws::kVkReturn);
+    EXPECT_STREQ(edit->text(), "Grüße € Жж");
+    EXPECT_EQ(recorder.values.size(), 1u);
+    frame->drawViewNow(nullptr);
+    bool drawn = false;
+    for (const auto& t : ws::stage::textLog())
+        drawn |= t.text == "Grüße € Жж";
+    EXPECT_TRUE(drawn);
+    std::string euros;
+    for (int i = 0; i < 100; ++i)
+        euros += "€";
+    for (size_t lead : {0u, 1u, 2u}) {  // the cut falls inside a character, or after one
+        std::string text = std::string(lead, 'a') + euros;
+        edit->setText(text.c_str());
+        const size_t kept = std::strlen(edit->text());
+        EXPECT_EQ(kept, lead + (255 - lead) / 3 * 3) << lead;
+        EXPECT_EQ(text.compare(0, kept, edit->text()), 0) << lead;
+    }
+}
+
 // The host window goes (a window manager's close) while a field is open: what it holds is committed.
 TEST_F(TextEdits, DestroyingTheWindowEndsEditingAsAFocusChangeDoes) {
     struct Case {

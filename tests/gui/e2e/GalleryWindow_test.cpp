@@ -113,6 +113,34 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     EXPECT_EQ(h, 330);
 }
 
+// Characters beyond ASCII typed through the keyboard are kept, reported and drawn as UTF-8.
+TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-utf8.png";
+    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
+    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    usleep(300000);
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_g, XK_r, XK_udiaeresis, XK_ssharp, XK_e, XK_space, XK_EuroSign, XK_Cyrillic_ya});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    EXPECT_TRUE(gallery.waitFor("gallery: text edit = \"grüße €я\"")) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = loadPng(shot, w, h);
+    ASSERT_EQ(w, 520);
+    int lit = 0;  // the field's light text on its dark ground
+    for (int y = 166; y < 184; ++y)
+        for (int x = 292; x < 380; ++x)
+            lit += (pixels[size_t(y) * w + x] & 0xFF) > 160;
+    EXPECT_GT(lit, 40) << "the text is drawn";
+}
+
 // A window manager's close or a destroyed window while a field is open commits it as a click elsewhere would.
 TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
