@@ -144,11 +144,28 @@ bool TextEdit::openEditWindow(PaintContext* context) {
 
 intptr_t TextEdit::editProc(ws::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     bool ends = message == ws::kMsgKillFocus || (message == ws::kMsgKeyDown && wParam == uintptr_t(ws::kVkReturn));
-    if (ends) {
-        if (auto* owner = reinterpret_cast<EditWindowColors*>(ws::userData(window)))
-            static_cast<TextEdit*>(owner)->focusOut(nullptr);
+    bool cancels = message == ws::kMsgKeyDown && wParam == uintptr_t(ws::kVkEscape);
+    if (ends || cancels) {
+        if (auto* owner = reinterpret_cast<EditWindowColors*>(ws::userData(window))) {
+            auto* edit = static_cast<TextEdit*>(owner);
+            if (cancels)
+                edit->cancelEditing();
+            else
+                edit->focusOut(nullptr);
+        }
     }
     return ws::callWindowProc(gPreviousEditProc, window, message, wParam, lParam);
+}
+
+// Escape: the field goes without its text; the edit keeps the text it had.
+void TextEdit::cancelEditing() {
+    if (!editWindow_)
+        return;
+    closeEditWindow();
+    if (frame_ && frame_->focusView() == this)
+        frame_->setFocusView(nullptr);
+    setNeedsRedraw(true);
+    reportEnd(nullptr, false);
 }
 
 void TextEdit::closeEditWindow() {

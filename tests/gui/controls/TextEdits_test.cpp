@@ -176,6 +176,25 @@ TEST_F(TextEdits, DestroyingTheWindowEndsEditingAsAFocusChangeDoes) {
     }
 }
 
+TEST_F(TextEdits, EscapeCancelsEditingAndKeepsTheTextItHad) {
+    auto* edit = addInContainer(new TextEdit({5, 5, 65, 20}, &recorder, 3, "gain", nullptr, 0));
+    auto* value = add(new ValueTextEdit({10, 60, 60, 75}, &recorder, 2, "5", nullptr, 0));
+    value->setMax(10);
+    for (TextEdit* e : {static_cast<TextEdit*>(edit), static_cast<TextEdit*>(value)}) {
+        click(e == edit ? 30 : 20, e == edit ? 20 : 65);
+        ASSERT_NE(e->editWindow(), nullptr);
+        ws::stage::typeText("7");
+        ws::stage::pressKey(ws::kVkEscape);
+        EXPECT_EQ(e->editWindow(), nullptr);
+        EXPECT_EQ(frame->focusView(), nullptr);
+        EXPECT_TRUE(e->needsRedraw());
+    }
+    EXPECT_STREQ(edit->text(), "gain");
+    EXPECT_EQ(container->lostFocus, (std::vector<GuiView*>{edit})) << "editing ended";
+    EXPECT_EQ(value->plainValue(), 5.0f);
+    EXPECT_TRUE(recorder.values.empty());
+}
+
 TEST_F(TextEdits, TheFieldTakesItsColoursFromTheControlThroughItsOwnUserData) {
     auto* edit = addInContainer(new TextEdit({5, 5, 65, 20}, &recorder, 3, "blue", nullptr, 0));
     edit->setBackColor(kBlueColor);

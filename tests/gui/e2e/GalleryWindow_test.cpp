@@ -141,6 +141,44 @@ TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
     EXPECT_GT(lit, 40) << "the text is drawn";
 }
 
+// Escape ends a text edit without its typing, and closes the about box.
+TEST(GalleryWindow, EscapeCancelsTheTextEditAndClosesTheAboutBox) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-escape.png";
+    const std::string reference = std::string(GUI_SHOT_DIR) + "/gallery-escape-headless.png";
+    {
+        Child png({GUI_GALLERY_PATH, "--png", reference}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
+    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    usleep(300000);
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_x, XK_y, XK_Escape});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    clickAt(kGalleryX + 490, kGalleryY + 14);  // "About"
+    ASSERT_TRUE(gallery.waitFor("gallery: about = 1.0000")) << gallery.output();
+    typeKeys({XK_Escape});
+    EXPECT_TRUE(gallery.waitFor("gallery: about = 0.0000")) << gallery.output();
+    EXPECT_EQ(gallery.output().find("gallery: text edit"), std::string::npos) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+    int w = 0, h = 0, hw = 0, hh = 0;
+    std::vector<uint32_t> shown = loadPng(shot, w, h);
+    std::vector<uint32_t> headless = loadPng(reference, hw, hh);
+    ASSERT_EQ(w, 520);
+    size_t differing = 0;  // the window as the gallery first shows it, but for the animation and the needle
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += hw == w && shown[size_t(y) * w + x] != headless[size_t(y) * w + x];
+    EXPECT_LT(differing, 3000u) << "the about card is gone, the text edit shows its own text";
+}
+
 // A window manager's close or a destroyed window while a field is open commits it as a click elsewhere would.
 TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
