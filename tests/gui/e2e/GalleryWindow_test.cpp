@@ -12,6 +12,7 @@
 
 #include "CloseRequests.h"
 #include "HostProcess.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
@@ -139,6 +140,32 @@ TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
         for (int x = 292; x < 380; ++x)
             lit += (pixels[size_t(y) * w + x] & 0xFF) > 160;
     EXPECT_GT(lit, 40) << "the text is drawn";
+}
+
+// The roll-over button takes its under-the-mouse look only while the pointer is over it.
+TEST(GalleryWindow, TheRollOverButtonLooksHoveredOnlyUnderThePointer) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    Child gallery({GUI_GALLERY_PATH, "--x11"}, server.display());
+    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    int w = 0, h = 0;
+    const std::vector<uint32_t> plain = loadPng(std::string(GALLERY_ART_DIR) + "/button_off.png", w, h);
+    const std::vector<uint32_t> hovered = loadPng(std::string(GALLERY_ART_DIR) + "/roll_off_over.png", w, h);
+    ASSERT_EQ(w, 40);
+    ASSERT_NE(plain, hovered);
+    for (ws::Point pointer : {ws::Point{10, 320}, ws::Point{240, 156}, ws::Point{300, 312}}) {
+        SCOPED_TRACE(pointer.x);
+        ws::stage::x11FakeMotion({kGalleryX + pointer.x, kGalleryY + pointer.y});
+        usleep(400000);
+        const bool over = pointer.x == 240;
+        EXPECT_EQ(screenPixels(server.display(), kGalleryX + 220, kGalleryY + 146, 40, 20), over ? hovered : plain);
+    }
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
 }
 
 // Escape ends a text edit without its typing, and closes the about box.

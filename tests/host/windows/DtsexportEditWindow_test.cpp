@@ -9,10 +9,8 @@
 #include <fstream>
 #include <numbers>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include "HostProcess.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
 #include "XvfbDisplay.h"
 
@@ -40,23 +38,6 @@ void writeToneWave(const std::string& path, uint32_t frames, uint32_t channels, 
                 static_cast<uint16_t>(
                     std::lround(8000 * std::sin(2 * std::numbers::pi * 500 * (c + 1) * i / double(rate)))),
                 2);
-}
-
-// The pixels of a screen rectangle as the X server shows them.
-std::vector<uint32_t> screenPixels(const std::string& display, int left, int top, int width, int height) {
-    std::vector<uint32_t> out;
-    Display* d = XOpenDisplay(display.c_str());
-    if (!d)
-        return out;
-    if (XImage* image =
-            XGetImage(d, DefaultRootWindow(d), left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap)) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
-        XDestroyImage(image);
-    }
-    XCloseDisplay(d);
-    return out;
 }
 
 TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
