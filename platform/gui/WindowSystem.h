@@ -389,6 +389,8 @@ struct TextDraw {
     bool opaque;
     uint32_t format;
 };
+// The texts drawn since the last reset, the last kTextLogLength of them (oldest first).
+inline constexpr size_t kTextLogLength = 1024;
 WS_API std::vector<TextDraw> textLog();
 struct MessageBoxRecord {
     std::string text, caption;

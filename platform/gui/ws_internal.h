@@ -95,7 +95,7 @@ struct State {
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
     uint32_t popupFlags = 0;
-    std::vector<stage::TextDraw> textLog;
+    std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
     uintptr_t focus = 0;

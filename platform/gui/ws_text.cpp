@@ -66,7 +66,10 @@ int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint
     std::string line = utf8Valid(std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
     FontDesc font = dc->font ? dc->font->font : FontDesc{};
     bool opaque = dc->backMode == kBackgroundOpaque;
-    state().textLog.push_back({line, rect, font, dc->textColor, opaque, format});
+    std::deque<stage::TextDraw>& log = state().textLog;
+    log.push_back({line, rect, font, dc->textColor, opaque, format});
+    if (log.size() > stage::kTextLogLength)
+        log.pop_front();
     Target t = targetOf(dc);
     if (!t.surface)
         return 0;
@@ -121,7 +124,7 @@ int32_t textWidth(const FontDesc& font, const std::string& text) {
 }
 
 std::vector<stage::TextDraw> stage::textLog() {
-    return state().textLog;
+    return {state().textLog.begin(), state().textLog.end()};
 }
 
 }  // namespace ws

@@ -390,6 +390,21 @@ TEST_F(WindowSystem, EditFieldsTypeAndKeepUtf8) {
     destroyWindow(edit);
 }
 
+// A process that draws for long keeps only the latest texts.
+TEST_F(WindowSystem, TheTextLogKeepsTheLatestTexts) {
+    DC dc = getDC(host);
+    const size_t drawn = 3 * stage::kTextLogLength + 7;
+    for (size_t i = 0; i < drawn; ++i)
+        drawText(dc, std::to_string(i).c_str(), -1, {0, 0, 60, 20}, kTextSingleLine);
+    releaseDC(host, dc);
+    std::vector<stage::TextDraw> log = stage::textLog();
+    ASSERT_EQ(log.size(), stage::kTextLogLength);
+    EXPECT_EQ(log.front().text, std::to_string(drawn - stage::kTextLogLength));
+    EXPECT_EQ(log.back().text, std::to_string(drawn - 1));
+    stage::reset();
+    EXPECT_TRUE(stage::textLog().empty());
+}
+
 TEST_F(WindowSystem, VirtualClockAndScriptedInput) {
     stage::setTime(1000);
     ws::sleep(40);
