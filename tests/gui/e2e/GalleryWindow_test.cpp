@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "CloseRequests.h"
@@ -50,6 +51,34 @@ void typeKeys(const std::vector<uint32_t>& keysyms) {
         usleep(30000);
     }
 }
+
+// The gallery shown by a child process on an Xvfb of its own, the test connected to the same display.
+class ShownGallery {
+public:
+    ~ShownGallery() { ws::stage::disconnectX11(); }
+    // False, with why, when the server, the window or the connection is missing.
+    bool open(const std::vector<std::string>& options = {}) {
+        if (!server_.start(&why_))
+            return false;
+        std::vector<std::string> args = {GUI_GALLERY_PATH, "--x11"};
+        args.insert(args.end(), options.begin(), options.end());
+        gallery_ = std::make_unique<Child>(args, server_.display());
+        if (!gallery_->waitFor("gui_gallery: open at 40,30") || !ws::stage::connectX11(server_.display().c_str())) {
+            why_ = "no window: " + gallery_->output();
+            return false;
+        }
+        usleep(300000);
+        return true;
+    }
+    const std::string& why() const { return why_; }
+    Child& gallery() { return *gallery_; }
+    const std::string& display() const { return server_.display(); }
+
+private:
+    XvfbDisplay server_;
+    std::string why_;
+    std::unique_ptr<Child> gallery_;
+};
 
 TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -117,14 +146,10 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
 // Characters beyond ASCII typed through the keyboard are kept, reported and drawn as UTF-8.
 TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
     const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-utf8.png";
-    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
-    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
-    usleep(300000);
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open({"--shot", shot})) << shown.why();
+    Child& gallery = shown.gallery();
     clickAt(kGalleryX + 336, kGalleryY + 175);
     typeKeys({XK_g, XK_r, XK_udiaeresis, XK_ssharp, XK_e, XK_space, XK_EuroSign, XK_Cyrillic_ya});
     clickAt(kGalleryX + 300, kGalleryY + 312);
@@ -145,12 +170,9 @@ TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
 // The roll-over button takes its under-the-mouse look only while the pointer is over it.
 TEST(GalleryWindow, TheRollOverButtonLooksHoveredOnlyUnderThePointer) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child gallery({GUI_GALLERY_PATH, "--x11"}, server.display());
-    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& gallery = shown.gallery();
     int w = 0, h = 0;
     const std::vector<uint32_t> plain = loadPng(std::string(GALLERY_ART_DIR) + "/button_off.png", w, h);
     const std::vector<uint32_t> hovered = loadPng(std::string(GALLERY_ART_DIR) + "/roll_off_over.png", w, h);
@@ -161,7 +183,7 @@ TEST(GalleryWindow, TheRollOverButtonLooksHoveredOnlyUnderThePointer) {
         ws::stage::x11FakeMotion({kGalleryX + pointer.x, kGalleryY + pointer.y});
         usleep(400000);
         const bool over = pointer.x == 240;
-        EXPECT_EQ(screenPixels(server.display(), kGalleryX + 220, kGalleryY + 146, 40, 20), over ? hovered : plain);
+        EXPECT_EQ(screenPixels(shown.display(), kGalleryX + 220, kGalleryY + 146, 40, 20), over ? hovered : plain);
     }
     gallery.send("\n");
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();
@@ -171,19 +193,15 @@ TEST(GalleryWindow, TheRollOverButtonLooksHoveredOnlyUnderThePointer) {
 // Escape ends a text edit without its typing, and closes the about box.
 TEST(GalleryWindow, EscapeCancelsTheTextEditAndClosesTheAboutBox) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
     const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-escape.png";
     const std::string reference = std::string(GUI_SHOT_DIR) + "/gallery-escape-headless.png";
     {
         Child png({GUI_GALLERY_PATH, "--png", reference}, "");
         ASSERT_EQ(png.wait(), 0);
     }
-    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
-    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
-    usleep(300000);
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open({"--shot", shot})) << shown.why();
+    Child& gallery = shown.gallery();
     clickAt(kGalleryX + 336, kGalleryY + 175);
     typeKeys({XK_x, XK_y, XK_Escape});
     clickAt(kGalleryX + 300, kGalleryY + 312);
@@ -196,13 +214,13 @@ TEST(GalleryWindow, EscapeCancelsTheTextEditAndClosesTheAboutBox) {
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();
     ws::stage::disconnectX11();
     int w = 0, h = 0, hw = 0, hh = 0;
-    std::vector<uint32_t> shown = loadPng(shot, w, h);
+    std::vector<uint32_t> inWindow = loadPng(shot, w, h);
     std::vector<uint32_t> headless = loadPng(reference, hw, hh);
     ASSERT_EQ(w, 520);
     size_t differing = 0;  // the window as the gallery first shows it, but for the animation and the needle
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            differing += hw == w && shown[size_t(y) * w + x] != headless[size_t(y) * w + x];
+            differing += hw == w && inWindow[size_t(y) * w + x] != headless[size_t(y) * w + x];
     EXPECT_LT(differing, 3000u) << "the about card is gone, the text edit shows its own text";
 }
 
@@ -227,17 +245,13 @@ TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XvfbDisplay server;
-        std::string error;
-        ASSERT_TRUE(server.start(&error)) << error;
-        Child gallery({GUI_GALLERY_PATH, "--x11"}, server.display());
-        ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
-        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
-        usleep(300000);
+        ShownGallery shown;
+        ASSERT_TRUE(shown.open()) << shown.why();
+        Child& gallery = shown.gallery();
         clickAt(kGalleryX + c.fieldX, kGalleryY + 175);
         typeKeys(c.keys);
         usleep(100000);
-        ASSERT_TRUE(closerequests::endWindow(server.display(), "Tavelo control gallery", c.how));
+        ASSERT_TRUE(closerequests::endWindow(shown.display(), "Tavelo control gallery", c.how));
         EXPECT_EQ(gallery.wait(), 0) << gallery.output();
         gallery.waitFor("(the rest of the output)", 200);
         const std::string& said = gallery.output();
