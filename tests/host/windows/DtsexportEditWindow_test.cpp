@@ -107,6 +107,7 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
 // either DVD rate, the higher one too), and the export codes what was chosen.
 TEST(DtsexportEditWindow, AKeptHighRateIsTheRateTheEditorShowsAndRules) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("ffprobe");
     struct Case {
         uint32_t rate;
         int dataRateEntry;
@@ -150,5 +151,7 @@ TEST(DtsexportEditWindow, AKeptHighRateIsTheRateTheEditorShowsAndRules) {
         ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
         EXPECT_EQ(run.wait(), 0) << run.output();
         EXPECT_NE(run.output().find(c.summary), std::string::npos) << run.output();
+        const std::string streams = probe(folder + "/out.dts");
+        EXPECT_NE(streams.find("channels=2\n"), std::string::npos) << streams;
     }
 }
