@@ -194,6 +194,11 @@ ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* ha
     planDataRate(plan, options, preset, log);
     settings.setEffect(plan, bank);
     if (options.edit) {
+        // The settings' menu holds 44.1 and 48 kHz only: a kept 88.2 or 96 kHz rate is given to the
+        // settings' effect as well, so that its editor shows the rate the export runs at and applies its rules.
+        if (plan.rate != rateOfMenu(plan.menu)) {
+            settings.showRate(plan.rate);
+        }
         takeEditedBank(plan, settings.edit(log));
     }
     compareInputsWithLayout(plan, source, log);

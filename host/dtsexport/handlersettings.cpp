@@ -108,6 +108,12 @@ void HandlerSettings::setEffect(const ExportPlan& plan, PresetBank bank) {
     loadBank(settings.get(), bank.bytes());
 }
 
+void HandlerSettings::showRate(int rate) {
+    HostRef<HostAttributes> attributes(new HostAttributes());
+    attributes->setFloat("AudioSampleRate", rate);
+    settings->load(attributes.get());
+}
+
 // The time the window was open is no part of the export's.
 PresetBank HandlerSettings::edit(const ExportLog& log) {
     const auto opened = std::chrono::steady_clock::now();

@@ -33,6 +33,8 @@ public:
     PresetBank effectBank();
     // Sets the plan in the bank and gives the settings the bank.
     void setEffect(const ExportPlan& plan, PresetBank bank);
+    // Gives the settings' effect a rate their menu does not hold.
+    void showRate(int rate);
     // Shows the editor and answers the bank the user left in it.
     PresetBank edit(const ExportLog& log);
     // Stores the settings for the encoder (and the bank for --save-preset).
