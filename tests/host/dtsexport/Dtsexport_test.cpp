@@ -1142,12 +1142,21 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
         EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.inject << "\n" << run.messages;
         EXPECT_TRUE(snapshot(dir.File("")) == before) << c.inject << ": a file was changed or left behind";
     }
-    const FedResult late = runTraced({"-e", "inject=fsync:error=EIO:when=5"}, kSetArguments, dir);
-    EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == 1) << late.messages;
-    EXPECT_NE(late.messages.find("syncing the folder '.' failed: Input/output error: the new files are in place"),
-              std::string::npos)
-        << late.messages;
-    EXPECT_EQ(std::filesystem::file_size(dir.File("bank.bin")), 920u);
+    // The folder's sync: a failure is an error, while a file system that cannot sync a folder
+    // (EINVAL) has nothing more to keep.
+    const Case folderSyncs[] = {
+        {"fsync:error=EIO:when=5", "syncing the folder '.' failed: Input/output error: the new files are in place"},
+        {"fsync:error=EINVAL:when=5", ""},
+    };
+    for (const Case& c : folderSyncs) {
+        const FedResult late = runTraced({"-e", "inject=" + c.inject}, kSetArguments, dir);
+        EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == (c.message.empty() ? 0 : 1)) << c.inject << "\n"
+                                                                                                 << late.messages;
+        EXPECT_NE(late.messages.find(c.message.empty() ? "frames" : c.message), std::string::npos) << c.inject << "\n"
+                                                                                                   << late.messages;
+        EXPECT_EQ(std::filesystem::file_size(dir.File("bank.bin")), 920u) << c.inject;
+        writeEarlierSet(dir);
+    }
 }
 
 // Two exports to one name commit one after the other: however their renames fall, the files left
