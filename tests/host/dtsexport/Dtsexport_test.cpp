@@ -983,6 +983,26 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     EXPECT_EQ(unsaid.messages.find("warning"), std::string::npos) << unsaid.messages;
 }
 
+// A standard descriptor the shell closed is no file of the export: with standard error closed, the
+// warning printed mid-export goes nowhere instead of into the stream, and with standard output
+// closed "-" is refused rather than written into a file that took its number.
+TEST_F(Dtsexport, ADescriptorTheShellClosedTakesNoneOfTheExportsBytes) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 8192), 48000);
+    Bytes cut = enctest::ReadBytes(dir.File("in.wav"));
+    cut.resize(cut.size() - 4096 * 4);  // the header promises more than the pipe brings: a warning
+    e2e::WriteFile(dir.File("cut.wav"), cut);
+    ASSERT_NE(runExport("-q - -o open.dts", dir, ".", "/dev/null", "cat cut.wav | ").messages.find("cut short"),
+              std::string::npos);
+    const std::string command = std::string("cat cut.wav | ") + DTSEXPORT_PATH;
+    EXPECT_EQ(std::system((command + " -q - -o closed.dts 2>&-").c_str()), 0);
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("closed.dts")) == enctest::ReadBytes(dir.File("open.dts")));
+    const int raw =
+        std::system((command + " --no-wave-header - -o - >&- 2> '" + dir.File("dtsexport.err") + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(enctest::ReadText(dir.File("dtsexport.err")).find("Bad file descriptor"), std::string::npos)
+        << enctest::ReadText(dir.File("dtsexport.err"));
+}
+
 // A pipe is read once, and the length its header gives is no promise: every frame arrives with no
 // warning, whether the header tells the length, more than is sent, or that it is not known.
 TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
