@@ -29,7 +29,7 @@ void GuiControl::idle() {
 }
 
 void GuiControl::setBackground(GuiBitmap* bitmap) {
-    background_.reset(bitmap);
+    background_ = Counted<GuiBitmap>::retain(bitmap);
 }
 
 void GuiControl::clampValue() {

@@ -59,7 +59,7 @@ void Knob::setHandleColor(const GuiColor& color) {
 }
 
 void Knob::setHandleBitmap(GuiBitmap* bitmap) {
-    handleBitmap_.reset(bitmap);
+    handleBitmap_ = Counted<GuiBitmap>::retain(bitmap);
     inset_ = bitmap ? static_cast<int32_t>(bitmap->width() * 0.5 + 2.5) : 3;
 }
 

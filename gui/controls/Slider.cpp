@@ -31,7 +31,7 @@ void SliderBase::setHandleOffset(const GuiPoint& offset) {
 }
 
 void SliderBase::setHandleBitmap(GuiBitmap* bitmap) {
-    handle_.reset(bitmap);
+    handle_ = Counted<GuiBitmap>::retain(bitmap);
     handleWidth_ = bitmap ? bitmap->width() : 1;
     handleHeight_ = bitmap ? bitmap->height() : 1;
     computeLimits();

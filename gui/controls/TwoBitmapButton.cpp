@@ -5,7 +5,7 @@
 
 TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
                                  GuiBitmap* onBitmap, const GuiPoint& source)
-    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {}
+    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(Counted<GuiBitmap>::retain(onBitmap)) {}
 
 TwoBitmapButton::~TwoBitmapButton() = default;
 

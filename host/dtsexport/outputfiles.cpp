@@ -19,6 +19,7 @@
 
 using namespace Corvane;
 using modulehost::FileStream;
+using modulehost::HostRef;
 
 namespace {
 
@@ -165,9 +166,10 @@ bool OutputFiles::add(const std::string& what, const std::string& path, std::str
     File file{what, path, {}, {}, {}, false};
     errno = 0;
     if (path == "-") {
-        file.stream.reset(FileStream::adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
     } else if (writtenInPlace(path)) {
-        file.stream.reset(FileStream::open(path, kOpenWrite));  // a device takes the bytes as they come
+        file.stream =
+            HostRef<FileStream>::adopt(FileStream::open(path, kOpenWrite));  // a device takes the bytes as they come
     } else {
         stage(file);
     }
@@ -198,7 +200,8 @@ void OutputFiles::stage(File& file) {
     } else if (exists && ::access(file.target.c_str(), W_OK) != 0) {
         // a file its owner keeps from being written is not replaced either
     } else {
-        file.stream.reset(FileStream::adopt(createBeside(file.target, exists ? &info : nullptr, file.staged)));
+        file.stream = HostRef<FileStream>::adopt(
+            FileStream::adopt(createBeside(file.target, exists ? &info : nullptr, file.staged)));
         if (!file.stream) {
             file.staged.clear();
         }
