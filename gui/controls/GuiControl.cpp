@@ -39,8 +39,8 @@ void GuiControl::clampValue() {
         value_ = minimum_;
 }
 
-bool GuiControl::takesLeftClick() const {
-    return takesLeftClick(PaintContext::mouseButtons());
+int32_t GuiControl::pressButtons() {
+    return PaintContext::mouseButtons();
 }
 
 bool GuiControl::takesLeftClick(int32_t buttons) const {

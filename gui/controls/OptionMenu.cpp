@@ -203,7 +203,7 @@ void OptionMenu::draw(PaintContext& context) {
 void OptionMenu::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!acceptsMouse() || !frame_)
         return;
-    openButtons_ = PaintContext::mouseButtons();
+    openButtons_ = pressButtons();
     if (!(openButtons_ & (kLeftButton | kRightButton)))
         return;
     if (pressed_ && valid(current_))

@@ -62,7 +62,7 @@ void RollOverButton::draw(PaintContext& context) {
 }
 
 void RollOverButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     float old = value_;
     float pressedValue = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;

@@ -20,7 +20,7 @@ void TwoBitmapButton::draw(PaintContext& context) {
 }
 
 void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
     draw(context);
@@ -28,7 +28,7 @@ void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
 }
 
 void TwoBitmapKickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     float old = value_;
     holdMomentarily(context, old, [] { return PaintContext::mouseButtons() != 0; });
