@@ -14,6 +14,7 @@ constexpr int32_t PreviewBytesPerSample = 4;
 
 // A program of the bank is the stored values and then the framework's program name.
 static_assert(EffectChunk::NameLength == DTSEffectContract::Bank::NameBytes, "the bank's program name");
+static_assert(EffectBase::FaultTextBytes == DTSEffectContract::Fault::TextBytes, "the fault's text");
 
 }  // namespace
 
@@ -70,6 +71,14 @@ bool DTSEncoderEffect::configurationChanged() {
     return true;
 }
 
+// The rate and block size the open stream runs at, told again, keep it; any other rate rebuilds.
+void DTSEncoderEffect::setSampleRate(float rate) {
+    if (streamEncoder_ && streamEncoder_->prepared() && rate == sampleRate_ &&
+        blockSize_ == streamEncoder_->blockSize())
+        return;
+    PluginEffect::setSampleRate(rate);
+}
+
 void DTSEncoderEffect::resume() {
     if (configurationChanged())
         rebuildProcessor();
@@ -97,7 +106,8 @@ bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
         return true;
     if (parameterModel_->programLoadDepth < 1)
         streamEncoder_->applyParameters(parameterModel_);
-    int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames);
+    int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames,
+                                            std::max(inputChannelCount_, 0), std::max(outputChannelCount_, 0));
     if (io->outputFramesDone)
         *io->outputFramesDone = std::max(bytes, 0);
     if (bytes > 0 && previewShift_ > 0)
@@ -112,7 +122,7 @@ bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
 // Moves the preview of the block just delivered forward; the freed tail is silent.
 void DTSEncoderEffect::shiftPreview(float* const* outputs) const {
     int32_t keep = DTSStreamEncoder::PreviewSamples - previewShift_;
-    for (int32_t r = 1; r <= streamEncoder_->previewOutputs(); ++r) {
+    for (int32_t r = 1; r <= streamEncoder_->previewRows(outputChannelCount_); ++r) {
         float* out = outputs[r];
         if (!out)
             continue;
@@ -132,6 +142,8 @@ int32_t DTSEncoderEffect::codingModeAnswer() {
 intptr_t DTSEncoderEffect::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
     if (index != QpxCode::VendorCallIndex)
         return -1;
+    if (value == DTSEffectContract::Fault::Selector)
+        return reinterpret_cast<intptr_t>(lastFault());
     if (!parameterModel_)
         return 0;
     return answerSelector(value);

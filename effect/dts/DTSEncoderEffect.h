@@ -20,6 +20,7 @@ public:
     DTSEncoderEffect(HostRequestFn host, const DTSEncoderLibrary& library);
     ~DTSEncoderEffect() override;
 
+    void setSampleRate(float rate) override;
     void suspend() override;
     void resume() override;
     int32_t getKindCode() override { return 7; }
@@ -46,8 +47,9 @@ private:
     const DTSEncoderLibrary& library_;
     std::unique_ptr<DTSEncoderParameters> parameters_;
     std::unique_ptr<DTSStreamEncoder> streamEncoder_;
-    int32_t inputChannelCount_ = 0;
-    int32_t outputChannelCount_ = 0;
+    // The last arrangement's channel counts; the record's until one arrives.
+    int32_t inputChannelCount_ = Inputs;
+    int32_t outputChannelCount_ = Outputs;
     int32_t previewShift_ = InitialPreviewShift;
     bool intelLatched_ = false;
 };

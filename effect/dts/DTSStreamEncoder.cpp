@@ -178,14 +178,20 @@ int32_t DTSStreamEncoder::previewOutputs() const {
     return config_.nPrmCh + config_.nExtraCh + (config_.nLFE > 0 ? 1 : 0);
 }
 
+int32_t DTSStreamEncoder::previewRows(int32_t outputCount) const {
+    return std::clamp(outputCount - 1, 0, previewOutputs());
+}
+
 int32_t DTSStreamEncoder::process(const float* const* inputs, float* const* outputs, int32_t frames,
-                                  int32_t outputBytes) {
+                                  int32_t outputBytes, int32_t inputCount, int32_t outputCount) {
     if (frames < 0 || frames > MaxFramesPerCall)
         return -1;
     if (!prepared_)
         return 0;
-    if (!outputs || !outputs[0] || outputBytes < blockBytes())
+    if (!outputs || outputCount < 1 || !outputs[0] || outputBytes < blockBytes())
         return -1;
+    givenInputs_ = inputs ? std::clamp(inputCount, 0, usedChannels_) : 0;
+    givenOutputs_ = outputCount;
     if (frames == 0)
         return flush(outputs, outputBytes);
     gather(inputs, frames);
@@ -225,7 +231,7 @@ int32_t DTSStreamEncoder::flush(float* const* outputs, int32_t outputBytes) {
 void DTSStreamEncoder::gather(const float* const* inputs, int32_t frames) {
     for (int32_t c = 0; c < usedChannels_; ++c) {
         float* at = accumulators_[c].data() + heldSamples_;
-        const float* input = inputs ? inputs[c] : nullptr;
+        const float* input = c < givenInputs_ ? inputs[c] : nullptr;
         if (input)
             std::copy(input, input + frames, at);
         else
@@ -274,7 +280,7 @@ void DTSStreamEncoder::writeLibraryInput() {
 
 // Above 48 kHz the library leaves its monitor rows silent; every preview output holds 4096 samples.
 void DTSStreamEncoder::writePreview(float* const* outputs) const {
-    int32_t n = previewOutputs();
+    int32_t n = previewRows(givenOutputs_);
     int32_t samples = std::min(PreviewSamples, config_.nBlockSamples);
     for (int32_t r = 0; r < n; ++r) {
         float* out = outputs[1 + r];

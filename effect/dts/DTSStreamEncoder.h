@@ -51,8 +51,10 @@ public:
     // outputs holds 1 + previewOutputs() entries of 4096 floats; a null one is left out. Answers
     // the bytes written, 0 while no block is complete or when not prepared, and -1, changing
     // nothing, for a request it cannot serve: frames outside 0 to 4096, no output 0, or fewer than
-    // blockBytes() bytes in it.
-    int32_t process(const float* const* inputs, float* const* outputs, int32_t frames, int32_t outputBytes);
+    // blockBytes() bytes in it. Only the first inputCount inputs and outputCount outputs the host
+    // declared are touched; the inputs beyond them are silent.
+    int32_t process(const float* const* inputs, float* const* outputs, int32_t frames, int32_t outputBytes,
+                    int32_t inputCount = MaxChannels, int32_t outputCount = 1 + MaxChannels);
 
     bool prepared() const { return prepared_; }
     const Settings& settings() const { return settings_; }
@@ -63,6 +65,8 @@ public:
     int32_t blockBytes() const { return config_.nFramesPerBlock * config_.nFrameBytes; }
     // Outputs 1 to n carry the preview of the n coded rows when preview is on and prepared.
     int32_t previewOutputs() const;
+    // The preview outputs written when the host declared outputCount outputs, output 0 among them.
+    int32_t previewRows(int32_t outputCount) const;
 
 private:
     void applyParameter(int32_t index, float value);
@@ -86,6 +90,8 @@ private:
     int32_t usedChannels_;
     int32_t heldSamples_ = 0;
     int32_t blockSamples_ = PreviewSamples;
+    int32_t givenInputs_ = 0;  // of the call in progress
+    int32_t givenOutputs_ = 0;
     std::array<std::vector<float>, MaxChannels> accumulators_;
     bool prepared_ = false;
 };

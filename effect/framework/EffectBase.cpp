@@ -2,6 +2,7 @@
 #include "EffectBase.h"
 
 #include <cstring>
+#include <exception>
 
 #include "HostInput.h"
 
@@ -11,11 +12,36 @@ EffectBase* ownerOf(EffectRecord* record) {
     return record ? static_cast<EffectBase*>(record->owner) : nullptr;
 }
 
+// Runs one call of a C entry: no exception leaves it; a fault is noted and answers fallback.
+template <typename Answer, typename Call>
+Answer guarded(EffectBase* effect, Answer fallback, Call call) noexcept {
+    try {
+        Answer answer = call();
+        effect->noteSuccess();
+        return answer;
+    } catch (const char* text) {
+        effect->noteFault(text);
+    } catch (const std::exception& error) {
+        effect->noteFault(error.what());
+    } catch (...) {
+        effect->noteFault(nullptr);
+    }
+    return fallback;
+}
+
+template <typename Call>
+void guarded(EffectBase* effect, Call call) noexcept {
+    guarded(effect, 0, [&] {
+        call();
+        return 0;
+    });
+}
+
 intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     EffectBase* effect = ownerOf(record);
     if (!effect)
         return 0;
-    intptr_t answer = effect->dispatch(opcode, index, value, ptr, opt);
+    intptr_t answer = guarded<intptr_t>(effect, 0, [&] { return effect->dispatch(opcode, index, value, ptr, opt); });
     if (opcode != static_cast<int32_t>(EffectOpcode::Close))
         return answer;
     delete effect;
@@ -24,22 +50,22 @@ intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intp
 
 void processAccumulateEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
     if (EffectBase* effect = ownerOf(record))
-        effect->process(inputs, outputs, frames);
+        guarded(effect, [&] { effect->process(inputs, outputs, frames); });
 }
 
 void processOverwriteEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
     if (EffectBase* effect = ownerOf(record))
-        effect->processOverwrite(inputs, outputs, frames);
+        guarded(effect, [&] { effect->processOverwrite(inputs, outputs, frames); });
 }
 
 void setParameterEntry(EffectRecord* record, int32_t index, float value) {
     if (EffectBase* effect = ownerOf(record))
-        effect->setParameter(index, value);
+        guarded(effect, [&] { effect->setParameter(index, value); });
 }
 
 float getParameterEntry(EffectRecord* record, int32_t index) {
     EffectBase* effect = ownerOf(record);
-    return effect ? effect->getParameter(index) : 0.0f;
+    return effect ? guarded(effect, 0.0f, [&] { return effect->getParameter(index); }) : 0.0f;
 }
 
 }  // namespace
@@ -72,6 +98,12 @@ void EffectBase::setEditor(EditorBase* editor) {
         delete editor_;
     editor_ = editor;
     setFlag(EffectFlags::HasEditor, editor != nullptr);
+}
+
+// A fault without a text of its own is reported as the export handler has always named it.
+void EffectBase::noteFault(const char* text) noexcept {
+    HostInput::copyText(faultText_, sizeof faultText_, text ? text : "unknown fault");
+    faulted_ = true;
 }
 
 void EffectBase::setFlag(int32_t bit, bool on) {

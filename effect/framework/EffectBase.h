@@ -69,6 +69,14 @@ public:
     EditorBase* editor() const { return editor_; }
     bool hasHost() const { return hostRequest_ != nullptr; }
 
+    // The C entries catch every fault: each call ends with its outcome noted, so that the host can
+    // ask for the text of the one that failed in the call before its question.
+    static constexpr size_t FaultTextBytes = 256;
+    void noteFault(const char* text) noexcept;
+    void noteSuccess() noexcept { faulted_ = false; }
+    // The text of the fault of the call before this one; null when that call succeeded.
+    const char* lastFault() const noexcept { return faulted_ ? faultText_ : nullptr; }
+
 protected:
     intptr_t sendHost(HostOpcode opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     void setFlag(int32_t bit, bool on);
@@ -84,4 +92,7 @@ protected:
 
 private:
     intptr_t dispatchEditor(EffectOpcode opcode, void* ptr);
+
+    bool faulted_ = false;
+    char faultText_[FaultTextBytes] = {};
 };

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
 
@@ -68,8 +69,7 @@ void Knob::valueToPoint(GuiPoint& out) const {
     float span = maximum_ - minimum_;
     float angle = startAngle_ + (span != 0.0f ? (value_ - minimum_) / span * rangeAngle_ : 0.0f);
     float r = radius_ - inset_;
-    out = {static_cast<int32_t>(radius_ + std::cos(angle) * r + 0.5f),
-           static_cast<int32_t>(radius_ - std::sin(angle) * r + 0.5f)};
+    out = {controlInteger(radius_ + std::cos(angle) * r + 0.5f), controlInteger(radius_ - std::sin(angle) * r + 0.5f)};
 }
 
 float Knob::pointToValue(const GuiPoint& point) const {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 
 namespace {
@@ -33,8 +34,8 @@ void MeterLED::draw(PaintContext& context) {
     const GuiRect r = normalised(bounds_);
     float segments = float(segmentCount_);
     if (style_ & kMeterHorizontal) {
-        int32_t k = static_cast<int32_t>(segments * shown + 0.5f);
-        int32_t w = static_cast<int32_t>(k / segments * lit_->width());
+        int32_t k = controlInteger(segments * shown + 0.5f);
+        int32_t w = controlInteger(k / segments * lit_->width());
         int32_t split = r.left + w;
         litRect_ = {r.left, r.top, split, r.bottom};
         dimRect_ = {split, r.top, r.right, r.bottom};
@@ -42,8 +43,8 @@ void MeterLED::draw(PaintContext& context) {
             drawBitmap(*dim_, context, dimRect_, {w, 0});
         drawBitmap(*lit_, context, litRect_, {0, 0});
     } else {
-        int32_t k = static_cast<int32_t>((maximum_ - shown) * segments + 0.5f);
-        int32_t h = static_cast<int32_t>(k / segments * lit_->height());
+        int32_t k = controlInteger((maximum_ - shown) * segments + 0.5f);
+        int32_t h = controlInteger(k / segments * lit_->height());
         int32_t split = r.top + h;
         dimRect_ = {r.left, r.top, r.right, split};
         litRect_ = {r.left, split, r.right, r.bottom};

@@ -1,6 +1,9 @@
 // The movie bitmap's frame choice and the animation's running, stepping and wrapping.
 #include "MovieBitmap.h"
 
+#include <algorithm>
+
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 
 MovieBitmap::MovieBitmap(const GuiRect& bounds, ControlListener* listener, int32_t tag, int32_t frameCount,
@@ -28,7 +31,8 @@ void Animation::draw(PaintContext& context) {
     if (!running_)
         return;
     if (background_)
-        drawBitmap(*background_, context, bounds_, {source_.x, source_.y + static_cast<int32_t>(value_)});
+        drawBitmap(*background_, context, bounds_,
+                   {source_.x, source_.y + std::clamp(controlInteger(value_), 0, stripHeight_)});
     setNeedsRedraw(false);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 #include "OffscreenPaintContext.h"
 
@@ -55,8 +56,8 @@ void NeedleMeter::draw(PaintContext& context) {
     if (face_)
         face_->draw(offscreen, {0, 0, width, height}, {0, 0});
     float phi = sweep_ / 2 - shown_ * sweep_;
-    needle_[0] = {pivotX_ - static_cast<int32_t>(std::sin(phi) * needleLength_),
-                  pivotY_ - static_cast<int32_t>(std::cos(phi) * needleLength_)};
+    needle_[0] = {pivotX_ - controlInteger(std::sin(phi) * needleLength_),
+                  pivotY_ - controlInteger(std::cos(phi) * needleLength_)};
     needle_[1] = {pivotX_, pivotY_};
     offscreen.setFrameColor(needleColor_);
     offscreen.drawPolyline(needle_, 2);

@@ -1,6 +1,7 @@
 // Four-image controls and the roll-over button's press, drag out and back, and release.
 #include "RollOverButton.h"
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
 
@@ -65,7 +66,7 @@ void RollOverButton::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!takesLeftClick(pressButtons()))
         return;
     float old = value_;
-    float pressedValue = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
+    float pressedValue = controlInteger(value_) != 0 ? 0.0f : 1.0f;
     value_ = pressedValue;
     pressed_ = true;
     draw(context);

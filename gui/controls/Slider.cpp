@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 #include "GuiFrame.h"
 #include "OffscreenPaintContext.h"
@@ -52,11 +53,13 @@ bool SliderBase::onRemoved(GuiView*) {
 
 GuiRect SliderBase::handleRect() const {
     float v = (style_ & (kSliderMinLeft | kSliderMinTop)) ? value_ : 1.0f - value_;
-    int32_t along = static_cast<int32_t>(travel_ * v) + (horizontal() ? handleOffset_.x : handleOffset_.y);
+    // The travel is truncated before the offset is added; no step may leave the int32 range.
+    const double offset = horizontal() ? handleOffset_.x : handleOffset_.y;
+    int32_t along = controlInteger(controlInteger(travel_ * v) + offset);
     if (along < lowestLimit_)
         along = lowestLimit_;
     int32_t size = horizontal() ? handleWidth_ : handleHeight_;
-    int32_t end = along + size;
+    int32_t end = controlInteger(double(along) + size);
     if (end > highestLimit_)
         end = highestLimit_;
     if (horizontal())

@@ -1,6 +1,7 @@
 // The switch: any value but 0 shows the lower half; a click flips the truncated value.
 #include "ToggleButton.h"
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 
 ToggleButton::ToggleButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* bitmap)
@@ -17,7 +18,7 @@ void ToggleButton::draw(PaintContext& context) {
 void ToggleButton::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!takesLeftClick(pressButtons()))
         return;
-    value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
+    value_ = controlInteger(value_) != 0 ? 0.0f : 1.0f;
     idle();
     tellListener(&context);
 }

@@ -1,6 +1,7 @@
 // The two-bitmap switch and kick button.
 #include "TwoBitmapButton.h"
 
+#include "ControlInteger.h"
 #include "GuiBitmap.h"
 
 TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
@@ -22,7 +23,7 @@ void TwoBitmapButton::draw(PaintContext& context) {
 void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!takesLeftClick(pressButtons()))
         return;
-    value_ = static_cast<int32_t>(value_) != 0 ? 0.0f : 1.0f;
+    value_ = controlInteger(value_) != 0 ? 0.0f : 1.0f;
     draw(context);
     tellListener(&context);
 }

@@ -88,6 +88,10 @@ public:
     virtual void decryptSkin(std::istream& input, std::ostream& output);
     // A dropped skin file rebuilds the open editor.
     bool filesDropped(const void* data, int32_t count, DropKind kind, const GuiPoint& point) override;
+    // A skin file (enciphered, by its real path, a regular file, at most kMaxSkinBytes read) built
+    // with the parts; false when nothing could be read. A skin that does not parse is refused as
+    // buildFromSkin refuses it.
+    bool loadSkinFile(const char* name, int32_t parts);
     // The key skins are deciphered with; kSkinKey unless set.
     void setSkinKey(const uint8_t key[16]);
 

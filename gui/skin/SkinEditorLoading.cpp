@@ -31,8 +31,9 @@ std::string readBounded(std::istream& in) {
     return bytes;
 }
 
-// The real path of a dropped regular file whose names fit the drop's name buffer; empty otherwise.
-std::string droppedSkinFile(const char* name) {
+// The real path of a skin file (dropped or named) that is a regular file whose names fit the drop's
+// name buffer; empty otherwise.
+std::string skinFilePath(const char* name) {
     if (!name || std::strlen(name) >= GuiDropTarget::kNameCapacity)
         return {};
     char real[PATH_MAX];
@@ -186,16 +187,20 @@ bool SkinEditor::buildControls() {
 }
 
 bool SkinEditor::filesDropped(const void* data, int32_t count, DropKind kind, const GuiPoint&) {
-    if (kind != kDropFiles || !data || count < 1)
-        return true;
-    std::string name = droppedSkinFile(static_cast<const char* const*>(data)[0]);
-    std::ifstream file(name, std::ios::binary);
-    std::string bytes = name.empty() || !file ? std::string() : readBounded(file);
+    if (kind == kDropFiles && data && count >= 1)
+        loadSkinFile(static_cast<const char* const*>(data)[0], kSkinDropped);
+    return true;
+}
+
+bool SkinEditor::loadSkinFile(const char* name, int32_t parts) {
+    std::string path = skinFilePath(name);
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes = path.empty() || !file ? std::string() : readBounded(file);
     if (bytes.empty())
-        return true;  // nothing readable: the editor stays as it is
+        return false;  // nothing readable: the editor stays as it is
     std::istringstream enciphered(bytes);
     std::stringstream plain;
     decryptSkin(enciphered, plain);
-    buildFromSkin(plain, kSkinDropped);
+    buildFromSkin(plain, parts);
     return true;
 }

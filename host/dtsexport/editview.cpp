@@ -38,7 +38,7 @@ bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err) {
     ViewRect rect{};
     view->getViewRect(&rect);
     if (rect.right - rect.left <= 0 || rect.bottom - rect.top <= 0 || !ws::stage::connectX11(nullptr)) {
-        err << (rect.right > rect.left ? "dtsexport: --edit needs an X display (is DISPLAY set?)\n"
+        err << (rect.right > rect.left ? "dtsexport: --edit: " + ws::stage::x11ConnectError() + "\n"
                                        : "dtsexport: the DTS effect has no editor\n");
         view->release();
         return false;

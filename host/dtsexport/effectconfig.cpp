@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 
 #include "editview.h"
 #include "handlercontrols.h"
@@ -67,15 +68,20 @@ void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
     settings->load(attributes.get());
 }
 
+// "-" reads standard input.
 std::vector<uint8> readFileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::ifstream file;
+    if (path != "-") {
+        file.open(path, std::ios::binary);
+    }
+    std::istream& in = path == "-" ? std::cin : file;
+    if (!in) {
         failExport("cannot read the preset '" + path + "'", kExportUsage);
     }
     // One byte more than a bank may hold tells a larger file (or an endless one) without reading it all.
     std::vector<uint8> bytes(static_cast<std::size_t>(kMaxPresetBytes) + 1);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
     if (bytes.empty() || static_cast<long long>(bytes.size()) > kMaxPresetBytes) {
         failExport("the preset '" + path + "' is empty or too large to be an effect bank", kExportUsage);
     }

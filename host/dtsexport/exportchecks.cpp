@@ -1,18 +1,12 @@
-// The checks of an export before it writes: standard output, monitor names, clashing files, length.
+// The checks of an export before it writes: the names it reads and writes, what a header needs,
+// monitor names, length.
 #include "exportchecks.h"
 
 #include "exportpaths.h"
 #include "exportreport.h"
 #include "ihostservices.h"
-#include "outputfiles.h"
 
 namespace {
-
-struct Named {
-    std::string role;
-    std::string path;
-    bool written;
-};
 
 std::vector<std::string> monitorFiles(const ExportOptions& options, const std::string& output, const ExportPlan& plan) {
     std::vector<std::string> monitors;
@@ -35,48 +29,6 @@ void checkMonitorName(const std::string& monitor) {
     }
 }
 
-// Every file the export reads or writes, by the role messages give it, in the order they name them.
-std::vector<Named> namedFiles(const ExportOptions& options, const std::string& output,
-                              const std::vector<std::string>& monitors) {
-    std::vector<Named> names;
-    if (!options.input.empty()) {
-        names.push_back({"the input", options.input, false});
-    }
-    if (!options.presetFile.empty()) {
-        names.push_back({"the preset", options.presetFile, false});
-    }
-    names.push_back({"the export handler", options.handler, false});
-    names.push_back({"the DTS effect", folderOf(options.handler) + "/TaveloDTSEncoder.so", false});
-    if (output != "-") {
-        names.push_back({"the output", output, true});
-    }
-    for (const std::string& monitor : monitors) {
-        checkMonitorName(monitor);
-        names.push_back({"the monitor file", monitor, true});
-    }
-    if (!options.savePresetFile.empty()) {
-        names.push_back({"the preset to save", options.savePresetFile, true});
-    }
-    names.push_back({"the encoder's report", "DTSEncLib.log", true});
-    return names;
-}
-
-// No file the export writes may be another file it names, or another it writes.
-void checkNames(const std::vector<Named>& names) {
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        for (std::size_t j = 0; j < names.size(); ++j) {
-            if (i == j || !names[i].written || (names[j].written && j < i) || !sameFile(names[i].path, names[j].path)) {
-                continue;
-            }
-            const std::string first = names[i].role + " '" + names[i].path + "'";
-            const std::string second = names[j].role + " '" + names[j].path + "'";
-            failExport(
-                names[j].written ? first + " and " + second + " are one file" : first + " would overwrite " + second,
-                kExportUsage);
-        }
-    }
-}
-
 // A known length must fit the 32-bit sizes of a WAVE file: about 4 stream bytes per frame, and up
 // to two blocks more for the end of the stream.
 void checkLength(const ExportOptions& options, const ExportPlan& plan, const AudioSource& source) {
@@ -96,21 +48,42 @@ void checkLength(const ExportOptions& options, const ExportPlan& plan, const Aud
 
 }  // namespace
 
-std::vector<std::string> checkExport(const ExportOptions& options, const std::string& output, const ExportPlan& plan,
-                                     const AudioSource& source) {
+// Read before anything else is: two that are one stream would each take part of it.
+void nameExportInputs(const ExportOptions& options, ExportNames& names) {
+    if (!options.input.empty()) {
+        names.add("the input", options.input, ExportNames::Use::Read);
+    }
+    if (!options.presetFile.empty()) {
+        names.add("the preset", options.presetFile, ExportNames::Use::Read);
+    }
+}
+
+void checkExport(const ExportOptions& options, const std::string& output, const ExportPlan& plan,
+                 const AudioSource& source, ExportNames& names) {
+    using Use = ExportNames::Use;
+    names.add("the export handler", options.handler, Use::Read);
+    names.add("the DTS effect", folderOf(options.handler) + "/TaveloDTSEncoder.so", Use::Read);
+    const NameReach& reach = names.add("the output", output, Use::Written).reach;
     if (output == "-" && plan.header) {
         failExport("-o - writes a bare stream only (--no-wave-header or --cpt): a WAVE header needs a file to seek in",
                    kExportUsage);
     }
-    if (output == "-" && options.savePresetFile == "-") {
-        failExport("-o - and --save-preset - would both write to standard output", kExportUsage);
+    if (const std::string refusal = plan.header ? headerRefusal(reach) : ""; !refusal.empty()) {
+        failExport("the output '" + output + "' " + refusal +
+                       ": a WAVE header needs a file to seek in; write a bare stream (--no-wave-header or --cpt)",
+                   kExportUsage);
     }
-    if (options.monitor && writtenInPlace(output)) {
+    if (options.monitor && reach.kind != NameReach::Kind::File) {
         failExport("--monitor names its files after the output: it needs an output file, not '" + output + "'",
                    kExportUsage);
     }
-    const std::vector<std::string> monitors = monitorFiles(options, output, plan);
-    checkNames(namedFiles(options, output, monitors));
+    for (const std::string& monitor : monitorFiles(options, output, plan)) {
+        checkMonitorName(monitor);
+        names.add("the monitor file", monitor, Use::Written);
+    }
+    if (!options.savePresetFile.empty()) {
+        names.add("the preset to save", options.savePresetFile, Use::Written, "the preset");
+    }
+    names.add("the encoder's report", "DTSEncLib.log", Use::WrittenByItsName);
     checkLength(options, plan, source);
-    return monitors;
 }

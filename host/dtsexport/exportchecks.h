@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "audiosource.h"
+#include "exportnames.h"
 #include "exportoptions.h"
 #include "exportplan.h"
 
-// Fails with the first refusal the options, the output's name, the plan and the input call for;
-// else answers the names of the monitor files the export writes.
-std::vector<std::string> checkExport(const ExportOptions& options, const std::string& output, const ExportPlan& plan,
-                                     const AudioSource& source);
+// The input and the preset, before either is read: fails when they are one stream.
+void nameExportInputs(const ExportOptions& options, ExportNames& names);
+
+// Adds every other name the export reads or writes, the monitor files' too, failing with the
+// first two that meet, then with the first refusal the output, the plan and the input call for.
+void checkExport(const ExportOptions& options, const std::string& output, const ExportPlan& plan,
+                 const AudioSource& source, ExportNames& names);

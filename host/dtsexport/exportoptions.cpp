@@ -79,8 +79,24 @@ int bitRateOfText(const std::string& text) {
     return 0;
 }
 
+// A name left empty names no file: it is no way to ask for a default.
+bool refusedAsEmpty(int option, const std::string& text, std::string& error) {
+    static const std::pair<int, const char*> kNamed[] = {
+        {kOutput, "-o/--output"}, {kPreset, "--preset"}, {kSavePreset, "--save-preset"}};
+    for (const auto& [named, spelling] : kNamed) {
+        if (option == named && text.empty()) {
+            error = std::string(spelling) + " needs a file name, not an empty one";
+            return true;
+        }
+    }
+    return false;
+}
+
 bool parseValue(int option, const char* arg, ExportOptions& options, std::string& error) {
     const std::string text = arg != nullptr ? arg : "";
+    if (refusedAsEmpty(option, text, error)) {
+        return false;
+    }
     switch (option) {
     case kOutput: options.output = text; return true;
     case kQuiet: options.quiet = true; return true;
@@ -151,7 +167,7 @@ const char* exportUsage() {
            "      --cpt                bare stream without zero padding (\"Compatible .cpt\", 48 kHz)\n"
            "      --surround-atten     attenuate the surround pair by 3 dB\n"
            "      --monitor            also write one mono 16-bit WAVE file per coded channel\n"
-           "      --preset FILE        start from a stored effect bank\n"
+           "      --preset FILE        start from a stored effect bank (- reads standard input)\n"
            "      --save-preset FILE   store the effect bank used\n"
            "      --handler FILE       the DTSExportHandler.so to load (absolute path)\n"
            "      --edit               show the DTS settings in a window first; the export uses them\n"
@@ -206,6 +222,10 @@ ParseResult parseExportOptions(int argc, char** argv, ExportOptions& options, st
     }
     if (argc - optind > 1) {
         error = "more than one input file given";
+        return ParseResult::Error;
+    }
+    if (optind < argc && argv[optind][0] == '\0') {
+        error = "the input's name is empty (give no input for the demo signal)";
         return ParseResult::Error;
     }
     if (optind < argc) {

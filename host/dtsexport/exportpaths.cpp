@@ -1,11 +1,9 @@
-// File names of an export: absolute paths, folders and extensions, one file under two names,
-// monitor channel names.
+// File names of an export: absolute paths, folders and extensions, monitor channel names.
 #include "exportpaths.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 std::string absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') {
@@ -28,16 +26,9 @@ std::string withoutExtension(const std::string& path) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(0, dot) : path;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    if (std::filesystem::equivalent(a, b, error)) {
-        return true;
-    }
-    std::error_code errorA;
-    std::error_code errorB;
-    const auto pathA = std::filesystem::weakly_canonical(absolute(a), errorA);
-    const auto pathB = std::filesystem::weakly_canonical(absolute(b), errorB);
-    return !errorA && !errorB && pathA == pathB;
+std::string folderPrefix(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 std::vector<std::string> monitorChannelNames(const std::string& layout, bool lfe) {

@@ -116,11 +116,12 @@ void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBa
 void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, const ExportLog& log) {
     static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
     const std::vector<int> coded = codedInputs(plan.layout, plan.lfe);
+    const std::string layout = plan.layout + (plan.lfe ? "+LFE" : "");
     std::string left;
     for (int input = 0; input < kEffectInputs; ++input) {
         const bool isCoded = std::find(coded.begin(), coded.end(), input) != coded.end();
         if (isCoded && !source.feeds(input)) {
-            log.note(std::string("the input has no ") + kNames[input] + " channel: layout " + plan.layout +
+            log.note(std::string("the input has no ") + kNames[input] + " channel: layout " + layout +
                      " codes it as silence");
         }
         if (!isCoded && source.feeds(input)) {
@@ -128,7 +129,7 @@ void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, 
         }
     }
     if (!left.empty()) {
-        log.note("layout " + plan.layout + (plan.lfe ? "+LFE" : "") + " leaves out the input's " + left +
+        log.note("layout " + layout + " leaves out the input's " + left +
                  (left.find(',') != std::string::npos ? " channels" : " channel"));
     }
 }

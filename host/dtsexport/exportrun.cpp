@@ -10,6 +10,7 @@
 #include "hostpath.h"
 #include "hostref.h"
 #include "progress.h"
+#include "stagedcleanup.h"
 
 using namespace Corvane;
 using namespace modulehost;
@@ -29,6 +30,7 @@ public:
 private:
     void open(IAudioEncoder* encoder, HostAttributes* attributes);
     void pump(IAudioEncoder* encoder);
+    static tresult close(IAudioEncoder* encoder);
 
     const ExportOptions& options;
     const ExportPlan& plan;
@@ -52,12 +54,23 @@ long long EncoderRun::encode(IAudioFileHandler* handler, HostAttributes* attribu
     return framesIn;
 }
 
+// The library writes its report beside "DTSEncLib.log" and renames it over that name as a stream
+// ends, in the encoder's open when it refuses and in its close: a signal waits for it, so that no
+// half-written report is left under a name of the library's choosing.
+tresult EncoderRun::close(IAudioEncoder* encoder) {
+    const stagedcleanup::SignalsHeld held;
+    return encoder->close();
+}
+
 void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
-    const tresult opened = encoder->open(static_cast<IHostStream*>(staging.handOutOutput()), attributes);
+    const tresult opened = [&] {
+        const stagedcleanup::SignalsHeld held;
+        return encoder->open(static_cast<IHostStream*>(staging.handOutOutput()), attributes);
+    }();
     if (opened == kResultFalse) {
         log.note("the coding mode has no monitor channels: no monitor files");
     } else if (opened != kResultOk) {
-        encoder->close();
+        close(encoder);
         const std::string written = staging.writeFailure();
         failExport(staging.failureOf(!written.empty() ? written
                                                       : "the encoder refused the export (" + std::to_string(plan.rate) +
@@ -66,7 +79,7 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
     }
     // The handler opens its monitor files at once: a name the layout lacks is refused before the encoding.
     if (!staging.unexpected().empty()) {
-        encoder->close();
+        close(encoder);
         failExport(staging.failureOf("the export handler asked for a monitor file '" + staging.unexpected().front() +
                                      "' that the layout does not have"));
     }
@@ -99,7 +112,7 @@ void EncoderRun::pump(IAudioEncoder* encoder) {
         progress.update(framesIn);
     }
     progress.finish();
-    const bool closed = encoder->close() == kResultOk;
+    const bool closed = close(encoder) == kResultOk;
     if (reason.empty() && !closed) {
         reason = staging.writeFailure();
         reason = !reason.empty() ? reason : "finishing '" + staging.outputPath() + "' failed";

@@ -7,6 +7,7 @@
 #include "audiosource.h"
 #include "effectconfig.h"
 #include "exportchecks.h"
+#include "exportnames.h"
 #include "exportpaths.h"
 #include "exportplan.h"
 #include "exportreport.h"
@@ -43,6 +44,7 @@ private:
 
     const ExportOptions& options;
     ExportLog log;
+    ExportNames names;
     OutputFiles files;  // outlives the host context whose file opener hands out its streams
     std::unique_ptr<AudioSource> source;
     std::unique_ptr<ModuleHost> host;
@@ -100,9 +102,11 @@ void Export::resampleInput() {
     }
 }
 
-// Nothing is written before every check has passed, and nothing takes its name before the whole
-// encoding has succeeded.
+// The input and the preset are checked against each other before either is read, nothing is
+// written before every check has passed, and nothing takes its name before the whole encoding has
+// succeeded.
 void Export::perform() {
+    nameExportInputs(options, names);
     openInput();
     planRate(plan, options, source->rate());
     loadHandler();
@@ -110,7 +114,8 @@ void Export::perform() {
     editSeconds = settings.editSeconds;
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);
-    staging.stage(checkExport(options, output, plan, *source));
+    checkExport(options, output, plan, *source, names);
+    staging.stage(names);
     framesIn = runEncoder(handler.get(), settings.attributes.get(), options, plan, *source, staging, log);
     bytesOut = staging.commit(settings.savedBank);
 }

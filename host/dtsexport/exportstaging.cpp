@@ -1,29 +1,26 @@
 // ExportStaging: every file made before the encoding, and committed together after it.
 #include "exportstaging.h"
 
-#include <sys/stat.h>
-
 #include "exportreport.h"
 
 // Every file is made now, before the encoding: one that cannot be is refused by name.
-void ExportStaging::stage(const std::vector<std::string>& monitors) {
+void ExportStaging::stage(const ExportNames& names) {
+    const std::vector<const ExportNames::Name*> written = names.written();
+    std::vector<OutputFiles::File*> made;
     std::string error;
-    bool ok = files.add("the output", output, error);
-    for (std::size_t i = 0; ok && i < monitors.size(); ++i) {
-        ok = files.add("the monitor file", monitors[i], error);
+    for (const ExportNames::Name* name : written) {
+        made.push_back(files.add(*name, error));
+        if (made.back() == nullptr) {
+            failExport(error);
+        }
     }
-    if (ok && !savePreset.empty()) {
-        ok = files.add("the preset to save", savePreset, error);
-    }
-    if (!ok) {
-        failExport(error);
-    }
+    outputFile = made.front();
+    presetFile = savePreset.empty() ? nullptr : made.back();
 }
 
 modulehost::FileStream* ExportStaging::handOutOutput() {
-    OutputFiles::File* stream = files.find(output);
-    stream->handedOut = true;
-    return stream->stream.get();
+    outputFile->handedOut = true;
+    return outputFile->stream.get();
 }
 
 std::string ExportStaging::failureOf(const std::string& cause) const {
@@ -37,8 +34,8 @@ std::string ExportStaging::failureOf(const std::string& cause) const {
 // Each monitor file the export handler was to write must have been written; then every file takes
 // its name.
 long long ExportStaging::commit(const std::vector<Corvane::uint8>& savedBank) {
-    if (!savePreset.empty()) {
-        OutputFiles::File* preset = files.find(savePreset);
+    if (presetFile != nullptr) {
+        OutputFiles::File* preset = presetFile;
         preset->handedOut = true;
         Corvane::int32 done = 0;
         if (!savedBank.empty() && preset->stream->write(savedBank.data(), static_cast<Corvane::int32>(savedBank.size()),
@@ -46,7 +43,7 @@ long long ExportStaging::commit(const std::vector<Corvane::uint8>& savedBank) {
             failExport(failureOf(files.failure()));
         }
     }
-    const long long streamed = files.find(output)->stream->extent();
+    const long long streamed = outputFile->stream->extent();
     std::string error;
     if (!files.allHandedOut(error)) {
         failExport(failureOf(error));
@@ -54,8 +51,5 @@ long long ExportStaging::commit(const std::vector<Corvane::uint8>& savedBank) {
     if (!files.commit(error)) {
         failExport(error);  // it names the files that were put in place and those that were not
     }
-    struct stat info {};
-    return output != "-" && ::stat(output.c_str(), &info) == 0 && S_ISREG(info.st_mode)
-             ? static_cast<long long>(info.st_size)
-             : streamed;
+    return streamed;  // this export's bytes, whatever another export puts under the name later
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exportnames.h"
 #include "outputfiles.h"
 
 class ExportStaging {
@@ -12,8 +13,9 @@ public:
         : files(outputFiles), output(outputPath), savePreset(savePresetPath) {}
 
     const std::string& outputPath() const { return output; }
-    // Makes the output, the monitor files and the preset to save; fails naming one that cannot be.
-    void stage(const std::vector<std::string>& monitors);
+    // Makes every file the names say the export writes (the output first, the preset to save
+    // last), each of what its name reaches; fails naming one that cannot be.
+    void stage(const ExportNames& names);
     // The output's stream, handed out to the encoder.
     modulehost::FileStream* handOutOutput();
     // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.
@@ -23,11 +25,13 @@ public:
     // it took.
     std::string failureOf(const std::string& cause) const;
     // Writes the bank to save, checks that the handler took every file, and puts each in place;
-    // answers the output's size.
+    // answers the bytes written to the output.
     long long commit(const std::vector<Corvane::uint8>& savedBank);
 
 private:
     OutputFiles& files;
     std::string output;
     std::string savePreset;
+    OutputFiles::File* outputFile = nullptr;
+    OutputFiles::File* presetFile = nullptr;
 };

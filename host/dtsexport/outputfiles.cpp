@@ -3,9 +3,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +12,8 @@
 #include <cstring>
 #include <new>
 
+#include "commitfolders.h"
+#include "exportpaths.h"
 #include "interfaceids.h"
 #include "stagedcleanup.h"
 
@@ -22,44 +22,6 @@ using modulehost::FileStream;
 using modulehost::HostRef;
 
 namespace {
-
-constexpr int kMaxLinks = 40;  // as the kernel follows
-
-// The folder part of a name, with its slash; empty for a name in the current folder.
-std::string folderPrefix(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The name at the end of path's links; descriptor is set when a link on the way is one of the
-// kernel's process links (/proc/self/fd/1, which /dev/stdout names), as a descriptor has no folder
-// of its own to stage in. Empty with errno set when the links cannot be followed.
-std::string linkEnd(const std::string& path, bool& descriptor) {
-    descriptor = false;
-    std::string name = path;
-    for (int hop = 0; hop <= kMaxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            return name;  // a file, or none yet: written under this name
-        }
-        const std::string folder = folderPrefix(name);
-        struct statfs system {};
-        if (::statfs(folder.empty() ? "." : folder.c_str(), &system) == 0 && system.f_type == PROC_SUPER_MAGIC) {
-            descriptor = true;
-            return name;
-        }
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(name.c_str(), target, sizeof target);
-        if (length < 0 || length == static_cast<ssize_t>(sizeof target)) {
-            errno = length < 0 ? errno : ENAMETOOLONG;
-            return {};
-        }
-        const std::string next(target, static_cast<std::size_t>(length));
-        name = !next.empty() && next.front() == '/' ? next : folder + next;
-    }
-    errno = ELOOP;
-    return {};
-}
 
 // Whether the file system takes path as a name: a longer one would be found only by the rename after
 // the encoding, as the staged name beside it is short.
@@ -70,8 +32,16 @@ bool nameFits(const std::string& path) {
     return path.size() < PATH_MAX && (most < 0 || length <= static_cast<std::size_t>(most));
 }
 
+// Root gives a file it replaces back to its owner and group; another user keeps the group where it
+// is one of theirs. What the process may not do leaves the new file its own.
+void keepOwner(int fd, const struct stat& existing) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+}
+
 // A new file in path's folder that nothing else names, hidden, of a fixed length whatever path's:
-// created here, never an existing file or link. An existing file's permissions carry over.
+// created here, never an existing file or link. An existing file's owner and permissions carry over.
 int createBeside(const std::string& path, const struct stat* existing, std::string& staged) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -83,6 +53,7 @@ int createBeside(const std::string& path, const struct stat* existing, std::stri
         staged = folderPrefix(path) + name;
         const int fd = stagedcleanup::create(staged, O_RDWR | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
         if (fd >= 0 && existing != nullptr) {
+            keepOwner(fd, *existing);
             ::fchmod(fd, existing->st_mode & 0777);  // set-id bits do not survive a write either
         }
         if (fd >= 0 || errno != EEXIST) {
@@ -90,6 +61,26 @@ int createBeside(const std::string& path, const struct stat* existing, std::stri
         }
     }
     return -1;
+}
+
+// Only the file's owner, the folder's, or root may replace a file in a sticky folder (/tmp):
+// the rename at the end would be refused after the whole encoding.
+bool keptByItsOwner(const std::string& path, const struct stat& file) {
+    const std::string folder = folderPrefix(path);
+    struct stat info {};
+    const uid_t user = ::geteuid();
+    return ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && (info.st_mode & S_ISVTX) != 0 && user != 0 &&
+           file.st_uid != user && info.st_uid != user;
+}
+
+// A copy of a descriptor the export writes to, which must be open for writing.
+int writableCopy(int descriptor) {
+    const int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
 }
 
 // The export handler's monitor files are opened through this; each name of the set once.
@@ -151,61 +142,51 @@ OutputFiles::~OutputFiles() {
     }
 }
 
-bool writtenInPlace(const std::string& path) {
-    if (path == "-") {
-        return true;
-    }
-    bool descriptor = false;
-    const std::string end = linkEnd(path, descriptor);
-    struct stat info {};
-    return descriptor ||
-           (!end.empty() && ::stat(end.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
-}
-
-bool OutputFiles::add(const std::string& what, const std::string& path, std::string& error) {
-    File file{what, path, {}, {}, {}, false};
-    errno = 0;
-    if (path == "-") {
-        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0)));
-    } else if (writtenInPlace(path)) {
-        file.stream =
-            HostRef<FileStream>::adopt(FileStream::open(path, kOpenWrite));  // a device takes the bytes as they come
-    } else {
-        stage(file);
+OutputFiles::File* OutputFiles::add(const ExportNames::Name& name, std::string& error) {
+    File file{name.role, name.path, {}, {}, {}, false};
+    errno = name.reach.error;  // links that cannot be followed, a standard descriptor the shell closed
+    std::string cause;
+    if (name.reach.error == 0) {
+        switch (name.reach.kind) {
+        case NameReach::Kind::Descriptor:
+            file.stream = HostRef<FileStream>::adopt(FileStream::adopt(writableCopy(name.reach.descriptor)));
+            break;
+        case NameReach::Kind::Device:  // a device takes the bytes as they come
+            file.stream = HostRef<FileStream>::adopt(FileStream::open(name.reach.end, kOpenWrite));
+            break;
+        case NameReach::Kind::File: cause = stage(file, name.reach); break;
+        }
     }
     if (!file.stream) {
-        const int cause = errno != 0 ? errno : EIO;
-        error = "cannot write " + role(file) + ": " + causeOf(cause);
-        return false;
+        error = "cannot write " + role(file) + ": " + (cause.empty() ? causeOf(errno != 0 ? errno : EIO) : cause);
+        return nullptr;
     }
     files.push_back(std::move(file));
-    return true;
+    return &files.back();
 }
 
-// A file, or a link to one, is written to a new file beside the file and renamed over it at commit.
-void OutputFiles::stage(File& file) {
-    bool descriptor = false;
-    file.target = linkEnd(file.path, descriptor);
-    if (file.target.empty()) {
-        return;
-    }
+// A file, or a link to one, is written to a new file beside the file and renamed over it at
+// commit. Answers a cause errno cannot tell, else empty.
+std::string OutputFiles::stage(File& file, const NameReach& reach) {
+    file.target = reach.end;
     if (!nameFits(file.target)) {
         errno = ENAMETOOLONG;
-        return;
+        return {};
     }
-    struct stat info {};
-    const bool exists = ::stat(file.target.c_str(), &info) == 0;
-    if (exists && S_ISDIR(info.st_mode)) {
+    const struct stat* existing = reach.exists ? &reach.info : nullptr;
+    if (existing != nullptr && S_ISDIR(existing->st_mode)) {
         errno = EISDIR;
-    } else if (exists && ::access(file.target.c_str(), W_OK) != 0) {
+    } else if (existing != nullptr && ::access(file.target.c_str(), W_OK) != 0) {
         // a file its owner keeps from being written is not replaced either
+    } else if (existing != nullptr && keptByItsOwner(file.target, *existing)) {
+        return "it belongs to another user in a sticky folder, where only its owner may replace it";
     } else {
-        file.stream = HostRef<FileStream>::adopt(
-            FileStream::adopt(createBeside(file.target, exists ? &info : nullptr, file.staged)));
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(createBeside(file.target, existing, file.staged)));
         if (!file.stream) {
             file.staged.clear();
         }
     }
+    return {};
 }
 
 OutputFiles::File* OutputFiles::find(const std::string& path) {
@@ -245,10 +226,41 @@ bool OutputFiles::allHandedOut(std::string& error) const {
     return true;
 }
 
+// Every staged file reaches the disk before any takes its name; then the renames run with the
+// signals held and the folders locked, so that the set is every old file or every new one, and is
+// one export's.
 bool OutputFiles::commit(std::string& error) {
+    if (!syncStaged(error)) {
+        return false;
+    }
+    std::vector<std::string> folders;
+    for (const File& file : files) {
+        const std::string folder = folderPrefix(file.target);
+        if (!file.staged.empty()) {
+            folders.push_back(folder.empty() ? "." : folder);
+        }
+    }
+    const CommitFolders locked(folders);
+    const stagedcleanup::SignalsHeld held;
+    return renameStaged(error) && locked.sync(error);
+}
+
+// A staged file whose fsync or close fails is no file to put in place.
+bool OutputFiles::syncStaged(std::string& error) {
+    for (File& file : files) {
+        const int cause = file.staged.empty() ? 0 : file.stream->syncAndClose();
+        file.stream.reset();
+        if (cause != 0) {
+            error = "cannot write " + role(file) + " to the disk: " + causeOf(cause) + ": no file was changed";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OutputFiles::renameStaged(std::string& error) {
     for (std::size_t i = 0; i < files.size(); ++i) {
         File& file = files[i];
-        file.stream.reset();
         if (file.staged.empty()) {
             continue;
         }

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "exportnames.h"
 #include "hostcontext.h"
 #include "hostref.h"
 #include "hoststreams.h"
 
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
 // export leaves what was there before; a link to a file is written through (the new file goes
-// beside the file it leads to). A device, a link to a process's descriptor (/dev/stdout) and
-// standard output ("-") are written in place. Files still staged when the set goes, or when a
-// signal ends the process, are removed.
+// beside the file it leads to). A device is written in place, a descriptor (standard output "-",
+// /dev/stdout) through a copy of it. Files still staged when the set goes, or when a signal ends
+// the process, are removed.
 class OutputFiles {
 public:
     struct File {
@@ -31,8 +32,8 @@ public:
     OutputFiles& operator=(const OutputFiles&) = delete;
     ~OutputFiles();
 
-    // Makes the file's stream; false with error naming the file and the cause.
-    bool add(const std::string& what, const std::string& path, std::string& error);
+    // Makes the stream of what the name reaches; null with error naming the file and the cause.
+    File* add(const ExportNames::Name& name, std::string& error);
     File* find(const std::string& path);
     // The file goes to a new file beside its name until commit.
     bool staged(const std::string& path) const;
@@ -40,8 +41,9 @@ public:
     std::string failure() const;
     // False with error naming the first file whose stream was never handed out.
     bool allHandedOut(std::string& error) const;
-    // Renames every staged file into place; false at the first that cannot be, with error naming
-    // the files already in place and those left as they were.
+    // Syncs and closes every staged file, then renames each into place and syncs the folders;
+    // false at the first step that fails, with error naming the files already in place and those
+    // left as they were.
     bool commit(std::string& error);
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
@@ -49,7 +51,9 @@ public:
 
 private:
     static std::string role(const File& file);  // "the monitor file 'NAME'"
-    void stage(File& file);
+    std::string stage(File& file, const NameReach& reach);
+    bool syncStaged(std::string& error);
+    bool renameStaged(std::string& error);
     std::string commitAccount(std::size_t failed) const;
 
     std::deque<File> files;  // stable addresses for find
@@ -67,9 +71,6 @@ private:
 
     OutputFiles& files;
 };
-
-// Standard output ("-"), a device, or a link to a process's descriptor: written as it is, never staged.
-bool writtenInPlace(const std::string& path);
 
 // "the disk is full" for ENOSPC, else the system's text.
 std::string causeOf(int error);

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,18 +14,41 @@
 namespace stagedcleanup {
 namespace {
 
-constexpr std::array<int, 4> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
-constexpr int kSlots = 16;  // an export stages the output, six monitor files and a preset at most
+// The signals whose default action ends the process; the real-time ones are added to them.
+constexpr std::array<int, 22> kSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                                          SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+                                          SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+// Of them, those the running code raises by a fault: never held, as the kernel would end the process
+// at once on a held one and a sanitizer would lose its report.
+constexpr std::array<int, 7> kFaults = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
+// The names of the staged files not yet renamed or removed. An export stages eight at most (the
+// output, six monitor files and a preset): the rest is room to spare.
+constexpr int kSlots = 16;
 
 char names[kSlots][PATH_MAX];
 volatile sig_atomic_t used[kSlots];
 
-// The signals that end an export.
+template <typename Action>
+void forEachEndingSignal(Action action) {
+    for (const int number : kSignals) {
+        action(number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        action(number);
+    }
+}
+
 sigset_t endingSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (const int number : kSignals) {
-        sigaddset(&set, number);
+    forEachEndingSignal([&set](int number) { sigaddset(&set, number); });
+    return set;
+}
+
+sigset_t heldSignals() {
+    sigset_t set = endingSignals();
+    for (const int number : kFaults) {
+        sigdelset(&set, number);
     }
     return set;
 }
@@ -42,7 +64,8 @@ extern "C" void removeStagedAndDie(int number) {
     ::raise(number);
 }
 
-// A signal the user had ignored (nohup, a background job) stays ignored.
+// Only a signal left to its default action is taken: one the user ignores (nohup, a background
+// job) stays ignored, and one a tool catches (a sanitizer's SIGSEGV) stays the tool's.
 void installHandlers() {
     static bool installed = false;
     if (installed) {
@@ -52,28 +75,26 @@ void installHandlers() {
     struct sigaction action {};
     action.sa_handler = removeStagedAndDie;
     action.sa_mask = endingSignals();
-    for (const int number : kSignals) {
+    forEachEndingSignal([&action](int number) {
         struct sigaction previous {};
-        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN) {
+        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler == SIG_DFL) {
             ::sigaction(number, &action, nullptr);
         }
-    }
+    });
 }
 
-// The signals wait while the table and the file system change together.
-class Held {
-public:
-    Held() {
-        const sigset_t set = endingSignals();
-        pthread_sigmask(SIG_BLOCK, &set, &before);
-    }
-    ~Held() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
+}  // namespace
 
-private:
-    sigset_t before;
-};
+SignalsHeld::SignalsHeld() {
+    const sigset_t set = heldSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &before);
+}
+
+SignalsHeld::~SignalsHeld() {
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+namespace {
 
 int slotOf(const std::string& name) {
     for (int slot = 0; slot < kSlots; ++slot) {
@@ -102,7 +123,7 @@ void forget(const std::string& name) {
 }  // namespace
 
 int create(const std::string& name, int flags, int mode) {
-    const Held held;
+    const SignalsHeld held;
     const int slot = freeSlot();
     if (slot < 0 || name.size() >= sizeof names[0]) {
         errno = slot < 0 ? EMFILE : ENAMETOOLONG;
@@ -118,13 +139,13 @@ int create(const std::string& name, int flags, int mode) {
 }
 
 void remove(const std::string& name) {
-    const Held held;
+    const SignalsHeld held;
     ::unlink(name.c_str());
     forget(name);
 }
 
 bool rename(const std::string& name, const std::string& target) {
-    const Held held;
+    const SignalsHeld held;
     if (std::rename(name.c_str(), target.c_str()) != 0) {
         return false;
     }

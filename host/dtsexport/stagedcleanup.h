@@ -1,6 +1,8 @@
-// Staged files removed when a signal (Ctrl-C, SIGTERM, SIGHUP, SIGPIPE) ends the export.
+// Staged files removed when a signal whose default action ends the process (Ctrl-C, Ctrl-\, SIGTERM,
+// SIGHUP, SIGPIPE, SIGXFSZ, ...) ends the export.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 namespace stagedcleanup {
@@ -12,5 +14,18 @@ int create(const std::string& name, int flags, int mode);
 void remove(const std::string& name);
 // Renames the file to target and forgets it; false with errno when the rename fails.
 bool rename(const std::string& name, const std::string& target);
+
+// While one lives the signals wait (all but those a fault raises), and act when it goes: what it
+// guards happens whole or not at all.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before;
+};
 
 }  // namespace stagedcleanup

@@ -10,6 +10,7 @@
 #include "GalleryEditor.h"
 #include "GuiFrame.h"
 #include "WindowSystem.h"
+#include "windowshot.h"
 
 namespace {
 
@@ -42,8 +43,9 @@ int writePng(const char* path) {
 }
 
 int showWindow(const std::string& shot) {
+    hostconsole::WindowShot picture("gui_gallery", shot);
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_gallery: cannot open the X display (is DISPLAY set?); try --png FILE\n");
+        std::fprintf(stderr, "gui_gallery: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     GalleryEffect effect(stdout);
@@ -52,6 +54,7 @@ int showWindow(const std::string& shot) {
         {kOrigin.x, kOrigin.y, kOrigin.x + GalleryEditor::kWidth, kOrigin.y + GalleryEditor::kHeight},
         ws::Backend::X11);
     effect.editor->open(host);
+    picture.watch(host);
     std::printf("gui_gallery: open at %d,%d (%d x %d); close the window or press Enter here to quit\n", kOrigin.x,
                 kOrigin.y, GalleryEditor::kWidth, GalleryEditor::kHeight);
     std::fflush(stdout);
@@ -61,15 +64,7 @@ int showWindow(const std::string& shot) {
         ws::processMessages();
         effect.editor->idle();
     }
-    int status = 0;
-    if (!shot.empty() && ws::isWindow(host)) {
-        int32_t w = 0, h = 0;
-        std::vector<uint32_t> pixels = ws::stage::x11Screenshot(host, &w, &h);
-        if (pixels.empty() || !ws::stage::writePng(shot.c_str(), pixels, w, h)) {
-            std::fprintf(stderr, "gui_gallery: cannot write the screenshot %s\n", shot.c_str());
-            status = 1;
-        }
-    }
+    int status = picture.finish() ? 0 : 1;
     effect.editor->close();
     if (ws::isWindow(host))
         ws::destroyWindow(host);

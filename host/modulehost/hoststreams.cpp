@@ -72,7 +72,18 @@ void FileStream::noteError(int code) {
 }
 
 FileStream::~FileStream() {
-    ::close(fd);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+int FileStream::syncAndClose() {
+    int cause = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && cause == 0) {
+        cause = errno;
+    }
+    fd = -1;
+    return cause;
 }
 
 tresult FileStream::read(void* buffer, int32 size, int32* done) {

@@ -45,6 +45,9 @@ public:
     // again over the start counts once (a device that answers every move with 0, as /dev/null
     // does, is followed from there).
     int64 extent() const { return furthest; }
+    // Forces what was written to the disk and closes the file: 0, or the errno of the fsync or of
+    // the close that failed. The stream takes nothing after.
+    int syncAndClose();
 
 private:
     explicit FileStream(int fd);

@@ -10,6 +10,7 @@
 #include "consoleinput.h"
 #include "QpxEffectHost.h"
 #include "WindowSystem.h"
+#include "windowshot.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ struct Options {
 };
 
 constexpr ws::Point kWindowOrigin{40, 30};
+// The highest sample rate a host may tell (the fastest converters run at 768 kHz).
+constexpr float kHighestRate = 768000.0f;
 
 int usage() {
     std::fprintf(stderr,
@@ -28,7 +31,7 @@ int usage() {
                  "  Opens the effect's editor in a window on $DISPLAY and prints each parameter change;\n"
                  "  close the window or press Enter here to quit.\n"
                  "  --png FILE   draw the editor once, without a display, into FILE and quit\n"
-                 "  --rate HZ    tell the effect this sample rate first (default: the effect's own)\n"
+                 "  --rate HZ    tell the effect this sample rate first, up to 768000 (default: the effect's own)\n"
                  "  --set I=V    set parameter I to V first (as a host sets it)\n"
                  "  --shot FILE  at the end, write what the window shows into FILE\n"
                  "  EFFECT.so    the effect (default: %s)\n",
@@ -46,9 +49,13 @@ bool parse(int argc, char** argv, Options& o) {
             o.shot = argv[++i];
         } else if (a == "--rate" && hasValue) {
             char* end = nullptr;
-            o.rate = std::strtof(argv[++i], &end);
-            if (*end || !(o.rate > 0))
+            const char* text = argv[++i];
+            o.rate = std::strtof(text, &end);
+            if (end == text || *end || !(o.rate > 0 && o.rate <= kHighestRate)) {
+                std::fprintf(stderr, "qpxedit: --rate takes a sample rate in Hz above 0 and up to 768000, not \"%s\"\n",
+                             text);
                 return false;
+            }
         } else if (a == "--set" && hasValue) {
             int index = -1;
             float value = 0;
@@ -101,8 +108,9 @@ int drawPng(effecthost::HostedEffect& effect, const EditorRect& r, const std::st
 }
 
 int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std::string& shot) {
+    hostconsole::WindowShot picture("qpxedit", shot);
     if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "qpxedit: cannot open the X display (is DISPLAY set?); try --png FILE\n");
+        std::fprintf(stderr, "qpxedit: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
         return 1;
     }
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -118,6 +126,7 @@ int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std:
     std::printf("qpxedit: editor open at %d,%d (%d x %d); close the window or press Enter here to quit\n",
                 kWindowOrigin.x, kWindowOrigin.y, w, h);
     std::fflush(stdout);
+    picture.watch(host);
     std::vector<float> last = parameterValues(effect);
     bool stdinOpen = true;
     while (ws::isWindow(host) && !hostconsole::enterPressed(stdinOpen)) {
@@ -126,15 +135,7 @@ int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std:
         effect.editorIdle();
         printChanges(effect, last);
     }
-    int status = 0;
-    if (!shot.empty() && ws::isWindow(host)) {
-        int32_t sw = 0, sh = 0;
-        std::vector<uint32_t> pixels = ws::stage::x11Screenshot(host, &sw, &sh);
-        if (pixels.empty() || !ws::stage::writePng(shot.c_str(), pixels, sw, sh)) {
-            std::fprintf(stderr, "qpxedit: cannot write the screenshot %s\n", shot.c_str());
-            status = 1;
-        }
-    }
+    int status = picture.finish() ? 0 : 1;
     effect.editorClose();
     if (ws::isWindow(host))
         ws::destroyWindow(host);

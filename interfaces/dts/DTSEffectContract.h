@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "QpxProtocol.h"
+
 namespace DTSEffectContract {
 
 // The parameters by index, in the order a program stores them. The host sees (and automates) the
@@ -64,5 +66,18 @@ struct CodingMode {
 // Coding modes by coding-mode index; AMODE 3 (sum and difference) is never chosen.
 inline constexpr std::array<CodingMode, 9> CodingModes = {
     {{0, "1/0"}, {1, "A+B"}, {2, "2/0"}, {4, "LT+RT"}, {5, "3/0"}, {6, "2/1"}, {7, "3/1"}, {8, "2/2"}, {9, "3/2"}}};
+
+// No exception leaves the effect through its entries: a call that fails (a sample rate or layout
+// the encoder refuses, a second stream in the process, no memory) answers as a call that did
+// nothing (0 from the dispatcher, 0.0 from getParameter) and leaves a prepared stream unprepared.
+// The host learns the fault by asking right after the call: EffectOpcode::VendorSpecific with the
+// call index QpxCode::VendorCallIndex and the value Fault::Selector answers the address of the
+// fault's text (the encoder library's tag, such as "EncoderConfigError"; at most TextBytes with
+// its terminator, valid until the next call) when the call before the question failed, and 0
+// when it succeeded. Asking changes nothing else, the byte order included.
+namespace Fault {
+inline constexpr int32_t Selector = fourCharCode("DTSf");
+inline constexpr size_t TextBytes = 256;
+}  // namespace Fault
 
 }  // namespace DTSEffectContract

@@ -400,8 +400,11 @@ WS_API std::vector<uint32_t> pixels(Window window, int32_t* width, int32_t* heig
 WS_API bool snapshotPng(Window window, const char* path);
 WS_API bool writePng(const char* path, const std::vector<uint32_t>& pixels, int32_t width, int32_t height);
 
-// X11: connects the process to a display (null: $DISPLAY); the clock becomes the real one.
+// X11: connects the process to a display (null: $DISPLAY); the clock becomes the real one. Windows
+// draw on a TrueColor visual of any depth; a display that offers none is refused.
 WS_API bool connectX11(const char* display);
+// Why the last connectX11 failed, to tell the user.
+WS_API std::string x11ConnectError();
 WS_API void disconnectX11();
 WS_API bool x11Connected();
 // Waits up to timeoutMs for X events and turns them into messages (not dispatched).
@@ -411,8 +414,11 @@ WS_API bool x11FakeMotion(Point screen);
 WS_API bool x11FakeButton(int32_t button, bool press);
 // A key by its X keysym (for Latin-1 characters the character's code).
 WS_API bool x11FakeKey(uint32_t keysym, bool press);
-// The window's pixels as the X server shows them (XGetImage).
+// The window's pixels as the X server shows them (XGetImage), 0x00RRGGBB whatever the visual.
 WS_API std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height);
+// The root position and size of a top-level window of the display by its title (searched through
+// a window manager's frames too), for a test that drives another process's window; false: none.
+WS_API bool x11FindWindow(const char* title, Rect* screen);
 WS_API int32_t x11ErrorCount();
 
 }  // namespace stage

@@ -154,4 +154,12 @@ void* nativeDisplay();
 int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags);
 }  // namespace x11
 
+// The X11 drop site (ws_x11_dnd.cpp). Once a drop's data arrived, kMsgDropReady is posted to the
+// top-level window: the drop target gets the drop as the message is dispatched, never inside an
+// event pump (a control's own loop may be pumping).
+namespace xdnd {
+inline constexpr uint32_t kMsgDropReady = 0x0233;
+intptr_t deliverDrop(Window top);
+}  // namespace xdnd
+
 }  // namespace ws

@@ -376,6 +376,8 @@ intptr_t dispatchMessage(const Message& message) {
 }
 
 intptr_t defaultWindowProc(Window window, uint32_t message, uintptr_t, intptr_t) {
+    if (message == xdnd::kMsgDropReady)
+        return xdnd::deliverDrop(window);
     if (message == kMsgPaint) {
         PaintInfo info{};
         if (beginPaint(window, &info)) {

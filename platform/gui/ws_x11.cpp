@@ -6,7 +6,11 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
+#include <cstring>
+
 #include "ws_internal.h"
+#include "ws_x11_dnd.h"
+#include "ws_x11_visual.h"
 
 namespace ws {
 
@@ -14,6 +18,8 @@ namespace {
 
 struct X11State {
     Display* display = nullptr;
+    x11::TrueColorVisual visual;
+    std::string connectError;
     int32_t errors = 0;
 };
 
@@ -105,9 +111,22 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
     postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), n > 0 ? text[0] : 0);
 }
 
+// A window manager's synthetic events carry the window's root position; the server's own ones are
+// relative to the parent, which is the manager's frame once the window is reparented.
+void trackPosition(WindowRec* top, const XEvent& e) {
+    Display* d = xs().display;
+    int x = 0, y = 0;
+    ::Window child = 0;
+    if (e.type == ConfigureNotify && e.xany.send_event)
+        x = e.xconfigure.x, y = e.xconfigure.y;
+    else if (!XTranslateCoordinates(d, top->xWindow, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return;
+    top->rect = {x, y, x + top->rect.width(), y + top->rect.height()};
+}
+
 void handleEvent(XEvent& e) {
     WindowRec* top = recordOf(e.xany.window);
-    if (!top)
+    if (!top || xdnd::handleEvent(xs().display, top, e))
         return;
     switch (e.type) {
     case Expose: invalidate(handleOf(top), nullptr); break;
@@ -125,9 +144,7 @@ void handleEvent(XEvent& e) {
         }
         break;
     case ConfigureNotify:
-        top->rect = {e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + top->rect.width(),
-                     e.xconfigure.y + top->rect.height()};
-        break;
+    case ReparentNotify: trackPosition(top, e); break;
     case ClientMessage:  // the window manager's close button
         if (static_cast<Atom>(e.xclient.data.l[0]) == XInternAtom(xs().display, "WM_DELETE_WINDOW", False))
             destroyWindow(handleOf(top));
@@ -141,6 +158,24 @@ void handleEvent(XEvent& e) {
     }
 }
 
+// Depth first through the tree under the window: the first window of that title.
+::Window findNamed(Display* d, ::Window w, const char* title) {
+    char* name = nullptr;
+    const bool match = XFetchName(d, w, &name) && name && std::strcmp(name, title) == 0;
+    if (name)
+        XFree(name);
+    if (match)
+        return w;
+    ::Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned int count = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count))
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = findNamed(d, children[i], title);
+    if (children)
+        XFree(children);
+    return found;
+}
+
 }  // namespace
 
 namespace x11 {
@@ -152,21 +187,30 @@ void* nativeDisplay() {
     return xs().display;
 }
 
+// A host window has one size: the manager is told so (min = max), and where it was asked for.
+void setFixedSize(Display* d, ::Window w, const Rect& screen) {
+    XSizeHints hints{};
+    hints.flags = PPosition | PSize | PMinSize | PMaxSize;
+    hints.x = screen.left, hints.y = screen.top;
+    hints.width = hints.min_width = hints.max_width = screen.width();
+    hints.height = hints.min_height = hints.max_height = screen.height();
+    XSetWMNormalHints(d, w, &hints);
+}
+
 bool createWindow(WindowRec* top) {
     Display* d = xs().display;
     if (!d)
         return false;
-    int screen = DefaultScreen(d);
-    if (DefaultDepth(d, screen) != 24)
-        return false;
-    ::Window w = XCreateSimpleWindow(d, RootWindow(d, screen), top->rect.left, top->rect.top, top->rect.width(),
-                                     top->rect.height(), 0, BlackPixel(d, screen), WhitePixel(d, screen));
-    XSelectInput(d, w,
-                 ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                     KeyReleaseMask | StructureNotifyMask | FocusChangeMask);
+    XSetWindowAttributes a{};
+    a.background_pixel = xs().visual.pixelOf(rgb(255, 255, 255));
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                   KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
+    ::Window w = xs().visual.createWindow(top->rect, a, CWBackPixel | CWEventMask);
     XStoreName(d, w, top->title.c_str());
+    setFixedSize(d, w, top->rect);
     Atom closeRequest = XInternAtom(d, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(d, w, &closeRequest, 1);
+    xdnd::advertise(d, w);
     XMapWindow(d, w);
     XSync(d, False);
     top->xWindow = w;
@@ -186,22 +230,14 @@ void present(WindowRec* top, const Rect& area) {
     if (!d || !top->xWindow || area.empty())
         return;
     cairo_surface_flush(top->store);
-    int width = cairo_image_surface_get_width(top->store), height = cairo_image_surface_get_height(top->store);
-    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(top->store)), width, height, 32,
-                                 cairo_image_surface_get_stride(top->store));
-    if (!image)
-        return;
-    XPutImage(d, top->xWindow, DefaultGC(d, DefaultScreen(d)), image, area.left, area.top, area.left, area.top,
-              area.width(), area.height());
-    image->data = nullptr;  // the store owns the pixels
-    XDestroyImage(image);
+    xs().visual.put(top->xWindow, top->store, area);
     XFlush(d);
 }
 
 void resize(WindowRec* top) {
     if (!xs().display || !top->xWindow)
         return;
+    setFixedSize(xs().display, top->xWindow, top->rect);
     XResizeWindow(xs().display, top->xWindow, top->rect.width(), top->rect.height());
     XFlush(xs().display);
 }
@@ -235,6 +271,10 @@ void pump(int32_t timeoutMs) {
     }
 }
 
+const TrueColorVisual& trueColor() {
+    return xs().visual;
+}
+
 }  // namespace x11
 
 namespace stage {
@@ -243,8 +283,19 @@ bool connectX11(const char* display) {
     if (xs().display)
         return true;
     xs().display = XOpenDisplay(display);
-    if (!xs().display)
+    if (!xs().display) {
+        xs().connectError = "cannot open the X display (is DISPLAY set?)";
         return false;
+    }
+    if (!xs().visual.choose(xs().display)) {
+        xs().connectError = "the X display offers no TrueColor visual to draw on (its depth is " +
+                            std::to_string(DefaultDepth(xs().display, DefaultScreen(xs().display))) + ")";
+        xs().visual.release();
+        XCloseDisplay(xs().display);
+        xs().display = nullptr;
+        return false;
+    }
+    xs().connectError.clear();
     XSetErrorHandler(onXError);
     state().realClock = true;
     return true;
@@ -260,6 +311,7 @@ void disconnectX11() {
         w->xWindow = 0;
         w->backend = Backend::Headless;
     }
+    xs().visual.release();
     XCloseDisplay(d);
     xs().display = nullptr;
     state().realClock = false;
@@ -267,6 +319,10 @@ void disconnectX11() {
 
 bool x11Connected() {
     return x11::connected();
+}
+
+std::string x11ConnectError() {
+    return xs().connectError;
 }
 
 int32_t pumpX11(int32_t timeoutMs) {
@@ -306,7 +362,7 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
     out.reserve(size_t(image->width) * image->height);
     for (int y = 0; y < image->height; ++y)
         for (int x = 0; x < image->width; ++x)
-            out.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+            out.push_back(xs().visual.rgbOf(XGetPixel(image, x, y)));
     *width = image->width, *height = image->height;
     XDestroyImage(image);
     return out;
@@ -320,6 +376,18 @@ bool x11FakeKey(uint32_t keysym, bool press) {
     bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
     XSync(d, False);
     return ok;
+}
+
+bool x11FindWindow(const char* title, Rect* screen) {
+    Display* d = xs().display;
+    ::Window w = d && title ? findNamed(d, DefaultRootWindow(d), title) : 0, child = 0;
+    XWindowAttributes a{};
+    int x = 0, y = 0;
+    if (!w || !XGetWindowAttributes(d, w, &a) ||
+        !XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return false;
+    *screen = {x, y, x + a.width, y + a.height};
+    return true;
 }
 
 int32_t x11ErrorCount() {

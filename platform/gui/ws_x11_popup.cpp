@@ -5,9 +5,12 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 #include "ws_internal.h"
+#include "ws_x11_visual.h"
 
 namespace ws {
 
@@ -15,6 +18,9 @@ namespace {
 
 constexpr int kItemHeight = 18, kSeparatorHeight = 7, kBorder = 2, kCheckSpace = 20, kArrowSpace = 18;
 constexpr int kMinColumnWidth = 60;
+// The release of the click that opened the popup, where it was pressed and this soon, is no choice:
+// a popup pushed up under the pointer would otherwise take the entry that appeared there.
+constexpr int kOpeningClickMs = 500, kOpeningClickSlop = 4;
 constexpr double kFontPixels = 12.0;
 constexpr Color kFace = rgb(240, 240, 240), kText = rgb(0, 0, 0), kGreyed = rgb(150, 150, 150),
                 kHighlight = rgb(51, 102, 187), kHighlightText = rgb(255, 255, 255), kLine = rgb(170, 170, 170);
@@ -134,14 +140,7 @@ void draw(Display* d, const OpenMenu& open, const std::vector<MenuItem>& items) 
         drawItem(cr, items[size_t(open.slots[size_t(s)].item)], open.slots[size_t(s)].rect, s == open.hover);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
-    XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0,
-                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface)), w, h, 32,
-                                 cairo_image_surface_get_stride(surface));
-    if (image) {
-        XPutImage(d, open.window, DefaultGC(d, DefaultScreen(d)), image, 0, 0, 0, 0, w, h);
-        image->data = nullptr;
-        XDestroyImage(image);
-    }
+    x11::trueColor().put(open.window, surface, {0, 0, w, h});
     cairo_surface_destroy(surface);
     XFlush(d);
 }
@@ -168,6 +167,7 @@ public:
         if (XGrabPointer(d_, grab, True, mask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) != GrabSuccess)
             return 0;
         XGrabKeyboard(d_, grab, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+        notePointer();
         for (;;) {
             XEvent e;
             XNextEvent(d_, &e);
@@ -178,6 +178,21 @@ public:
     }
 
 private:
+    void notePointer() {
+        ::Window root = 0, child = 0;
+        int wx = 0, wy = 0;
+        unsigned int mask = 0;
+        XQueryPointer(d_, DefaultRootWindow(d_), &root, &child, &pressedAt_.x, &pressedAt_.y, &wx, &wy, &mask);
+        openedAt_ = std::chrono::steady_clock::now();
+    }
+
+    bool releasesOpeningClick(const XButtonEvent& e) const {
+        const auto held = std::chrono::steady_clock::now() - openedAt_;
+        return !pressed_ && held < std::chrono::milliseconds(kOpeningClickMs) &&
+               std::abs(e.x_root - pressedAt_.x) <= kOpeningClickSlop &&
+               std::abs(e.y_root - pressedAt_.y) <= kOpeningClickSlop;
+    }
+
     bool openMenu(int index, Point at) {
         if (index < 0 || index >= int(menu_.menus.size()) || open_.size() > menu_.menus.size())
             return false;
@@ -188,9 +203,7 @@ private:
         XSetWindowAttributes a{};
         a.override_redirect = True;
         a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
-        open.window = XCreateWindow(d_, RootWindow(d_, screen), open.screen.left, open.screen.top,
-                                    unsigned(open.screen.width()), unsigned(open.screen.height()), 0, 24, InputOutput,
-                                    DefaultVisual(d_, screen), CWOverrideRedirect | CWEventMask, &a);
+        open.window = x11::trueColor().createWindow(open.screen, a, CWOverrideRedirect | CWEventMask);
         XMapRaised(d_, open.window);
         open_.push_back(open);
         draw(d_, open_.back(), menu_.menus[size_t(index)]);
@@ -270,12 +283,14 @@ private:
         case ButtonPress: {
             size_t m = 0;
             int s = -1;
+            pressed_ = true;
             return !hit({e.xbutton.x_root, e.xbutton.y_root}, m, s);  // a press outside dismisses
         }
         case ButtonRelease: {
             size_t m = 0;
             int s = -1;
-            if (!choosesItems(e.xbutton.button) || !hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0)
+            if (!choosesItems(e.xbutton.button) || releasesOpeningClick(e.xbutton) ||
+                !hit({e.xbutton.x_root, e.xbutton.y_root}, m, s) || s < 0)
                 return false;
             const MenuItem& item = itemOf(m, s);
             if (!selectable(item) || item.submenu >= 0)
@@ -299,6 +314,9 @@ private:
     uint32_t flags_;
     std::vector<OpenMenu> open_;
     std::vector<XEvent> others_;
+    Point pressedAt_{};  // the pointer when the popup opened
+    std::chrono::steady_clock::time_point openedAt_;
+    bool pressed_ = false;  // a press since
 };
 
 }  // namespace

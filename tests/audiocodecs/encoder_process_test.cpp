@@ -85,10 +85,11 @@ TEST_F(EncoderProcess, SetupSendsItsSequenceAndSizesTheBuffers) {
         EXPECT_EQ(opcodes(),
                   (std::vector<int32_t>{op(EffectOpcode::SetBlockSize), op(EffectOpcode::SetSampleRate),
                                         op(EffectOpcode::GetInterfaceVersion), op(EffectOpcode::SetSpeakerArrangement),
-                                        op(EffectOpcode::SuspendResume)}));
+                                        op(EffectOpcode::SuspendResume), op(EffectOpcode::VendorSpecific)}));
         EXPECT_EQ(fake().log[0].value, 1024);
         EXPECT_EQ(fake().log[1].opt, 48000.0f);
         EXPECT_EQ(fake().log[4].value, 1);
+        EXPECT_EQ(fake().log[5].value, DTSEffectContract::Fault::Selector);
         EXPECT_EQ(gHostTimeRecord.sampleRate, 48000.0);
         for (int32_t i = 0; i < 8; ++i) {
             EXPECT_EQ(process->inputBytes(i), i < 6 ? 4096u : 0u) << i;
@@ -149,6 +150,10 @@ TEST_F(EncoderProcess, SetupFailsWhenTheEffectRefusesOrItsResumeThrows) {
     fake().throwOnResume = true;
     EXPECT_FALSE(process->setup(1024, 48000.0f, 6));
     fake().throwOnResume = false;
+    fake().namedFault = "EncoderConfigError";  // an effect that keeps its faults inside
+    EXPECT_FALSE(process->setup(1024, 48000.0f, 6));
+    EXPECT_EQ(process->effect()->faultText(), "EncoderConfigError");
+    fake().namedFault = nullptr;
     EXPECT_TRUE(process->setup(1024, 48000.0f, 6));
     EXPECT_FALSE(process->setup(0, 48000.0f, 6));
     EXPECT_FALSE(process->setup(1024, 48000.0f, 9));
@@ -209,6 +214,10 @@ TEST_F(EncoderProcess, AThrowingRefusingOrOverclaimingEffectFailsTheRequest) {
     fake().throwOnProcess = false;
     fake().refuseProcess = true;
     EXPECT_EQ(process->process(samples.data(), 1024), -1);
+    fake().namedFault = "RunTimeError";
+    EXPECT_EQ(process->process(samples.data(), 1024), -1);
+    EXPECT_EQ(process->effect()->faultText(), "RunTimeError") << "a refused request asks why";
+    fake().namedFault = nullptr;
     fake().refuseProcess = false;
     fake().claimedBytes = 139264 + 1;
     EXPECT_EQ(process->flush(), -1);

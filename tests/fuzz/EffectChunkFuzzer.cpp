@@ -122,14 +122,6 @@ void arrangement(Host& host, FuzzInput& in) {
     host.call(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inputs), &outputs);
 }
 
-// A library fault leaves resume as its text tag; the handler catches it, so does this host.
-void resume(Host& host) {
-    try {
-        host.call(EffectOpcode::SuspendResume, 0, 1);
-    } catch (char*) {
-    }
-}
-
 // Six input rows of 16-bit steps, now and then one special value; output 0 as the handler sizes
 // it (136 bytes per frame of the block) or smaller, six preview rows of 4096, some left null.
 void process(Host& host, FuzzInput& in) {
@@ -183,7 +175,7 @@ void run(Host& host, FuzzInput& in) {
         case SampleRate: host.call(EffectOpcode::SetSampleRate, 0, 0, nullptr, in.choose(Rates)); break;
         case BlockSize: host.call(EffectOpcode::SetBlockSize, 0, in.choose(BlockSizes)); break;
         case Arrangement: arrangement(host, in); break;
-        case Resume: resume(host); break;
+        case Resume: host.call(EffectOpcode::SuspendResume, 0, 1); break;
         case Suspend: host.call(EffectOpcode::SuspendResume, 0, 0); break;
         case Process:
             if (++processCalls > MaxProcessCalls)

@@ -107,6 +107,72 @@ def effect_chunk_seeds():
           bytes([READ_TEXTS, 4, GET_PARAMETER, 6]))
 
 
+# effect_calls: calls, one byte each, then their arguments as indexes into the target's tables
+# (EffectCallsFuzzer.cpp).
+(DISPATCH, CALL_SET_CHUNK, CALL_ARRANGEMENT, PROCESS_IO, PROCESS_PLAIN, CALL_SET_PARAMETER, CALL_GET_PARAMETER,
+ CALL_VENDOR, CALL_SAMPLE_RATE, CALL_BLOCK_SIZE, CALL_RESUME, CALL_SUSPEND, REOPEN, OTHER_INSTANCE) = range(14)
+CALL_OPCODES = {0: 0, 7: 6, 19: 18, 35: 33, 43: 39}
+CALL_INDEXES = {0: 0, 1: 1, 3: 2, 4: 3, 6: 4, 7: 5, -1: 6, 9: 7, 100: 8, "rwKD": 9}
+CALL_FLOATS = {0.0: 0, 1.0: 1, 0.5: 2, 9.0: 3, -1.0: 4, "nan": 5, "inf": 6, "-inf": 7, 1e30: 8, -1e30: 9,
+               48000.0: 10, 2.9: 11}
+CALL_SELECTORS = {"MonS": 0, "DTSm": 1, "DTSl": 2, "DTSi": 3, "BiRa": 4, "OrTi": 5, "Whee": 6, "DTSf": 7}
+CALL_RATES = {48000: 0, 44100: 1, 96000: 2, 88200: 3, 32000: 4, 0: 5, -48000: 6, "nan": 7}
+CALL_BLOCKS = {1024: 0, 4096: 1, 0: 2, 65536: 6}
+CALL_CHANNELS = {6: 0, 1: 1, 7: 2, 0: 3, 2: 4, 5: 5, 8: 6, 64: 7, -1: 8}
+CALL_FRAMES = {4096: 0, 1024: 1, 0: 2, 4097: 5, 65536: 7, -1: 8}
+CALL_BYTES = {16384: 0, 32768: 1, 557056: 2, 16383: 3}
+
+
+def call_parameter(index, value):
+    return bytes([CALL_SET_PARAMETER, CALL_INDEXES[index], CALL_FLOATS[value]])
+
+
+def call_arrangement(inputs, outputs):
+    return bytes([CALL_ARRANGEMENT, CALL_CHANNELS[inputs], CALL_CHANNELS[outputs], 0])
+
+
+def call_rate(rate):
+    return bytes([CALL_SAMPLE_RATE, CALL_RATES[rate]])
+
+
+def call_process(frames=4096, room=16384, null_outputs=0):
+    """Inputs at a low level, outputs of the declared count (null ones marked by bits from 0xC0)."""
+    return bytes([PROCESS_IO, CALL_FRAMES[frames], CALL_BYTES[room], 0, CALL_FLOATS[1.0], null_outputs,
+                  CALL_FLOATS[0.0], 0])
+
+
+def call_vendor(selector):
+    return bytes([CALL_VENDOR, 0, CALL_SELECTORS[selector], 0, 0])
+
+
+def effect_calls_seeds():
+    surround = call_parameter(1, 1.0) + call_parameter(4, 9.0)
+    write("effect_calls", "preview-into-the-records-one-output",
+          call_parameter(0, 1.0) + surround + call_rate(48000) + bytes([CALL_RESUME]) + call_process() +
+          call_vendor("MonS") + call_process(0))
+    write("effect_calls", "fewer-inputs-declared-while-resumed",
+          call_parameter(0, 1.0) + surround + call_arrangement(6, 7) + call_rate(48000) + bytes([CALL_RESUME]) +
+          call_arrangement(1, 5) + call_process() * 2 + call_process(room=16383))
+    write("effect_calls", "refused-rate-and-a-second-stream",
+          call_rate(32000) + bytes([CALL_RESUME]) + call_vendor("DTSf") + call_process() + call_rate(48000) +
+          bytes([CALL_RESUME, OTHER_INSTANCE]) + call_rate(48000) + bytes([CALL_RESUME]) + call_vendor("DTSf") +
+          call_process() + bytes([OTHER_INSTANCE]) + call_process() + bytes([REOPEN]) + call_process())
+    write("effect_calls", "no-arrangement-six-inputs",
+          surround + call_rate(48000) + bytes([CALL_RESUME]) + call_process(1024) * 4 + call_process(0) +
+          bytes([CALL_SUSPEND]))
+    write("effect_calls", "the-same-rate-again",
+          call_arrangement(6, 1) + call_rate(48000) + bytes([CALL_RESUME]) + call_process(1024) * 2 +
+          call_rate(48000) + call_process(1024) * 2 + bytes([CALL_BLOCK_SIZE, CALL_BLOCKS[4096]]) +
+          call_rate(48000) + call_process(4096) + call_rate(44100) + call_process(4096))
+    write("effect_calls", "far-values-and-null-outputs",
+          call_parameter(1, -1e30) + call_parameter(4, 9.0) + call_parameter(7, "nan") + call_parameter(100, "inf") +
+          call_vendor("DTSm") + call_vendor("DTSl") +
+          bytes([DISPATCH, CALL_OPCODES[7], CALL_INDEXES[4], 0, 0, 1, DISPATCH, CALL_OPCODES[43], 0, 0, 0, 0]) +
+          call_arrangement(64, 7) + call_rate(48000) + bytes([CALL_RESUME]) + call_process(null_outputs=0xC6) +
+          call_process(4097) + call_process(65536) +
+          bytes([PROCESS_PLAIN, CALL_FRAMES[65536], 0, 0, 0, 0, 0, CALL_BLOCK_SIZE, CALL_BLOCKS[0]]))
+
+
 # sound_file: small sound files of the forms the export command reads.
 def samples(frames, channels, rate):
     return [[math.sin(2 * math.pi * (300 + 200 * c) * i / rate) * 0.5 for c in range(channels)]
@@ -238,5 +304,6 @@ def export_settings_seeds():
 if __name__ == "__main__":
     encoder_config_seeds()
     effect_chunk_seeds()
+    effect_calls_seeds()
     sound_file_seeds()
     export_settings_seeds()

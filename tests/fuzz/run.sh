@@ -3,14 +3,14 @@
 # time: DTS_FUZZ_SECONDS (default 60). Any finding (crash, leak, timeout, sanitizer report) fails
 # the run; its input is saved as BUILD/fuzz/artifacts/TARGET/crash-* (or leak-*, timeout-*).
 # The inputs a run adds go to BUILD/fuzz/corpus/TARGET, emptied first unless DTS_FUZZ_KEEP=1.
-# Usage: run.sh BUILD_DIR [TARGET...]   (targets: effect_chunk export_settings sound_file encoder_config)
+# Usage: run.sh BUILD_DIR [TARGET...]   (targets: effect_chunk effect_calls export_settings sound_file encoder_config)
 set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR [TARGET...]}" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${DTS_FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]})) || targets=(effect_chunk export_settings sound_file encoder_config)
+((${#targets[@]})) || targets=(effect_chunk effect_calls export_settings sound_file encoder_config)
 
 pids=()
 for t in "${targets[@]}"; do

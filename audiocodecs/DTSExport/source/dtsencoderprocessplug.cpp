@@ -166,6 +166,7 @@ bool DTSEncoderProcessPlug::setup(int32 blockFrames, float sampleRate, int32 cha
         return false;
     }
     hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 1);
+    hostedEffect->takeEffectFault();
     return !hostedEffect->faulted();
 }
 
@@ -174,7 +175,8 @@ bool DTSEncoderProcessPlug::sendArrangements(int32_t channelCount) {
     version = version == 0 ? 1000 : version == 2 ? 2000 : version;
     const bool bitMasks = version < kMaskVersion;
     const auto in = makeSpeakerArrangement(bitMasks, channelCount);
-    const auto out = makeSpeakerArrangement(bitMasks, 1);
+    // The preview outputs count only when they are given.
+    const auto out = makeSpeakerArrangement(bitMasks, monitor ? kOutputs : 1);
     return hostedEffect->dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(in.get()),
                                   out.get()) != 0;
 }
@@ -274,6 +276,9 @@ int32 DTSEncoderProcessPlug::request(float** inputArray, int32_t frames, uint32 
     VariableIoRecord io{inputArray, outs.data(), frames, static_cast<int32>(room), &consumed, &produced};
     hostedEffect->clearFault();
     const intptr_t answer = hostedEffect->dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io);
+    if (answer <= 0) {
+        hostedEffect->takeEffectFault();
+    }
     if (hostedEffect->faulted() || answer <= 0 || produced < 0 || static_cast<uint32>(produced) > room) {
         return -1;
     }

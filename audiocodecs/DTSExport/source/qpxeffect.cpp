@@ -3,6 +3,8 @@
 
 #include <exception>
 
+#include "DTSEffectContract.h"
+
 QpxEffect::QpxEffect(EffectRecord* record) : effectRecord(record) {
     effectRecord->hostData = static_cast<EffectRequestHandler*>(this);  // handleHostRequest casts back to it
     resetHostTimeRecord();
@@ -29,6 +31,14 @@ intptr_t QpxEffect::dispatch(EffectOpcode opcode, int32_t index, intptr_t value,
         recordFault("unknown fault");
     }
     return 0;
+}
+
+void QpxEffect::takeEffectFault() {
+    const intptr_t text =
+        dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, DTSEffectContract::Fault::Selector);
+    if (text != 0) {
+        recordFault(reinterpret_cast<const char*>(text));
+    }
 }
 
 void QpxEffect::setParameter(int32_t index, float value) {

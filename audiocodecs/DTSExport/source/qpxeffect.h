@@ -29,7 +29,10 @@ public:
     EffectRecord* record() const { return effectRecord; }
     int32_t flags() const { return effectRecord->flags; }
 
-    // Whether a request threw since the last clearFault, and what it threw.
+    // Asks the effect whether the request just made failed inside it (DTSEffectContract::Fault);
+    // a fault it names is recorded as a thrown one is.
+    void takeEffectFault();
+    // Whether a request threw, or the effect named its fault, since the last clearFault, and what.
     bool faulted() const { return hasFault; }
     const std::string& faultText() const { return fault; }
     void clearFault();

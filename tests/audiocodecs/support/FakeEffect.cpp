@@ -102,6 +102,9 @@ intptr_t vendorSpecific(int32_t index, intptr_t value) {
     if (value == VendorSelector::MonS) {
         return c.monS;
     }
+    if (value == DTSEffectContract::Fault::Selector) {
+        return reinterpret_cast<intptr_t>(c.namedFault);
+    }
     return 0;
 }
 

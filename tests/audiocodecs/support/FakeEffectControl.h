@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "QpxProtocol.h"
 
 struct FakeRequest {
@@ -29,6 +30,7 @@ struct FakeEffectControl {
     intptr_t interfaceVersion = 2200;
     bool refuseArrangement = false;
     bool throwOnResume = false;
+    const char* namedFault = nullptr;  // the answer to the fault selector
     bool throwOnProcess = false;
     bool refuseProcess = false;  // ProcessVariableIo answers 0
     int32_t blockFrames = 4096;  // frames gathered per coded block

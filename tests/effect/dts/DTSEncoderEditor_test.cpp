@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -213,6 +214,21 @@ TEST_F(Editor, DualMonoSwitchesLfeOffAndLocksItStereoUnlocksItWithItsValueKept) 
     EXPECT_EQ(value(DTSParameter::Lfe), 1.0f);
     EXPECT_EQ(lfe->value(), 1.0f);
     EXPECT_TRUE(gHostChanges.empty()) << "the editor sets parameters without telling the host";
+}
+
+// A host may set any number; the switch it reaches still flips on a click.
+TEST_F(Editor, ASwitchSetFarOutOfRangeStillFlipsOnAClick) {
+    open();
+    ToggleButton* lfe = editor->lfeSwitch();
+    for (float far : {-1e30f, 1e30f, -std::numeric_limits<float>::infinity()}) {
+        setParameter(DTSParameter::Lfe, far);
+        setParameter(DTSParameter::CodingMode, 9);
+        ASSERT_TRUE(lfe->acceptsMouse()) << far;
+        clickAt(25, 200);
+        EXPECT_EQ(lfe->value(), 0.0f) << far << " is on: a click switches it off";
+        clickAt(25, 200);
+        EXPECT_EQ(lfe->value(), 1.0f) << far;
+    }
 }
 
 TEST_F(Editor, OnlyTheModesWithASurroundPairUnlockItsAttenuation) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DTSEncoderEffect.h"
@@ -61,14 +62,19 @@ protected:
         o.channelCount = outputs;
         ASSERT_EQ(dispatch(EffectOpcode::SetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&i), &o), 1);
     }
-    // The export handler's set-up: 44100 at open, the parameters, block size, rate, arrangement, resume.
-    void setUpLikeTheExport(float rate = 48000) {
+    // The export handler's set-up: 44100 at open, the parameters, block size, rate, arrangement
+    // (seven outputs with the preview), resume.
+    void setUpLikeTheExport(float rate = 48000, int32_t outputs = 1) {
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
         vendor(VendorSelector::OrTi);
         dispatch(EffectOpcode::SetBlockSize, 0, 1024);
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
-        arrange(6, 1);
+        arrange(6, outputs);
         dispatch(EffectOpcode::SuspendResume, 0, 1);
+    }
+    std::string fault() {
+        auto text = reinterpret_cast<const char*>(vendor(DTSEffectContract::Fault::Selector));
+        return text ? text : "(none)";
     }
     // One ProcessVariableIo; answers the request's answer, done receives the reported bytes.
     intptr_t processIo(int32_t frames, int32_t& done, int32_t capacity = 4096 * 4) {
@@ -229,7 +235,9 @@ TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
     fakelib::state().open = true;  // another stream of the process
     dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
     arrange(6, 1);
-    EXPECT_THROW(dispatch(EffectOpcode::SuspendResume, 0, 1), char*);
+    EXPECT_EQ(dispatch(EffectOpcode::SuspendResume, 0, 1), 0);
+    EXPECT_EQ(fault(), "EncoderConfigError");
+    EXPECT_EQ(fault(), "(none)") << "the question itself succeeded";
     int32_t done;
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 0);
@@ -253,7 +261,7 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
     setParameter(DTSParameter::Preview, 1);
     setParameter(DTSParameter::Lfe, 1);
     setParameter(DTSParameter::CodingMode, 8);
-    setUpLikeTheExport();
+    setUpLikeTheExport(48000, 7);
     int32_t done;
     for (int c = 0; c < 6; ++c)
         for (int i = 0; i < 4096; ++i)
@@ -282,6 +290,126 @@ TEST_F(EffectTest, ProgramLoadsDoNotReachTheEncoderMidway) {
     --effect->parameterModel()->programLoadDepth;
     processIo(1024, done);
     EXPECT_EQ(effect->streamEncoder()->settings().preview, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A 5.1 program with the preview on: six coded rows, six preview outputs.
+class HostBuffersTest : public EffectTest {
+protected:
+    void SetUp() override {
+        EffectTest::SetUp();
+        setParameter(DTSParameter::Preview, 1);
+        setParameter(DTSParameter::Lfe, 1);
+        setParameter(DTSParameter::CodingMode, 8);
+    }
+    // Input r's block row as the library received it, in host scale.
+    float codedInput(int r) { return fakelib::state().blockRows.at(r)[100] / DTSStreamEncoder::InputGain; }
+    // The bytes of one 4096-frame request; -1 when it was refused.
+    int32_t processAll() {
+        int32_t done = 0;
+        return processIo(4096, done) == 1 ? done : -1;
+    }
+};
+
+// A host passes as many outputs as it declared (the last arrangement, else the record's one):
+// the preview goes to those of them that are not null, and never past them.
+TEST_F(HostBuffersTest, ThePreviewGoesOnlyToTheOutputsTheHostDeclared) {
+    struct Case {
+        int32_t declared;  // -1: no arrangement
+        int32_t written;   // preview outputs written
+    };
+    for (const Case c : {Case{-1, 0}, Case{0, 0}, Case{1, 0}, Case{3, 2}, Case{7, 6}, Case{64, 6}}) {
+        SetUp();
+        dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+        if (c.declared >= 0)
+            arrange(6, c.declared);
+        dispatch(EffectOpcode::SuspendResume, 0, 1);
+        EXPECT_EQ(processAll(), c.declared == 0 ? -1 : 8000) << c.declared << ": no output 0 is no request";
+        for (int r = 1; r < 7; ++r)
+            EXPECT_EQ(out[r][0] != Sentinel, r <= c.written) << c.declared << " declared, output " << r;
+        TearDown();
+    }
+}
+
+TEST_F(HostBuffersTest, ANullPreviewOutputIsSkipped) {
+    setUpLikeTheExport(48000, 7);
+    outPointers[2] = nullptr;
+    EXPECT_EQ(processAll(), 8000);
+    EXPECT_NE(out[1][0], Sentinel);
+    EXPECT_EQ(std::count(out[2].begin(), out[2].end(), Sentinel), 4096);
+    EXPECT_NE(out[3][0], Sentinel);
+}
+
+// An arrangement changed while resumed holds until the next resume for the encoder, but the host's
+// arrays are those it declared now: the inputs past them are silent.
+TEST_F(HostBuffersTest, InputsPastTheHostsDeclarationAreSilent) {
+    setUpLikeTheExport(48000, 7);
+    arrange(1, 5);
+    EXPECT_EQ(processAll(), 8000);
+    EXPECT_FLOAT_EQ(codedInput(0), 0.25f) << "C";
+    for (int r = 1; r < 6; ++r)
+        EXPECT_EQ(codedInput(r), 0.0f) << "row " << r;
+    for (int r = 1; r < 7; ++r)
+        EXPECT_EQ(out[r][0] != Sentinel, r <= 4) << "output " << r;
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect->streamEncoder()->usedChannels(), 1);
+}
+
+// A host that never sends an arrangement feeds the record's six inputs and gets them coded.
+TEST_F(HostBuffersTest, WithoutAnArrangementTheRecordsSixInputsAreCoded) {
+    for (int c = 0; c < 6; ++c)
+        std::fill(in[c].begin(), in[c].end(), 0.1f * float(c + 1));
+    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(processAll(), 8000);
+    for (int r = 0; r < 6; ++r)
+        EXPECT_FLOAT_EQ(codedInput(r), 0.1f * float(r + 1)) << "row " << r;
+}
+
+// A rate told again must not cut the stream: the same rate and block size keep it; another rate,
+// or a block size changed since, rebuild as before.
+TEST_F(EffectTest, TheSameRateAgainKeepsTheOpenStream) {
+    struct Case {
+        float rate;
+        int32_t blockSize;
+        bool kept;
+    };
+    for (const Case c : {Case{48000, 1024, true}, Case{44100, 1024, false}, Case{48000, 2048, false}}) {
+        SetUp();
+        setUpLikeTheExport();
+        int rebuilds = effect->rebuilds;
+        int32_t done;
+        EXPECT_EQ(processIo(2048, done), 1);
+        dispatch(EffectOpcode::SetBlockSize, 0, c.blockSize);
+        dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, c.rate);
+        EXPECT_EQ(effect->rebuilds == rebuilds, c.kept) << c.rate << " Hz, " << c.blockSize;
+        EXPECT_EQ(fakelib::state().closes, c.kept ? 0 : 1);
+        EXPECT_EQ(processIo(2048, done), 1);
+        EXPECT_EQ(done, c.kept ? 8000 : 0) << "the held 2048 frames and these make a block";
+        TearDown();
+    }
+}
+
+// A library fault inside a request reaches the host as the request's failure and the fault's text.
+TEST_F(EffectTest, AFaultWhileEncodingAnswersZeroAndIsNamed) {
+    setUpLikeTheExport();
+    fakelib::state().failNextBlock = true;
+    int32_t done;
+    EXPECT_EQ(processIo(4096, done), 0);
+    EXPECT_EQ(fault(), "RunTimeError");
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, 8000) << "the stream stays open";
+    EXPECT_EQ(fault(), "(none)");
+    EXPECT_EQ(vendor(VendorSelector::OrTi), 0);
+    vendor(DTSEffectContract::Fault::Selector);
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 1.0f) << "OrTi chose Motorola";
+    vendor(VendorSelector::DTSi);
+    vendor(DTSEffectContract::Fault::Selector);
+    EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f) << "the question leaves the byte order";
 }
 
 }  // namespace

@@ -81,9 +81,10 @@ void storeProgram(std::vector<uint8_t>& bank, const Program& p) {
         EffectChunk::storeFloat(bank.data() + 4 * i, values[i]);
 }
 
-// Open, 44100, OrTi, SetChunk, Preview and Pad, block size, rate, interface version, arrangement, resume.
+// Open, 44100, OrTi, SetChunk, Preview and Pad, block size, rate, interface version, arrangement
+// (unless a host that sends none is played), resume.
 std::unique_ptr<HostedEffect> setUpLikeTheExport(const std::shared_ptr<EffectLibrary>& library, const Program& p,
-                                                 int32_t rate) {
+                                                 int32_t rate, bool arrangement = true) {
     auto effect = HostedEffect::create(library);
     effect->open();
     effect->setSampleRate(44100);
@@ -96,15 +97,16 @@ std::unique_ptr<HostedEffect> setUpLikeTheExport(const std::shared_ptr<EffectLib
     effect->setBlockSize(RunFrames);
     effect->setSampleRate(static_cast<float>(rate));
     EXPECT_EQ(effect->getInterfaceVersion(), 2200);
-    effect->setSpeakerArrangement(6, 1);
+    if (arrangement)
+        effect->setSpeakerArrangement(6, p.preview != 0 ? 7 : 1);
     effect->resume();
     return effect;
 }
 
 // Runs of at most 1024 frames, then a flush of 0 frames, suspend and Close.
-Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input) {
+Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input, bool arrangement = true) {
     Export result;
-    auto effect = setUpLikeTheExport(plugin(), p, rate);
+    auto effect = setUpLikeTheExport(plugin(), p, rate, arrangement);
     Rows outputs(p.preview != 0 ? 7 : 1, std::vector<float>(OutputFloats, 0.0f));
     auto deliver = [&](int32_t done) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(outputs[0].data());
@@ -300,6 +302,21 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
             << "the library gives no preview above 48 kHz";
 }
 
+// A host that never sends an arrangement feeds the record's six inputs and one output: all six
+// inputs reach the stream, and the decoders play each in its place.
+TEST_F(PluginTest, WithoutAnArrangementTheRecordsSixInputsAreCoded) {
+    const Rows input = tones(48000, 2 * 4096 + 1500);
+    Export exported = exportThroughEffect(Program{}, 48000, input, false);
+    EXPECT_EQ(exported.canaryFaults, 0);
+    EXPECT_TRUE(exported.bytes == libraryOwnStream(Program{}, Surround51, 48000, input));
+    E2E_REQUIRE_TOOL("ffmpeg");
+    E2E_REQUIRE_TOOL("dcadec");
+    const std::string file = dir.File("unarranged.dts");
+    e2e::WriteFile(file, exported.bytes);
+    expectDecoded(e2e::DecodeWithFfmpeg(file, dir.File("")), Surround51, 24, "ffmpeg");
+    expectDecoded(e2e::DecodeWithDcadec(file, dir.File(""), 6), Surround51, 24, "dcadec");
+}
+
 TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
     Program p;
     p.dataRate = 1;
@@ -333,7 +350,10 @@ TEST_F(PluginTest, ASecondStreamInTheProcessLeavesTheOpenOneAlone) {
     auto second = HostedEffect::create(library);
     second->setSampleRate(48000);
     second->setSpeakerArrangement(6, 1);
-    EXPECT_THROW(second->resume(), char*);
+    EXPECT_EQ(second->resume(), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(
+                     second->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::Fault::Selector)),
+                 "EncoderConfigError");
     Rows outputs(1, std::vector<float>(OutputFloats, 0.0f));
     int32_t done = -1;
     EXPECT_EQ(second->processVariableIo(tones(48000, 4096), outputs, &done), 1);

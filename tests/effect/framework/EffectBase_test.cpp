@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "EffectBaseExt.h"
 #include "FakeHost.h"
@@ -116,6 +119,71 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EffectBaseTest, CloseThroughTheEntryDeletesTheEffect) {
     auto* effect = new BareEffect;
     EXPECT_EQ(gLiveEffects, 1);
+    EffectRecord* r = effect->getRecord();
+    EXPECT_EQ(send(r, EffectOpcode::Close), 1);
+    EXPECT_EQ(gLiveEffects, 0);
+}
+
+// Every operation behind a C entry throws what the test chose.
+class ThrowingEffect : public BareEffect {
+public:
+    void process(float**, float**, int32_t) override { fail(); }
+    void processOverwrite(float**, float**, int32_t) override { fail(); }
+    void setParameter(int32_t, float) override { fail(); }
+    float getParameter(int32_t) override { return fail(), 1.0f; }
+    void resume() override { fail(); }
+    void close() override { fail(); }
+    void fail() {
+        if (thrower)
+            thrower();
+    }
+    std::function<void()> thrower;
+};
+
+std::string faultOf(BareEffect& effect) {
+    return effect.lastFault() ? effect.lastFault() : "(none)";
+}
+
+// A host written in C cannot catch: each entry answers as a call that did nothing and keeps the
+// fault's text for the host to ask about, until the next call.
+TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
+    struct Kind {
+        std::function<void()> thrower;
+        const char* text;
+    };
+    const Kind kinds[] = {{[] { throw const_cast<char*>("EncoderConfigError"); }, "EncoderConfigError"},
+                          {[] { throw std::runtime_error("no room"); }, "no room"},
+                          {[] { throw 42; }, "unknown fault"},
+                          {[] { throw std::string(1000, 'x'); }, "unknown fault"}};
+    for (const Kind& kind : kinds) {
+        ThrowingEffect effect;
+        EffectRecord* r = effect.getRecord();
+        effect.thrower = kind.thrower;
+        float* none[1] = {nullptr};
+        const std::function<void()> calls[] = {
+            [&] { EXPECT_EQ(send(r, EffectOpcode::SuspendResume, 0, 1), 0); },
+            [&] { r->processAccumulate(r, none, none, 16); },
+            [&] { r->processOverwrite(r, none, none, 16); },
+            [&] { r->setParameter(r, 0, 1.0f); },
+            [&] { EXPECT_EQ(r->getParameter(r, 0), 0.0f); },
+        };
+        for (const auto& call : calls) {
+            EXPECT_NO_THROW(call());
+            EXPECT_EQ(faultOf(effect), kind.text);
+            EXPECT_EQ(send(r, EffectOpcode::GetInterfaceVersion), 2200);
+            EXPECT_EQ(faultOf(effect), "(none)") << "a call that succeeds clears it";
+        }
+    }
+    std::string longText(400, 'y');
+    ThrowingEffect effect;
+    effect.thrower = [&] { throw std::runtime_error(longText); };
+    send(effect.getRecord(), EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(faultOf(effect), longText.substr(0, BareEffect::FaultTextBytes - 1));
+}
+
+TEST_F(EffectBaseTest, CloseDeletesTheEffectEvenWhenItsCloseFails) {
+    auto* effect = new ThrowingEffect;
+    effect->thrower = [] { throw const_cast<char*>("RunTimeError"); };
     EffectRecord* r = effect->getRecord();
     EXPECT_EQ(send(r, EffectOpcode::Close), 1);
     EXPECT_EQ(gLiveEffects, 0);

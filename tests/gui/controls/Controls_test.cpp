@@ -2,7 +2,9 @@
 // popup, the splash and about box, the module's version texts, and the skin editor's helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "GuiBitmap.h"
@@ -10,12 +12,19 @@
 #include "GuiFrame.h"
 #include "HeldClick.h"
 #include "KickButton.h"
+#include "Knob.h"
+#include "MeterLED.h"
+#include "MovieBitmap.h"
+#include "NeedleMeter.h"
 #include "ProbeViews.h"
 #include "ModuleVersionInfo.h"
 #include "OptionMenu.h"
+#include "RollOverButton.h"
 #include "SkinEditor.h"
+#include "Slider.h"
 #include "SplashControl.h"
 #include "ToggleButton.h"
+#include "TwoBitmapButton.h"
 #include "win_version.h"
 
 namespace {
@@ -102,6 +111,41 @@ TEST_F(Controls, AToggleShowsItsLowerHalfForAnyValueButZeroAndFlipsOnAClick) {
     button->setAcceptsMouse(false);
     clickAt(3, 1);
     EXPECT_EQ(recorder.values.size(), 2u) << "a control that takes no mouse ignores the click";
+}
+
+// Hosts and chunks may hand a control any float: every control that makes an integer of its value
+// draws it and takes its clicks without leaving the integers' range.
+TEST_F(Controls, FarValuesAreDrawnAndClickedWithinTheIntegersRange) {
+    GuiBitmap* strip = new GuiBitmap(kPattern);
+    auto* toggle = add(new ToggleButton({0, 0, 6, 2}, &recorder, 1, strip));
+    auto* twoBitmaps = add(new TwoBitmapButton({10, 0, 13, 2}, &recorder, 2, strip, strip, {0, 0}));
+    auto* rollOver = add(new RollOverButton({20, 0, 23, 2}, &recorder, 3, strip, strip, strip, strip, kDrawPlain, 255));
+    auto* animation = add(new Animation({30, 0, 34, 4}, &recorder, 4, 4, 1, strip, {0, 0}));
+    GuiControl* shownOnly[] = {
+        add(new Knob({0, 10, 40, 50}, &recorder, 5, nullptr, nullptr, {0, 0})),
+        add(new HorizontalSlider({50, 10, 150, 30}, &recorder, 6, 10, 90, strip, nullptr, {0, 0}, 0)),
+        add(new MeterLED({0, 60, 10, 68}, strip, nullptr, 10, kMeterHorizontal)),
+        add(new MeterLED({20, 60, 26, 68}, strip, strip, 4, 0)),
+        add(new MovieBitmap({40, 60, 44, 64}, &recorder, 7, 4, 1, strip, {0, 0})),
+        add(new NeedleMeter({60, 60, 160, 120}, strip, 7, 8)),
+    };
+    strip->release();
+    clickAt(31, 1);
+    ASSERT_TRUE(animation->isRunning());
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (float far : {-1e30f, 1e30f, inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        for (GuiControl* control : {static_cast<GuiControl*>(toggle), static_cast<GuiControl*>(twoBitmaps),
+                                    static_cast<GuiControl*>(rollOver), static_cast<GuiControl*>(animation)})
+            control->setValue(far);
+        for (GuiControl* control : shownOnly)
+            control->setValue(far);
+        frame->drawViewNow(nullptr);
+        clickAt(3, 1);
+        EXPECT_EQ(toggle->value(), std::isnan(far) ? 1.0f : 0.0f) << far << ": any number but 0 is on";
+        clickAt(11, 1);
+        clickAt(21, 1);
+        frame->drawViewNow(nullptr);
+    }
 }
 
 void upperText(float value, char* text) {

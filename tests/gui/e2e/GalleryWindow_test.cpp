@@ -1,22 +1,26 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
 // the values that reach the listener are read from what the gallery prints; a text typed and ended
-// by a click elsewhere.
+// by a click elsewhere; under a reparenting window manager (twm), after it framed and zoomed the
+// window, the window keeps its one size and a slider tap and a popup land where the pointer is.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "HostProcess.h"
 #include "TestEnv.h"
+#include "TwmManager.h"
 #include "XvfbDisplay.h"
 
 namespace {
 
 constexpr int kGalleryX = 40, kGalleryY = 30;  // where gui_gallery puts its window
+constexpr const char* kGalleryTitle = "Tavelo control gallery";
 
 // The value printed last for a control ("gallery: <name> = <value>"); NAN when none was.
 double lastValue(const std::string& output, const std::string& name) {
@@ -108,6 +112,50 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     ws::stage::disconnectX11();
     int w = 0, h = 0;
     std::vector<uint32_t> pixels = loadPng(shot, w, h);
+    EXPECT_EQ(w, 520);
+    EXPECT_EQ(h, 330);
+}
+
+TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePointerIs) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("twm");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    TwmManager manager(server.display(), GUI_SHOT_DIR);
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-twm.png";
+    std::remove(shot.c_str());
+    Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());
+    ASSERT_TRUE(gallery.waitFor("gui_gallery: open at 40,30")) << gallery.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ws::Rect framed{}, zoomed{};
+    ASSERT_TRUE(waitForWindowMove(kGalleryTitle, {kGalleryX, kGalleryY}, &framed))
+        << "twm framed no window: " << manager.output();
+
+    ws::stage::x11FakeMotion({framed.left + 200, framed.top + 300});
+    usleep(100000);
+    ws::stage::x11FakeKey(XK_F9, true);
+    ws::stage::x11FakeKey(XK_F9, false);
+    ASSERT_TRUE(waitForWindowMove(kGalleryTitle, {framed.left, framed.top}, &zoomed)) << "the zoom moved nothing";
+    EXPECT_EQ(zoomed.width(), 520);
+    EXPECT_EQ(zoomed.height(), 330) << "the window has one size";
+    usleep(300000);
+
+    // The slider (292 to 452, handle 12 px) tapped at its left end.
+    clickAt(zoomed.left + 296, zoomed.top + 62);
+    ASSERT_TRUE(gallery.waitFor("gallery: horizontal slider = ")) << gallery.output();
+    EXPECT_LT(lastValue(gallery.output(), "horizontal slider"), 0.05) << gallery.output();
+
+    // The menu (452, 166 to 506, 184) opens its popup below itself: "Fast" is its second entry.
+    clickAt(zoomed.left + 470, zoomed.top + 175);
+    clickAt(zoomed.left + 470, zoomed.top + 184 + kBorder + kItemHeight + kItemHeight / 2);
+    EXPECT_TRUE(gallery.waitFor("gallery: menu = 1.0000")) << gallery.output();
+
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+    int w = 0, h = 0;
+    loadPng(shot, w, h);
     EXPECT_EQ(w, 520);
     EXPECT_EQ(h, 330);
 }

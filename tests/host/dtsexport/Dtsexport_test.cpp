@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,12 +126,28 @@ Result runExport(const std::string& arguments, const e2e::TempDir& dir, const st
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
 }
 
-// Every file of the folder (but the command's messages) with its bytes, or the mark of a folder.
+// dtsexport run from the folder `from` with its standard output a pipe, whose bytes land in piped.
+Result runIntoPipe(const std::string& arguments, const e2e::TempDir& dir, Bytes& piped, const std::string& from = ".") {
+    const std::string err = dir.File("dtsexport.err");
+    FILE* pipe = ::popen(
+        ("cd '" + from + "' && " + std::string(DTSEXPORT_PATH) + " " + arguments + " 2> '" + err + "'").c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    if (pipe == nullptr)
+        return {-1, ""};
+    char buffer[65536];
+    for (size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        piped.insert(piped.end(), buffer, buffer + got);
+    const int raw = ::pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(err)};
+}
+
+// Every file of the folder (but the messages of the command and of strace) with its bytes, or the
+// mark of a folder.
 std::map<std::string, Bytes> snapshot(const std::string& folder) {
     std::map<std::string, Bytes> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
-        if (name != "dtsexport.err") {
+        if (name != "dtsexport.err" && name != "strace.log") {
             files[name] = entry.is_regular_file() ? enctest::ReadBytes(entry.path().string()) : Bytes{'/'};
         }
     }
@@ -157,15 +174,12 @@ struct FedResult {
     std::string messages;
 };
 
-// dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
-// export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
-FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
-                 const std::function<void(pid_t)>& midway) {
-    const std::string fifo = dir.File("feed.wav");
-    const std::string err = dir.File("dtsexport.err");
-    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> words = {DTSEXPORT_PATH, fifo};
-    words.insert(words.end(), arguments.begin(), arguments.end());
+// Starts words (words[0] found on the PATH) with every signal at its default action and none
+// blocked, as a background test run ignores SIGINT and SIGQUIT; its standard output goes to
+// /dev/null, its messages to err. No core files: the signals that leave one are sent on purpose.
+pid_t spawnWithDefaultSignals(std::vector<std::string> words, const std::string& err) {
+    const struct rlimit noCore { 0, 0 };
+    ::setrlimit(RLIMIT_CORE, &noCore);
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
@@ -179,14 +193,26 @@ FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& 
     sigset_t signals;
     sigemptyset(&signals);
     posix_spawnattr_setsigmask(&attributes, &signals);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-        sigaddset(&signals, signal);
-    posix_spawnattr_setsigdefault(&attributes, &signals);  // a background test run ignores SIGINT
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, DTSEXPORT_PATH, &actions, &attributes, argv.data(), environ), 0);
+    EXPECT_EQ(posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ), 0) << argv[0];
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    return pid;
+}
+
+// dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
+// export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
+FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
+                 const std::function<void(pid_t)>& midway) {
+    const std::string fifo = dir.File("feed.wav");
+    const std::string err = dir.File("dtsexport.err");
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::string> words = {DTSEXPORT_PATH, fifo};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const pid_t pid = spawnWithDefaultSignals(words, err);
     int raw = -1;
     auto exited = [&] { return pid < 0 || ::waitpid(pid, &raw, WNOHANG) == pid; };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);  // against a hang only
@@ -197,7 +223,7 @@ FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& 
     const auto previous = std::signal(SIGPIPE, SIG_IGN);  // the export may end before it has read all
     int feed = -1;
     bool gone = false;
-    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !(gone = exited()) && waiting()) {
+    while ((feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && !(gone = exited()) && waiting()) {
     }
     if (feed >= 0) {
         ::fcntl(feed, F_SETFL, 0);
@@ -217,6 +243,72 @@ FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& 
     std::signal(SIGPIPE, previous);
     ::unlink(fifo.c_str());
     return {raw, enctest::ReadText(err)};
+}
+
+// words run from the current folder as spawnWithDefaultSignals starts them, to their end.
+FedResult runToEnd(const std::vector<std::string>& words, const e2e::TempDir& dir) {
+    const pid_t pid = spawnWithDefaultSignals(words, dir.File("dtsexport.err"));
+    int raw = -1;
+    if (pid >= 0)
+        ::waitpid(pid, &raw, 0);
+    return {raw, enctest::ReadText(dir.File("dtsexport.err"))};
+}
+
+// The words that run dtsexport under strace with the given options; the trace goes where the
+// options say (-o), else nowhere. The leak check of a sanitizer build cannot run under ptrace: the
+// untraced exports make it.
+std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments) {
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+    std::vector<std::string> words = {
+        "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options + "detect_leaks=0"};
+    words.insert(words.end(), strace.begin(), strace.end());
+    words.push_back(DTSEXPORT_PATH);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
+FedResult runTraced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments,
+                    const e2e::TempDir& dir) {
+    return runToEnd(traced(strace, arguments), dir);
+}
+
+// The lines of a trace of the export (strace -y: descriptors with their paths) for the calls named.
+std::vector<std::string> traceOf(const std::string& calls, const std::vector<std::string>& arguments,
+                                 const e2e::TempDir& dir) {
+    const std::string log = dir.File("strace.log");
+    const FedResult run = runTraced({"-y", "-o", log, "-e", "trace=" + calls}, arguments, dir);
+    EXPECT_TRUE(WIFEXITED(run.raw) && WEXITSTATUS(run.raw) == 0) << run.messages;
+    std::vector<std::string> lines;
+    std::istringstream text(enctest::ReadText(log));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line.substr(line.find_first_not_of(' ', line.find(' '))));  // without the pid
+    std::filesystem::remove(log);
+    return lines;
+}
+
+// Which call of its kind (from 1, for strace's when=) the first traced call that mentions text is.
+int ordinalOf(const std::string& call, const std::string& text, const std::vector<std::string>& arguments,
+              const e2e::TempDir& dir) {
+    int count = 0;
+    for (const std::string& line : traceOf(call, arguments, dir)) {
+        count += line.rfind(call + "(", 0) == 0 ? 1 : 0;
+        if (line.find(text) != std::string::npos)
+            return count;
+    }
+    ADD_FAILURE() << "no " << call << " mentions " << text;
+    return 0;
+}
+
+// The files of an export of in.wav with monitor files and a saved preset, and its arguments.
+const std::vector<std::string> kSetNames = {"out.dts", "outMonL.wav", "outMonR.wav", "bank.bin"};
+const std::vector<std::string> kSetArguments = {"-q",        "in.wav",        "-o",      "out.dts",
+                                                "--monitor", "--save-preset", "bank.bin"};
+
+// Each file of the set holds a text of its own, as an earlier export's files would.
+void writeEarlierSet(const e2e::TempDir& dir) {
+    for (const std::string& name : kSetNames)
+        std::ofstream(dir.File(name)) << "earlier " << name;
 }
 
 // The WAVE header the export wrote must describe the file as it is.
@@ -464,6 +556,12 @@ TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
         << run.messages;
     EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << run.messages;
     EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << run.messages;
+    writeWave(dir.File("in50.wav"), tones(5, 48000, 4096), 48000);
+    const Result noLfe = runExport("in50.wav -o lfe.dts --layout 3/2 --lfe", dir);
+    ASSERT_EQ(noLfe.status, 0) << noLfe.messages;
+    EXPECT_NE(noLfe.messages.find("the input has no LFE channel: layout 3/2+LFE codes it as silence"),
+              std::string::npos)
+        << noLfe.messages;
 
     writeWave(dir.File("in51.wav"), tones(6, 48000, 4096), 48000);
     const Result narrow = runExport("in51.wav -o narrow.dts --layout 2/0", dir);
@@ -670,6 +768,10 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {in48 + " -o '" + dir.File("no/such/folder/out.dts") + "'", 1, "cannot write"},
         {in48 + " -o " + in48, 2, "overwrite the input"},
         {in48 + out + " --preset /dev/zero", 2, "too large to be an effect bank"},
+        {"''" + out, 2, "the input's name is empty"},
+        {in48 + " -o ''", 2, "-o/--output needs a file name, not an empty one"},
+        {in48 + out + " --preset ''", 2, "--preset needs a file name"},
+        {in48 + out + " --save-preset ''", 2, "--save-preset needs a file name"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(dir.File("out.dts"));
@@ -710,11 +812,23 @@ TEST_F(Dtsexport, AnOptionPathThatNamesAnotherFileOfTheExportIsRefusedBeforeAnyt
                                std::filesystem::copy_options::overwrite_existing);  // an input of that name
     std::ofstream(dir.File("out.dts")) << "an earlier export";
     std::filesystem::create_symlink("out.dts", dir.File("outlink.bin"));
+    std::filesystem::create_symlink("song.dts", dir.File("song.bank"));  // dangling: the export would make it
+    std::filesystem::create_symlink("x.dts", dir.File("xMonR.wav"));
+    std::filesystem::create_directories(dir.File("sub"));
+    std::filesystem::create_symlink("../song.dts", dir.File("sub/up.bank"));
     struct Case {
         std::string arguments;
         std::string message;
     };
     const Case cases[] = {
+        {"in.wav -o song.dts --save-preset song.bank",
+         "the output 'song.dts' and the preset to save 'song.bank' are one file"},
+        {"in.wav -o sub/../song.dts --save-preset sub/up.bank", "are one file"},
+        {"in.wav -o x.dts --monitor", "the output 'x.dts' and the monitor file '"},
+        {"in.wav -o - --cpt --save-preset /dev/stdout",
+         "the output '-' and the preset to save '/dev/stdout' would both write to standard output"},
+        {"in.wav -o /proc/self/fd/1 --cpt --save-preset -", "would both write to standard output"},
+        {"- -o out.dts --preset -", "the input '-' and the preset '-' would both read standard input"},
         {"in.wav -o out.dts --save-preset in.wav", "the preset to save 'in.wav' would overwrite the input 'in.wav'"},
         {"in.wav -o out.dts --save-preset ./out.dts",
          "the output 'out.dts' and the preset to save './out.dts' are one file"},
@@ -895,8 +1009,8 @@ TEST_F(Dtsexport, AFailedExportLeavesTheFilesThatWereThere) {
     EXPECT_TRUE(after == before) << "an earlier file was changed or a new one left behind";
 }
 
-// A signal mid-export removes the staged files and ends the export with that signal; the files
-// that were there stay as they were.
+// A signal whose default action ends the process, sent mid-export, removes the staged files and
+// ends the export with that signal; the files that were there stay as they were.
 TEST_F(Dtsexport, ASignalMidExportRemovesTheStagedFilesAndEndsWithIt) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
     const Bytes input = enctest::ReadBytes(dir.File("in.wav"));
@@ -904,13 +1018,175 @@ TEST_F(Dtsexport, ASignalMidExportRemovesTheStagedFilesAndEndsWithIt) {
         std::ofstream(dir.File(name)) << "earlier " << name;
     ASSERT_EQ(runExport("-q in.wav -o first.dts", dir).status, 0);  // the encoder's report is there too
     const auto before = snapshot(dir.File(""));
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXFSZ, SIGXCPU,
+                             SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS, SIGABRT, SIGTRAP, SIGRTMIN, SIGRTMAX}) {
         const FedResult run = runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, input, 4,
                                      [signal](pid_t pid) { ::kill(pid, signal); });
         EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == signal) << strsignal(signal) << "\n" << run.messages;
         auto after = snapshot(dir.File(""));
         EXPECT_TRUE(after == before) << strsignal(signal) << ": a file was changed or left behind";
     }
+}
+
+// A file-size limit (ulimit -f) ends the export with SIGXFSZ, or, where that signal is ignored,
+// fails its write with EFBIG: either way the staged files go and the files that were there stay.
+TEST_F(Dtsexport, AFileSizeLimitLeavesTheFilesThatWereThere) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    writeEarlierSet(dir);
+    const auto before = snapshot(dir.File(""));
+    const std::string command =
+        std::string("exec ") + DTSEXPORT_PATH + " -q in.wav -o out.dts --monitor --save-preset bank.bin";
+    for (const bool ignored : {false, true}) {
+        const std::string limit = "ulimit -f 200; " + std::string(ignored ? "trap '' XFSZ; " : "");
+        const FedResult run = runToEnd({"sh", "-c", limit + command}, dir);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(run.raw) && WEXITSTATUS(run.raw) == 1) << run.messages;
+            EXPECT_NE(run.messages.find("writing the output 'out.dts' failed: File too large: no file was changed"),
+                      std::string::npos)
+                << run.messages;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGXFSZ) << run.messages;
+        }
+        auto after = snapshot(dir.File(""));
+        after.erase("DTSEncLib.log");  // the library reports the stream it closed
+        EXPECT_TRUE(after == before) << limit << ": a file was changed or left behind";
+        for (const auto& [name, bytes] : after)
+            if (before.count(name) == 0)
+                std::filesystem::remove(dir.File(name));  // each case on its own
+    }
+}
+
+// A signal while the files take their names, or while the library writes its report, waits for
+// them: the set is every old file or every new one, nothing is left beside them, and the export
+// then ends with the signal.
+TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    auto setOf = [&] {
+        std::map<std::string, Bytes> set;
+        for (const std::string& name : kSetNames)
+            set[name] = enctest::ReadBytes(dir.File(name));
+        return set;
+    };
+    ASSERT_EQ(runTraced({}, kSetArguments, dir).raw, 0);
+    const auto newSet = setOf();
+    const auto namesLeft = namesIn(dir.File(""));
+    // The library creates its report and renames it over DTSEncLib.log; then the commit's four renames.
+    std::vector<std::string> injections = {"openat:signal=SIGINT:when=" +
+                                           std::to_string(ordinalOf("openat", "DTSEncLib.log.", kSetArguments, dir))};
+    for (int rename = 1; rename <= 5; ++rename)
+        injections.push_back("rename:signal=SIGINT:when=" + std::to_string(rename));
+    for (const std::string& inject : injections) {
+        writeEarlierSet(dir);
+        const auto oldSet = setOf();
+        const FedResult run = runTraced({"-e", "inject=" + inject}, kSetArguments, dir);
+        EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGINT) << inject << "\n" << run.messages;
+        const auto set = setOf();
+        EXPECT_TRUE(set == oldSet || set == newSet) << inject << ": a set of old and new files";
+        EXPECT_EQ(namesIn(dir.File("")), namesLeft) << inject;
+        for (const std::string& name : namesIn(dir.File("")))
+            if (namesLeft.count(name) == 0)
+                std::filesystem::remove(dir.File(name));  // each case on its own
+    }
+}
+
+// Each staged file reaches the disk (its fsync, and a close that succeeds) before it takes its
+// name, and the folder after the renames. A failure before the renames leaves every old file; one
+// after them is an error too.
+TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    auto stagedName = [](const std::string& line) {
+        const size_t at = line.find(".dtsexport-");
+        return at == std::string::npos ? std::string() : line.substr(at, line.find(".part", at) + 5 - at);
+    };
+    const std::string folder = "<" + std::filesystem::canonical(dir.File("")).string() + ">";
+    std::set<std::string> synced;
+    size_t renamed = 0;
+    bool folderSynced = false;
+    for (const std::string& line : traceOf("fsync,rename", kSetArguments, dir)) {
+        const std::string staged = stagedName(line);
+        if (line.rfind("fsync(", 0) == 0 && !staged.empty()) {
+            synced.insert(staged);
+        } else if (line.rfind("rename(", 0) == 0 && !staged.empty()) {
+            EXPECT_EQ(synced.count(staged), 1u) << "renamed before it was synced: " << line;
+            ++renamed;
+        } else if (line.rfind("fsync(", 0) == 0 && line.find(folder) != std::string::npos) {
+            folderSynced = renamed == 4;
+        }
+    }
+    EXPECT_EQ(renamed, 4u);
+    EXPECT_TRUE(folderSynced) << "the folder was not synced after the renames";
+
+    const std::string atClose = std::to_string(ordinalOf("close", ".dtsexport-", kSetArguments, dir));
+    writeEarlierSet(dir);
+    const auto before = snapshot(dir.File(""));
+    struct Case {
+        std::string inject;
+        std::string message;
+    };
+    const Case failures[] = {
+        {"fsync:error=EIO", "cannot write the output 'out.dts' to the disk: Input/output error: no file was changed"},
+        {"fsync:error=ENOSPC:when=3", "outMonR.wav' to the disk: the disk is full: no file was changed"},
+        {"close:error=EIO:when=" + atClose,
+         "cannot write the output 'out.dts' to the disk: Input/output error: no file was changed"},
+    };
+    for (const Case& c : failures) {
+        const FedResult run = runTraced({"-e", "inject=" + c.inject}, kSetArguments, dir);
+        EXPECT_TRUE(WIFEXITED(run.raw) && WEXITSTATUS(run.raw) == 1) << c.inject << "\n" << run.messages;
+        EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.inject << "\n" << run.messages;
+        EXPECT_TRUE(snapshot(dir.File("")) == before) << c.inject << ": a file was changed or left behind";
+    }
+    const FedResult late = runTraced({"-e", "inject=fsync:error=EIO:when=5"}, kSetArguments, dir);
+    EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == 1) << late.messages;
+    EXPECT_NE(late.messages.find("syncing the folder '.' failed: Input/output error: the new files are in place"),
+              std::string::npos)
+        << late.messages;
+    EXPECT_EQ(std::filesystem::file_size(dir.File("bank.bin")), 920u);
+}
+
+// Two exports to one name commit one after the other: however their renames fall, the files left
+// are one export's whole set, and each export's summary counts its own stream.
+TEST_F(Dtsexport, TwoExportsToOneNameLeaveOneExportsWholeSet) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("a.wav"), tones(2, 48000, 9000), 48000);
+    writeWave(dir.File("b.wav"), tones(2, 48000, 30000), 48000);
+    std::filesystem::create_directories(dir.File("alone"));
+    const char* const parts[] = {".dts", "MonL.wav", "MonR.wav"};
+    auto setOf = [&](const std::string& stem) {
+        std::map<std::string, Bytes> set;
+        for (const char* part : parts)
+            set[part] = enctest::ReadBytes(dir.File(stem + part));
+        return set;
+    };
+    for (const char* name : {"a", "b"})
+        ASSERT_EQ(runExport(std::string("-q ") + name + ".wav -o alone/" + name + ".dts --monitor", dir).status, 0);
+    const auto setA = setOf("alone/a");
+    const auto setB = setOf("alone/b");
+    // B stands mid-export while A, its renames slowed, begins its commit; then B ends and commits.
+    pid_t a = -1;
+    const FedResult b =
+        runFed({"-o", "out.dts", "--monitor"}, dir, enctest::ReadBytes(dir.File("b.wav")), 3, [&](pid_t) {
+            a = spawnWithDefaultSignals(
+                traced({"-e", "inject=rename:delay_exit=0.5s"}, {"a.wav", "-o", "out.dts", "--monitor"}),
+                dir.File("a.err"));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // against a hang
+            while (!(std::filesystem::exists(dir.File("out.dts")) &&
+                     enctest::ReadBytes(dir.File("out.dts")) == setA.at(".dts")) &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        });
+    int rawA = -1;
+    ASSERT_GT(a, 0);
+    ::waitpid(a, &rawA, 0);
+    const std::string messagesA = enctest::ReadText(dir.File("a.err"));
+    EXPECT_EQ(rawA, 0) << messagesA;
+    EXPECT_EQ(b.raw, 0) << b.messages;
+    const auto left = setOf("out");
+    EXPECT_TRUE(left == setA || left == setB) << "the files left are of both exports";
+    EXPECT_NE(messagesA.find(std::to_string(setA.at(".dts").size()) + " bytes"), std::string::npos) << messagesA;
+    EXPECT_NE(b.messages.find(std::to_string(setB.at(".dts").size()) + " bytes"), std::string::npos) << b.messages;
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // When a file cannot take its name at the end (a folder made there during the export), the error
@@ -965,16 +1241,142 @@ TEST_F(Dtsexport, ALinkIsWrittenThroughAndAReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(modeOf("own.dts"), perms::owner_read | perms::owner_write);
     EXPECT_EQ(namesIn(dir.File("t")), (std::set<std::string>{"out.dts", "bank.bin"}));
 
-    const Result stream = runExport("-q in.wav -o mystdout --no-wave-header", dir, ".", dir.File("stream.out"));
-    EXPECT_EQ(stream.status, 0) << stream.messages;
-    EXPECT_TRUE(enctest::ReadBytes(dir.File("stream.out")) == enctest::ReadBytes(dir.File("file.dts")));
-    const Result bank = runExport("-q in.wav -o other.dts --save-preset mystdout", dir, ".", dir.File("bank.out"));
-    EXPECT_EQ(bank.status, 0) << bank.messages;
-    EXPECT_TRUE(enctest::ReadBytes(dir.File("bank.out")) == enctest::ReadBytes(dir.File("file.bin")));
+    // Through a pipe, which has no name to stage beside.
+    Bytes stream;
+    const Result streamed = runIntoPipe("-q in.wav -o mystdout --no-wave-header", dir, stream);
+    EXPECT_EQ(streamed.status, 0) << streamed.messages;
+    EXPECT_TRUE(stream == enctest::ReadBytes(dir.File("file.dts")));
+    Bytes bank;
+    const Result banked = runIntoPipe("-q in.wav -o other.dts --save-preset mystdout", dir, bank);
+    EXPECT_EQ(banked.status, 0) << banked.messages;
+    EXPECT_TRUE(bank == enctest::ReadBytes(dir.File("file.bin")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.File("mystdout")));
     auto expected = names;
-    expected.insert({"stream.out", "bank.out", "other.dts"});
+    expected.insert("other.dts");
     EXPECT_EQ(namesIn(dir.File("")), expected);
+}
+
+// A name that leads to a descriptor of the process (/dev/stdout, /proc/self/fd/1) writes to that
+// descriptor as "-" does: it is not opened again, so what the shell opened with ">>" is appended to,
+// and one it opened with ">" takes a header that is written again where it began.
+TEST_F(Dtsexport, ANameOfAnOpenDescriptorWritesToItAsTheDashDoes) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o bare.dts --no-wave-header", dir).status, 0);
+    ASSERT_EQ(runExport("-q in.wav -o header.dts", dir).status, 0);
+    const Bytes bare = enctest::ReadBytes(dir.File("bare.dts"));
+    for (const std::string name : {"/dev/stdout", "/proc/self/fd/1"}) {
+        Bytes piped;
+        const Result run = runIntoPipe("-q in.wav --no-wave-header -o " + name, dir, piped);
+        EXPECT_EQ(run.status, 0) << name << "\n" << run.messages;
+        EXPECT_TRUE(piped == bare) << name;
+    }
+    std::ofstream(dir.File("all.dts")) << "earlier";
+    const std::string append =
+        std::string(DTSEXPORT_PATH) + " -q in.wav --no-wave-header -o /dev/stdout >> all.dts 2> dtsexport.err";
+    ASSERT_EQ(std::system(("cd '" + dir.File("") + "' && " + append).c_str()), 0);
+    Bytes expected = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+    expected.insert(expected.end(), bare.begin(), bare.end());
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("all.dts")) == expected) << "the earlier bytes were not kept";
+    const Result header = runExport("-q in.wav -o /dev/stdout", dir, ".", dir.File("stdout.dts"));
+    EXPECT_EQ(header.status, 0) << header.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("stdout.dts")) == enctest::ReadBytes(dir.File("header.dts")));
+    expectPlayed(dir.File("stdout.dts"), dir, 2);
+}
+
+// The header is written again over its start at the end: where that cannot be (a pipe, a FIFO, a
+// descriptor open for appending) the export is refused before it encodes, and nothing is written.
+TEST_F(Dtsexport, AHeaderWhereItCannotBeWrittenAgainIsRefusedBeforeTheEncoding) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    ASSERT_EQ(::mkfifo(dir.File("fifo.dts").c_str(), 0600), 0);
+    std::ofstream(dir.File("all.dts")) << "earlier";
+    auto expectRefused = [&](const Result& run, const std::string& cause) {
+        EXPECT_EQ(run.status, 2) << cause << "\n" << run.messages;
+        EXPECT_NE(run.messages.find(cause + ": a WAVE header needs a file to seek in"), std::string::npos)
+            << run.messages;
+        EXPECT_EQ(run.messages.find("frames"), std::string::npos) << cause << ": it encoded first";
+        EXPECT_EQ(enctest::ReadText(dir.File("all.dts")), "earlier") << cause;
+    };
+    Bytes piped;
+    expectRefused(runIntoPipe("-q in.wav -o /dev/stdout", dir, piped), "the output '/dev/stdout' is a pipe");
+    EXPECT_TRUE(piped.empty());
+    const std::string command = std::string(DTSEXPORT_PATH) + " -q in.wav -o /dev/stdout >> all.dts 2> dtsexport.err";
+    const int raw = std::system(("cd '" + dir.File("") + "' && " + command).c_str());
+    expectRefused({WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, enctest::ReadText(dir.File("dtsexport.err"))},
+                  "the output '/dev/stdout' is open for appending (>>)");
+    const Result fifo = runExport("-q in.wav -o fifo.dts", dir, ".", "/dev/null", "{ cat fifo.dts > piped.out & } && ");
+    // The reader still waiting on the FIFO is let go.
+    for (int tries = 0; tries < 200; ++tries) {
+        const int writer = ::open(dir.File("fifo.dts").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) {
+            ::close(writer);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    expectRefused(fifo, "the output 'fifo.dts' is a pipe");
+}
+
+// What cannot lose anything is taken: the preset replaced by the bank saved (it was read whole
+// before), a preset read from standard input, and a device written by two names.
+TEST_F(Dtsexport, APresetMayBeReplacedByTheBankSavedOrReadFromStandardInput) {
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4096), 48000);
+    ASSERT_EQ(runExport("-q in.wav -o first.dts --layout 2/2 --save-preset mine.bank", dir).status, 0);
+    const Bytes first = enctest::ReadBytes(dir.File("mine.bank"));
+    const Result replaced =
+        runExport("-q in.wav -o a.dts --preset mine.bank --layout 3/0 --save-preset mine.bank", dir);
+    EXPECT_EQ(replaced.status, 0) << replaced.messages;
+    EXPECT_NE(replaced.messages.find("layout 3/0"), std::string::npos) << replaced.messages;
+    EXPECT_EQ(enctest::ReadBytes(dir.File("mine.bank")).size(), first.size());
+    EXPECT_FALSE(enctest::ReadBytes(dir.File("mine.bank")) == first) << "the bank saved did not replace the preset";
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+    ASSERT_EQ(runExport("-q in.wav -o b.dts --preset mine.bank", dir).status, 0);
+    const Result fromInput = runExport("-q in.wav -o c.dts --preset -", dir, ".", "/dev/null", "cat mine.bank | ");
+    EXPECT_EQ(fromInput.status, 0) << fromInput.messages;
+    EXPECT_NE(fromInput.messages.find("layout 3/0"), std::string::npos) << fromInput.messages;
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("c.dts")) == enctest::ReadBytes(dir.File("b.dts")));
+    const Result devices = runExport("-q in.wav -o /dev/null --save-preset /dev/null", dir);
+    EXPECT_EQ(devices.status, 0) << devices.messages;
+}
+
+// Root replacing a user's file gives the new file back to its owner and group; a user may not
+// replace another user's file in a sticky folder, which is said before the encoding rather than by
+// the rename after it.
+TEST_F(Dtsexport, AReplacedFileKeepsItsOwnerAndAStickyFolderKeepsOthersFiles) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "it takes root to hand a file to another user";
+    E2E_REQUIRE_TOOL("setpriv");
+    constexpr uid_t kNobody = 65534;
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    std::ofstream(dir.File("theirs.dts")) << "earlier";
+    ASSERT_EQ(::chown(dir.File("theirs.dts").c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(dir.File("theirs.dts").c_str(), 0600), 0);
+    const Result replaced = runExport("-q in.wav -o theirs.dts", dir);
+    EXPECT_EQ(replaced.status, 0) << replaced.messages;
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.File("theirs.dts").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, kNobody);
+    EXPECT_EQ(info.st_gid, kNobody);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    expectTrueHeader(enctest::ReadBytes(dir.File("theirs.dts")), 48000);
+
+    ASSERT_EQ(::chmod(dir.File("").c_str(), 0755), 0);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::filesystem::copy_file(dir.File("in.wav"), shared + "/in.wav");
+    std::ofstream(shared + "/root.dts") << "earlier";
+    ASSERT_EQ(::chmod((shared + "/root.dts").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((shared + "/in.wav").c_str(), 0644), 0);
+    const Result refused = runExport("in.wav -o root.dts", dir, shared, "/dev/null",
+                                     "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+    EXPECT_EQ(refused.status, 1) << refused.messages;
+    EXPECT_NE(refused.messages.find("cannot write the output 'root.dts': it belongs to another user in a sticky "
+                                    "folder, where only its owner may replace it"),
+              std::string::npos)
+        << refused.messages;
+    EXPECT_EQ(refused.messages.find("frames"), std::string::npos) << "it encoded first\n" << refused.messages;
+    EXPECT_EQ(enctest::ReadText(shared + "/root.dts"), "earlier");
+    EXPECT_EQ(stagedFilesIn(shared), 0u);
 }
 
 // The staged name has a length of its own: an output or preset name as long as the file system

@@ -1,10 +1,16 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
-// that equals the headless drawing of the same settings; quick clicks that each count.
+// that equals the headless drawing of the same settings; quick clicks that each count; a popup pushed
+// up under the pointer; displays of other depths.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "HostProcess.h"
 #include "TestEnv.h"
+#include "X11Client.h"
 #include "XvfbDisplay.h"
 
 namespace {
@@ -61,6 +67,33 @@ TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsThe
     EXPECT_EQ(differing, 0u) << "the X11 window shows what the headless backend draws for the same settings";
 }
 
+// Closed by its window manager instead of Enter, the window still gives its picture.
+TEST(QpxeditWindow, AWindowClosedByItsManagerStillWritesItsShot) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-closed-headless.png";
+    const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-closed-x11.png";
+    std::remove(shot.c_str());
+    {
+        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "96000"}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    Child editor({QPXEDIT_PATH, "--rate", "96000", "--shot", shot}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    X11Client manager;
+    ASSERT_TRUE(manager.open(server.display()));
+    usleep(300000);  // a person closes a window that was drawn
+    ASSERT_TRUE(manager.askToClose(manager.topLevelAt(kX + 10, kY + 10)));
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    int rw = 0, rh = 0, sw = 0, sh = 0;
+    std::vector<uint32_t> expected = loadPng(reference, rw, rh), shown = loadPng(shot, sw, sh);
+    ASSERT_EQ(sw, 311) << editor.output();
+    ASSERT_EQ(sh, rh);
+    EXPECT_EQ(shown, expected);
+}
+
 // Press and release without a pause between them, as a touchpad tap or a quick click arrives.
 TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -107,6 +140,83 @@ TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
     editor.send("\n");
     EXPECT_EQ(editor.wait(), 0) << editor.output();
     ws::stage::disconnectX11();
+}
+
+// On a screen 220 px high the coding mode popup (9 entries) is pushed up to row 54, under the pointer
+// that opened it: the release of a hand's click there chooses nothing and the popup stays for a
+// choice, while a press dragged to an entry and released there chooses it.
+TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpenedIt) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error, {640, 220, 24})) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    constexpr int kPopupTop = 220 - 9 * kItemHeight - 2 * kBorder;
+    auto entryY = [](int i) { return kPopupTop + kBorder + i * kItemHeight + kItemHeight / 2; };
+    clickAt(kX + 60, kY + 52);  // held 150 ms over entry 1 of the popup it opens
+    EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the opening click chose: " << editor.output();
+    clickAt(kX + 60, entryY(8));
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << editor.output();
+
+    ws::stage::x11FakeMotion({kX + 60, kY + 52});
+    usleep(50000);
+    ws::stage::x11FakeButton(1, true);
+    usleep(150000);
+    ws::stage::x11FakeMotion({kX + 60, entryY(3)});
+    usleep(100000);
+    ws::stage::x11FakeButton(1, false);
+    EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 3")) << editor.output();
+    editor.send("\n");
+    EXPECT_EQ(editor.wait(), 0) << editor.output();
+    ws::stage::disconnectX11();
+}
+
+// The largest difference of a colour channel between two pictures of one size.
+int largestChannelError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            largest = std::max(largest, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+    return largest;
+}
+
+// The window appears and takes a popup choice on a TrueColor visual of any depth; its picture is the
+// headless one within the visual's colour steps (10, 5 or 6, and 3 or 2 bits a channel).
+TEST(QpxeditWindow, OtherDisplayDepthsShowTheEditorAndTakeChoices) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    const std::string reference = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-headless-mode8.png";
+    {
+        Child png({QPXEDIT_PATH, "--png", reference, "--rate", "48000", "--set", "4=8"}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    int rw = 0, rh = 0;
+    const std::vector<uint32_t> expected = loadPng(reference, rw, rh);
+    struct Case {
+        int depth, largestError;
+    } cases[] = {{30, 0}, {16, 5}, {8, 43}};
+    for (const Case& c : cases) {
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error, {640, 480, c.depth})) << error;
+        const std::string shot = std::string(QPXEDIT_SHOT_DIR) + "/qpxedit-depth" + std::to_string(c.depth) + ".png";
+        std::remove(shot.c_str());
+        Child editor({QPXEDIT_PATH, "--rate", "48000", "--shot", shot}, server.display());
+        ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str())) << ws::stage::x11ConnectError();
+        clickAt(kX + 60, kY + 52);  // the coding mode menu
+        chooseEntry(18, 59, 8);     // C+L+R+SL+SR
+        EXPECT_TRUE(editor.waitFor("qpxedit: Audio Coding Mode = 8")) << "depth " << c.depth << editor.output();
+        editor.send("\n");
+        EXPECT_EQ(editor.wait(), 0) << "depth " << c.depth << editor.output();
+        ws::stage::disconnectX11();
+        int sw = 0, sh = 0;
+        const std::vector<uint32_t> shown = loadPng(shot, sw, sh);
+        ASSERT_EQ(sw, rw) << "depth " << c.depth;
+        ASSERT_EQ(sh, rh) << "depth " << c.depth;
+        EXPECT_LE(largestChannelError(shown, expected), c.largestError) << "depth " << c.depth;
+    }
 }
 
 }  // namespace

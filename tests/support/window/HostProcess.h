@@ -15,7 +15,8 @@
 
 #include "WindowSystem.h"
 
-// A child process with its standard input on a pipe, its output and errors on another.
+// A child process (a path, or a name looked up in PATH) with its standard input on a pipe, its
+// output and errors on another.
 class Child {
 public:
     Child(const std::vector<std::string>& args, const std::string& display) {
@@ -35,7 +36,7 @@ public:
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(in[0]);

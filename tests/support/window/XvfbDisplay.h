@@ -1,5 +1,5 @@
-// Test support: a private X server (Xvfb) that picks its own display number (-displayfd) and is
-// stopped by its process id.
+// Test support: a private X server (Xvfb) of a chosen screen size and depth that picks its own
+// display number (-displayfd) and is stopped by its process id.
 #pragma once
 
 #include <poll.h>
@@ -9,6 +9,10 @@
 
 #include <string>
 
+struct XvfbScreen {
+    int width = 640, height = 480, depth = 24;
+};
+
 class XvfbDisplay {
 public:
     XvfbDisplay() = default;
@@ -17,7 +21,7 @@ public:
     ~XvfbDisplay() { stop(); }
 
     // Starts the server and waits (at most 10 s) for the display number it reports.
-    bool start(std::string* error) {
+    bool start(std::string* error, XvfbScreen screen = {}) {
         int fds[2];
         if (pipe(fds) != 0)
             return fail(error, "pipe failed");
@@ -27,7 +31,9 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            std::string size =
+                std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.depth);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }

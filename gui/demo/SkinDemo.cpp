@@ -1,0 +1,35 @@
+// The skin demo's effect: its parameters and the skin-driven editor.
+#include "SkinDemo.h"
+
+#include <string>
+
+#include "ParameterModel.h"
+
+SkinDemoEffect::SkinDemoEffect() : PluginEffect(nullptr, 2, 2, 0, kParameters, kParameters, 1) {
+    initialize();
+}
+
+SkinDemoEffect::~SkinDemoEffect() {
+    delete parameterModel_;
+}
+
+int32_t SkinDemoEffect::initialize() {
+    auto* model = new ParameterModel(kParameters);
+    for (int32_t i = 0; i < kParameters; ++i)
+        model->defineParameter(i, 0.0f, 0.0f, 1.0f, 0.0f, "", ("Parameter " + std::to_string(i)).c_str(), 0, 1, 4);
+    parameterModel_ = model;
+    editor_ = new SkinEditor(this, model, nullptr);
+    editor_->m_nQpxParameters = kParameters;
+    return 1;
+}
+
+std::string SkinDemoEffect::loadSkin(const std::string& path) {
+    using Parts = SkinEditor::SkinParts;
+    if (!editor_->loadSkinFile(path.c_str(), Parts::kSkinOpen | Parts::kSkinParameters | Parts::kSkinParameterValues))
+        return "cannot read it (a regular file of skin bytes is needed)";
+    if (!editor_->lastSkinError().empty())
+        return "it is no skin: " + editor_->lastSkinError();
+    if (editor_->rect().right <= 0 || editor_->rect().bottom <= 0)
+        return "it has no background bitmap of this program";
+    return {};
+}

@@ -1,0 +1,231 @@
+/* A host written in C for TaveloDTSEncoder: it cannot catch, and it passes exactly the buffers it declared. */
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define CODE(a, b, c, d) \
+    ((int32_t)(((uint32_t)(a) << 24) | ((uint32_t)(b) << 16) | ((uint32_t)(c) << 8) | (uint32_t)(d)))
+
+enum {
+    OpClose = 1,
+    OpSetSampleRate = 10,
+    OpSuspendResume = 12,
+    OpProcessVariableIo = 41,
+    OpSetSpeakerArrangement = 42,
+    OpVendorSpecific = 50,
+    HostGetHostVersion = 1,
+    Frames = 4096,
+    TrapOutputs = 6
+};
+
+static const float Trap = -77.0f;
+
+struct Record;
+typedef intptr_t (*DispatchFn)(struct Record*, int32_t, int32_t, intptr_t, void*, float);
+typedef void (*ProcessFn)(struct Record*, float**, float**, int32_t);
+typedef void (*SetParameterFn)(struct Record*, int32_t, float);
+typedef float (*GetParameterFn)(struct Record*, int32_t);
+typedef intptr_t (*HostFn)(struct Record*, int32_t, int32_t, intptr_t, void*, float);
+typedef struct Record* (*EntryFn)(HostFn);
+
+struct Record {
+    int32_t magic;
+    DispatchFn dispatcher;
+    ProcessFn processAccumulate;
+    SetParameterFn setParameter;
+    GetParameterFn getParameter;
+    int32_t programCount, parameterCount, inputCount, outputCount, flags;
+    void* hostData;
+    int32_t reservedA, latency, reservedB, reservedC;
+    float ratio;
+    void* owner;
+    void* userData;
+    int32_t uniqueId, effectVersion;
+    ProcessFn processOverwrite;
+    uint8_t reservedTail[60];
+};
+
+struct VariableIo {
+    float** inputs;
+    float** outputs;
+    int32_t inputFrames, outputFrames;
+    int32_t* inputFramesDone;
+    int32_t* outputFramesDone;
+};
+
+struct Arrangement {
+    int32_t type, channelCount;
+    uint8_t entries[8][112];
+};
+
+static int failures = 0;
+static EntryFn entry;
+
+#define CHECK(condition, ...)                               \
+    do {                                                    \
+        if (!(condition)) {                                 \
+            fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
+            fprintf(stderr, __VA_ARGS__);                   \
+            fputc('\n', stderr);                            \
+            ++failures;                                     \
+        }                                                   \
+    } while (0)
+
+static intptr_t host(struct Record* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    (void)record, (void)index, (void)value, (void)ptr, (void)opt;
+    return opcode == HostGetHostVersion ? 2400 : 0;
+}
+
+static intptr_t send(struct Record* r, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
+    return r->dispatcher(r, opcode, index, value, ptr, opt);
+}
+
+static const char* fault(struct Record* r) {
+    const char* text =
+        (const char*)send(r, OpVendorSpecific, CODE('r', 'w', 'K', 'D'), CODE('D', 'T', 'S', 'f'), NULL, 0);
+    return text ? text : "(none)";
+}
+
+static void arrange(struct Record* r, int32_t inputs, int32_t outputs) {
+    struct Arrangement in, out;
+    memset(&in, 0, sizeof in);
+    memset(&out, 0, sizeof out);
+    in.channelCount = inputs;
+    out.channelCount = outputs;
+    CHECK(send(r, OpSetSpeakerArrangement, 0, (intptr_t)&in, &out, 0) == 1, "arrangement refused");
+}
+
+static float* channel(float value) {
+    float* samples = malloc(Frames * sizeof(float));
+    for (int i = 0; i < Frames; ++i)
+        samples[i] = value;
+    return samples;
+}
+
+/* One request of 4096 frames with inputs and outputs arrays of exactly the counts given (output 0
+   holds one block's bytes); the outputs array is followed by trap buffers the effect must not touch.
+   Answers the bytes, -1 when refused; *untouched tells whether the traps held. */
+static int32_t processBlock(struct Record* r, int32_t inputs, int32_t outputs, int* untouched) {
+    float** in = malloc((size_t)inputs * sizeof(float*));
+    float** out = malloc((size_t)(outputs + TrapOutputs) * sizeof(float*));
+    for (int32_t c = 0; c < inputs; ++c)
+        in[c] = channel(0.25f);
+    for (int32_t c = 0; c < outputs + TrapOutputs; ++c)
+        out[c] = channel(Trap);
+    int32_t done = -1;
+    struct VariableIo io = {in, out, Frames, Frames * 4, NULL, &done};
+    intptr_t answer = send(r, OpProcessVariableIo, 0, 0, &io, 0);
+    *untouched = 1;
+    for (int32_t c = outputs; c < outputs + TrapOutputs; ++c)
+        for (int i = 0; i < Frames; ++i)
+            *untouched = *untouched && out[c][i] == Trap;
+    for (int32_t c = 0; c < inputs; ++c)
+        free(in[c]);
+    for (int32_t c = 0; c < outputs + TrapOutputs; ++c)
+        free(out[c]);
+    free(in);
+    free(out);
+    return answer == 1 ? done : -1;
+}
+
+static void resume(struct Record* r) {
+    send(r, OpSuspendResume, 0, 1, NULL, 0);
+}
+
+static void finish(struct Record* r) {
+    send(r, OpSuspendResume, 0, 0, NULL, 0);
+    send(r, OpClose, 0, 0, NULL, 0);
+}
+
+/* 5.1 with LFE (and the preview when asked): six coded rows. */
+static void surround(struct Record* r, float preview) {
+    r->setParameter(r, 0, preview);
+    r->setParameter(r, 1, 1.0f);
+    r->setParameter(r, 4, 8.0f);
+}
+
+static struct Record* start(float rate) {
+    struct Record* r = entry(host);
+    CHECK(r != NULL, "no effect");
+    send(r, OpSetSampleRate, 0, 0, NULL, rate);
+    return r;
+}
+
+/* A refused rate and a second stream fail their resume inside the effect: the host reads the
+   fault's text, the effect stays unprepared and writes nothing, the open stream goes on. */
+static void faultsStayInside(void) {
+    int untouched;
+    struct Record* refused = start(32000);
+    resume(refused);
+    CHECK(strcmp(fault(refused), "EncoderConfigError") == 0, "32 kHz: %s", fault(refused));
+    CHECK(processBlock(refused, refused->inputCount, refused->outputCount, &untouched) == 0, "32 kHz wrote");
+    finish(refused);
+
+    struct Record* first = start(48000);
+    struct Record* second = start(48000);
+    resume(first);
+    CHECK(strcmp(fault(first), "(none)") == 0, "first resume: %s", fault(first));
+    resume(second);
+    CHECK(strcmp(fault(second), "EncoderConfigError") == 0, "second stream: %s", fault(second));
+    CHECK(processBlock(second, 6, 1, &untouched) == 0, "the second stream wrote");
+    finish(second);
+    CHECK(processBlock(first, 6, 1, &untouched) > 0, "the open stream stopped");
+    finish(first);
+}
+
+/* 5.1 with LFE and Preview on, never an arrangement: the record's one output carries the stream. */
+static void previewStaysInTheDeclaredOutputs(void) {
+    int untouched = 0;
+    struct Record* r = start(48000);
+    surround(r, 1.0f);
+    resume(r);
+    CHECK(processBlock(r, r->inputCount, r->outputCount, &untouched) > 0, "no stream");
+    CHECK(untouched, "the preview went past output %d", r->outputCount - 1);
+    arrange(r, 6, 3);
+    send(r, OpSuspendResume, 0, 0, NULL, 0);
+    resume(r);
+    CHECK(processBlock(r, 6, 3, &untouched) > 0, "no stream");
+    CHECK(untouched, "the preview went past output 2");
+    finish(r);
+}
+
+/* Fewer inputs declared while resumed: only those are read. */
+static void inputsStayInTheDeclaredArray(void) {
+    int untouched = 0;
+    struct Record* r = start(48000);
+    surround(r, 1.0f);
+    arrange(r, 6, 7);
+    resume(r);
+    arrange(r, 1, 5);
+    for (int block = 0; block < 2; ++block)
+        CHECK(processBlock(r, 1, 5, &untouched) > 0, "no stream");
+    CHECK(untouched, "the preview went past output 4");
+    finish(r);
+}
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s PLUGIN faults|preview|inputs\n", argv[0]);
+        return 2;
+    }
+    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        fprintf(stderr, "%s\n", dlerror());
+        return 2;
+    }
+    *(void**)&entry = dlsym(library, "main");
+    if (!entry)
+        return 2;
+    if (strcmp(argv[2], "faults") == 0)
+        faultsStayInside();
+    else if (strcmp(argv[2], "preview") == 0)
+        previewStaysInTheDeclaredOutputs();
+    else if (strcmp(argv[2], "inputs") == 0)
+        inputsStayInTheDeclaredArray();
+    else
+        return 2;
+    dlclose(library);
+    return failures == 0 ? 0 : 1;
+}
