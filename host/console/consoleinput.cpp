@@ -9,15 +9,19 @@
 namespace hostconsole {
 
 bool enterPressed(bool& inputOpen) {
-    if (!inputOpen) {
+    return enterPressed(STDIN_FILENO, inputOpen);
+}
+
+bool enterPressed(int fd, bool& inputOpen) {
+    if (!inputOpen || fd < 0) {
         return false;
     }
-    pollfd in{STDIN_FILENO, POLLIN, 0};
+    pollfd in{fd, POLLIN, 0};
     if (poll(&in, 1, 0) <= 0) {
         return false;
     }
     char buffer[256];
-    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    const ssize_t got = read(fd, buffer, sizeof buffer);
     if (got <= 0) {
         inputOpen = false;
         return false;

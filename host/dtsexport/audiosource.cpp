@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
+#include "pipedstream.h"
 #include "soundheader.h"
 
 namespace {
@@ -54,9 +56,11 @@ std::vector<int> waveOrder(int channels) {
 class SoundFileSource : public AudioSource {
 public:
     // promise: the frames the input must give, below 0 when its length is not known.
+    // pipe: the stream libsndfile reads through, when it is one.
     SoundFileSource(SNDFILE* file, const SF_INFO& info, std::vector<int> map, const std::string& path,
-                    long long promise)
-        : sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(promise) {}
+                    long long promise, std::unique_ptr<PipedStream> pipe = nullptr)
+        : stream(std::move(pipe)), sound(file), fileInfo(info), inputOf(std::move(map)), name(path), promised(promise) {
+    }
     ~SoundFileSource() override { sf_close(sound); }
 
     int rate() const override { return fileInfo.samplerate; }
@@ -92,6 +96,7 @@ public:
     }
 
 private:
+    std::unique_ptr<PipedStream> stream;  // outlives sound
     SNDFILE* sound;
     SF_INFO fileInfo;
     std::vector<int> inputOf;  // effect input of each file channel
@@ -101,30 +106,106 @@ private:
     long long framesRead = 0;
 };
 
+// A back channel codes a surround only when the file has no side channel there.
+bool isBack(int entry) {
+    return entry == SF_CHANNEL_MAP_REAR_LEFT || entry == SF_CHANNEL_MAP_REAR_RIGHT ||
+           entry == SF_CHANNEL_MAP_REAR_CENTER;
+}
+
+std::string speakerName(int entry) {
+    switch (entry) {
+    case SF_CHANNEL_MAP_MONO: return "mono";
+    case SF_CHANNEL_MAP_LEFT:
+    case SF_CHANNEL_MAP_FRONT_LEFT: return "front left";
+    case SF_CHANNEL_MAP_RIGHT:
+    case SF_CHANNEL_MAP_FRONT_RIGHT: return "front right";
+    case SF_CHANNEL_MAP_CENTER:
+    case SF_CHANNEL_MAP_FRONT_CENTER: return "front centre";
+    case SF_CHANNEL_MAP_REAR_LEFT: return "back left";
+    case SF_CHANNEL_MAP_REAR_RIGHT: return "back right";
+    case SF_CHANNEL_MAP_REAR_CENTER: return "back centre";
+    case SF_CHANNEL_MAP_SIDE_LEFT: return "side left";
+    case SF_CHANNEL_MAP_SIDE_RIGHT: return "side right";
+    case SF_CHANNEL_MAP_LFE: return "LFE";
+    default: return "another speaker";
+    }
+}
+
+// One or two channels are the mono channel or the pair whatever their map says (a mono file marked
+// front left is still mono); a note tells when the map said otherwise.
+void notePlacedByCount(const std::vector<int>& entries, std::vector<std::string>& notes) {
+    const bool mono = entries.size() == 1;
+    const std::vector<int> expected = mono ? std::vector<int>{kInputC} : std::vector<int>{kInputL, kInputR};
+    bool asMapped = true;
+    for (std::size_t c = 0; c < entries.size(); ++c) {
+        asMapped = asMapped && inputOfMapEntry(entries[c]) == expected[c];
+    }
+    if (asMapped) {
+        return;
+    }
+    notes.push_back(mono ? "the input's one channel (" + speakerName(entries[0]) + " by its channel map) is coded as C"
+                         : "the input's two channels (" + speakerName(entries[0]) + " and " + speakerName(entries[1]) +
+                               " by its channel map) are coded as L and R");
+}
+
+// The map's places, side channels before back ones: a file with both (6.1, 7.1) codes its side
+// pair as the surrounds.
+std::vector<int> placedByMap(const std::vector<int>& entries) {
+    std::vector<int> map(entries.size(), kUnmapped);
+    std::array<bool, kEffectInputs> taken{};
+    for (const bool backPass : {false, true}) {
+        for (std::size_t c = 0; c < entries.size(); ++c) {
+            const int input = inputOfMapEntry(entries[c]);
+            if (input != kUnmapped && isBack(entries[c]) == backPass && !taken[static_cast<std::size_t>(input)]) {
+                taken[static_cast<std::size_t>(input)] = true;
+                map[c] = input;
+            }
+        }
+    }
+    return map;
+}
+
+// A back channel left out lost its place to a side channel.
+bool lostToSide(const std::vector<int>& map, const std::vector<int>& entries, std::size_t c) {
+    if (c >= entries.size() || !isBack(entries[c])) {
+        return false;
+    }
+    for (std::size_t holder = 0; holder < map.size(); ++holder) {
+        if (map[holder] == inputOfMapEntry(entries[c]) && !isBack(entries[holder])) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void noteLeftOut(const std::vector<int>& map, const std::vector<int>& entries, std::vector<std::string>& notes) {
+    for (std::size_t c = 0; c < map.size(); ++c) {
+        if (map[c] != kUnmapped) {
+            continue;
+        }
+        notes.push_back("input channel " + std::to_string(c + 1) +
+                        (lostToSide(map, entries, c)
+                             ? " (" + speakerName(entries[c]) + ") is left out: the side channels are the surrounds"
+                             : " has no place among C, L, R, SL, SR, LFE: left out"));
+    }
+}
+
 // The map of the file, or WAV order; a second channel for one input is left out.
 std::vector<int> channelMap(SNDFILE* file, int channels, std::vector<std::string>& notes) {
     std::vector<int> entries(static_cast<std::size_t>(channels), 0);
-    std::vector<int> map;
-    if (sf_command(file, SFC_GET_CHANNEL_MAP_INFO, entries.data(), static_cast<int>(entries.size() * sizeof(int))) ==
-        SF_TRUE) {
-        for (int entry : entries) {
-            map.push_back(inputOfMapEntry(entry));
-        }
-    } else {
-        map = waveOrder(channels);
+    const bool mapped = sf_command(file, SFC_GET_CHANNEL_MAP_INFO, entries.data(),
+                                   static_cast<int>(entries.size() * sizeof(int))) == SF_TRUE;
+    if (!mapped) {
+        entries.clear();
     }
-    std::array<bool, kEffectInputs> taken{};
-    for (std::size_t c = 0; c < map.size(); ++c) {
-        if (map[c] != kUnmapped && taken[static_cast<std::size_t>(map[c])]) {
-            map[c] = kUnmapped;
+    if (channels <= 2) {
+        if (mapped) {
+            notePlacedByCount(entries, notes);
         }
-        if (map[c] == kUnmapped) {
-            notes.push_back("input channel " + std::to_string(c + 1) +
-                            " has no place among C, L, R, SL, SR, LFE: left out");
-        } else {
-            taken[static_cast<std::size_t>(map[c])] = true;
-        }
+        return waveOrder(channels);
     }
+    std::vector<int> map = mapped ? placedByMap(entries) : waveOrder(channels);
+    noteLeftOut(map, entries, notes);
     return map;
 }
 
@@ -183,6 +264,7 @@ public:
                 held = got;
                 offset = 0;
                 ended = got == 0;
+                consumed += got;
             }
             SRC_DATA data{};
             data.data_in = input.data() + offset * kEffectInputs;
@@ -207,9 +289,11 @@ public:
 private:
     static constexpr long kChunk = 4096;
 
-    // The converter's tail may run a frame past the input's length at the new rate: cut there.
+    // The converter's tail may run a frame past the input's length at the new rate: cut there. The
+    // length is the one read once the input has ended, so a stream of unknown length and a file cut
+    // short end where the same whole file would.
     long wanted(long n) const {
-        const long long total = totalFrames();
+        const long long total = ended ? std::llround(static_cast<double>(consumed) * ratio) : totalFrames();
         return total < 0 ? n : static_cast<long>(std::clamp<long long>(total - produced, 0, n));
     }
 
@@ -221,6 +305,7 @@ private:
     long held = 0;
     long offset = 0;
     long long produced = 0;
+    long long consumed = 0;  // frames read from inner
     bool ended = false;
     std::string failure;
 };
@@ -250,19 +335,107 @@ bool regularFile(const std::string& path) {
     return path != "-" && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Samples libsndfile reads as raw data, byte for byte as a WAVE or AIFF file holds them.
+bool rawReadable(int format) {
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW: return true;
+    default: return false;
+    }
+}
+
+std::string subtypeName(int format) {
+    SF_FORMAT_INFO info{};
+    info.format = format & SF_FORMAT_SUBMASK;
+    return sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 ? info.name : "this";
+}
+
+// The raw form of the samples libsndfile found behind a stream's header.
+SF_INFO rawForm(SNDFILE* header, const SF_INFO& info) {
+    const bool swapped = sf_command(header, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+    const bool little = (std::endian::native == std::endian::little) != swapped;
+    SF_INFO raw{};
+    raw.samplerate = info.samplerate;
+    raw.channels = info.channels;
+    raw.format = SF_FORMAT_RAW | (info.format & SF_FORMAT_SUBMASK) | (little ? SF_ENDIAN_LITTLE : SF_ENDIAN_BIG);
+    return raw;
+}
+
+// Why a stream's header, read by libsndfile as header, cannot be read here; empty when it can.
+std::string streamRefusal(const SoundHeader& form, SNDFILE* header, const SF_INFO& info, const std::string& path) {
+    if (form.form == "FLAC" || form.form == "CAF") {
+        return "'" + path + "' is a " + form.form + " stream, which is read from a file only: save it to a file first";
+    }
+    if (form.form.empty()) {
+        return "cannot read '" + path +
+               "': it is empty or no WAV or AIFF stream (a pipe or device is read as WAV or AIFF only)";
+    }
+    if (form.dataOffset < 0) {
+        return "cannot read '" + path + "': no audio data follows its header (within its first 64 KiB)";
+    }
+    if (header == nullptr) {
+        return "cannot read '" + path + "': " + sf_strerror(nullptr);
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        return "'" + path + "' holds no audio channels";
+    }
+    if (!rawReadable(info.format)) {
+        return "'" + path + "' holds " + subtypeName(info.format) +
+               " audio, which is read from a file only: save it to a file first";
+    }
+    return {};
+}
+
+// A stream is read to the end of the data its header gives, or to its own end when the header does
+// not say (a streaming writer's placeholder): libsndfile parses the header alone, the samples
+// follow as raw data of the form it found.
+std::unique_ptr<AudioSource> openPipedSound(const std::string& path, std::string& error,
+                                            std::vector<std::string>& notes) {
+    std::unique_ptr<PipedStream> stream = PipedStream::open(path, error);
+    if (!stream) {
+        return nullptr;
+    }
+    const SoundHeader form = stream->header();
+    SF_INFO info{};
+    SNDFILE* header = form.dataOffset >= 0 ? stream->openHeader(info) : nullptr;
+    error = streamRefusal(form, header, info, path);
+    if (!error.empty()) {
+        if (header != nullptr) {
+            sf_close(header);
+        }
+        return nullptr;
+    }
+    std::vector<int> map = channelMap(header, info.channels, notes);
+    SF_INFO raw = rawForm(header, info);
+    sf_close(header);
+    SNDFILE* audio = stream->openAudio(raw);
+    if (audio == nullptr) {
+        error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+        return nullptr;
+    }
+    raw.frames = form.frames;
+    return std::make_unique<SoundFileSource>(audio, raw, std::move(map), path, form.frames, std::move(stream));
+}
+
 }  // namespace
 
 std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
                                            std::vector<std::string>& notes) {
+    if (!regularFile(path)) {
+        return openPipedSound(path, error, notes);
+    }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    // A file promises what its header says, else what libsndfile found; a stream promises nothing, as
-    // a streaming writer sends its header before it knows the length.
-    long long promise = -1;
-    if (regularFile(path)) {
-        promise = framesInHeader(path);
-        promise = promise >= 0 ? promise : info.frames;
-    }
+    // A file promises what its header says, else what libsndfile found.
+    long long promise = framesInHeader(path);
+    promise = promise >= 0 ? promise : info.frames;
     return soundFileSource(file, info, path, promise, error, notes);
 }
 

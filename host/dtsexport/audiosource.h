@@ -27,10 +27,12 @@ public:
     virtual std::string shortfall() const { return {}; }
 };
 
-// Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, AIFF,
-// FLAC); its channels go to the effect's inputs by the file's channel map, else in WAV order.
-// A pipe, a device or "-" (standard input) is read once, its length not known.
-// Null with error set when the file cannot be read; notes tell of ignored channels.
+// Opens a file libsndfile reads (WAV of any PCM or float format, WAVE_FORMAT_EXTENSIBLE, RF64,
+// AIFF, FLAC); its channels go to the effect's inputs by the file's channel map, else in WAV
+// order, one channel or two as mono or the pair whatever their map. A pipe, a device or "-"
+// (standard input) is read once, as WAV or AIFF of PCM, float or A/u-law samples: to the end of
+// the stream, or to the length its header gives when that is no placeholder.
+// Null with error set when the input cannot be read; notes tell where channels went.
 std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string& error,
                                            std::vector<std::string>& notes);
 

@@ -4,7 +4,6 @@
 
 #include <ostream>
 
-#include "consoleinput.h"
 #include "WindowSystem.h"
 #include "interfaceids.h"
 
@@ -14,9 +13,8 @@ namespace {
 
 constexpr ws::Point kOrigin{40, 30};
 
-void runWindow(ws::Window window) {
-    bool inputOpen = true;
-    while (ws::isWindow(window) && !hostconsole::enterPressed(inputOpen)) {
+void runWindow(ws::Window window, EnterKey& enter) {
+    while (ws::isWindow(window) && !enter.pressed()) {
         ws::stage::pumpX11(20);
         ws::processMessages();
     }
@@ -24,7 +22,7 @@ void runWindow(ws::Window window) {
 
 }  // namespace
 
-bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err) {
+bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err, EnterKey& enter) {
     void* builder = nullptr;
     IPlugView* view = nullptr;
     if (settings->queryInterface(kViewBuilderIID.data(), &builder) == kResultOk && builder != nullptr) {
@@ -49,8 +47,10 @@ bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err) {
         ws::Backend::X11);
     view->attachToParent(window, nullptr);
     err << "dtsexport: the DTS settings are open at " << kOrigin.x << "," << kOrigin.y
-        << "; close the window or press Enter here to export" << std::endl;
-    runWindow(window);
+        << (enter.available() ? "; close the window or press Enter here to export"
+                              : "; close the window to export (standard input holds the audio)")
+        << std::endl;
+    runWindow(window, enter);
     if (ws::isWindow(window)) {
         ws::destroyWindow(window);
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -70,6 +71,10 @@ void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
 
 // "-" reads standard input.
 std::vector<uint8> readFileBytes(const std::string& path) {
+    std::error_code error;
+    if (path != "-" && std::filesystem::is_directory(path, error)) {
+        failExport("the preset '" + path + "' is a folder, not an effect bank", kExportUsage);
+    }
     std::ifstream file;
     if (path != "-") {
         file.open(path, std::ios::binary);
@@ -101,6 +106,17 @@ PresetBank readPreset(const std::string& path) {
                    kExportUsage);
     }
     return preset;
+}
+
+// The settings' menu holds 44.1 and 48 kHz only: a kept 88.2 or 96 kHz rate is given to the
+// settings' effect as well, so that its editor shows the rate the export runs at and applies its rules.
+void showExportRate(IAudioCodecSettings* settings, const ExportPlan& plan) {
+    if (plan.rate == rateOfMenu(plan.menu)) {
+        return;
+    }
+    HostRef<HostAttributes> attributes(new HostAttributes());
+    attributes->setFloat("AudioSampleRate", plan.rate);
+    settings->load(attributes.get());
 }
 
 class EffectConfig {
@@ -182,8 +198,10 @@ void EffectConfig::setPlanInBank(PresetBank& bank, bool fromPreset) const {
 // What the user chose in the editor is the plan from here on; the time the window was open is
 // no part of the export's.
 void EffectConfig::edit(IAudioCodecSettings* settings, ExportSettings& result) {
+    showExportRate(settings, plan);
     const auto opened = std::chrono::steady_clock::now();
-    const bool shown = editEncoderView(settings, log.stream());
+    EnterKey enter(options.input);
+    const bool shown = editEncoderView(settings, log.stream(), enter);
     result.editSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
     if (!shown) {
         failExport("the DTS settings could not be shown", kExportUsage);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "DTSEffectContract.h"
@@ -146,6 +147,42 @@ bool parseValue(int option, const char* arg, ExportOptions& options, std::string
     }
 }
 
+constexpr const char* kShortOptions = "ho:qV";
+
+// What getopt refused in a word "--name" or "--name=value": an unknown or ambiguous name (glibc takes
+// any unique beginning of one), a value the option does not take, or one it lacks.
+std::string longOptionError(const std::string& word, const option* options) {
+    const std::string name = word.substr(2, word.find('=') - 2);
+    std::vector<const option*> matches;
+    for (const option* o = options; o->name != nullptr; ++o) {
+        if (std::string_view(o->name) == name) {
+            matches = {o};
+            break;
+        }
+        if (std::string_view(o->name).starts_with(name)) {
+            matches.push_back(o);
+        }
+    }
+    if (matches.empty()) {
+        return "unknown option '" + word + "'";
+    }
+    std::vector<std::string> names;
+    for (const option* o : matches) {
+        names.push_back(std::string("--") + o->name);
+    }
+    if (matches.size() > 1) {
+        return "option '" + word + "' is ambiguous: it may be " + choices(names);
+    }
+    return matches[0]->has_arg == no_argument ? "option '" + names[0] + "' takes no argument"
+                                              : "option '" + names[0] + "' needs an argument";
+}
+
+std::string shortOptionError(int letter, const char* letters) {
+    const char* at = letter > 0 ? std::strchr(letters, letter) : nullptr;
+    const std::string name = std::string("-") + static_cast<char>(letter);
+    return at != nullptr && at[1] == ':' ? "option " + name + " needs an argument" : "unknown option " + name;
+}
+
 }  // namespace
 
 const char* exportUsage() {
@@ -203,17 +240,16 @@ ParseResult parseExportOptions(int argc, char** argv, ExportOptions& options, st
     optind = 1;
     opterr = 0;
     int option = 0;
-    while ((option = getopt_long(argc, argv, "ho:qV", kOptions, nullptr)) != -1) {
+    while ((option = getopt_long(argc, argv, kShortOptions, kOptions, nullptr)) != -1) {
         if (option == kHelp) {
             return ParseResult::Help;
         }
         if (option == kVersion) {
             return ParseResult::Version;
         }
-        if (option == '?' || option == ':') {
-            error = optopt != 0
-                      ? std::string("option -") + static_cast<char>(optopt) + " needs an argument or is unknown"
-                      : std::string("unknown option '") + argv[optind - 1] + "'";
+        if (option == '?') {
+            const std::string word = argv[optind - 1];
+            error = word.starts_with("--") ? longOptionError(word, kOptions) : shortOptionError(optopt, kShortOptions);
             return ParseResult::Error;
         }
         if (!parseValue(option, optarg, options, error)) {

@@ -108,6 +108,13 @@ void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBa
         }
         rate = kDvdBitRates[1];
     }
+    // The encoder codes 96 kHz at the lowest rate for two channels at most (the LFE aside).
+    if (plan.rate > 48000 && !cd && rate == kDvdBitRates[0] && codedInputs(plan.layout, false).size() > 2) {
+        failExport("DTS at " + std::to_string(plan.rate) + " Hz and " + std::to_string(rate) +
+                       " bit/s codes two channels at most (asked for " + plan.layout + "); use --rate " +
+                       std::to_string(kDvdBitRates[1]) + " or --layout 2/0",
+                   kExportUsage);
+    }
     plan.bitRate = rate;
 }
 

@@ -28,15 +28,18 @@ void click(IPlugController* controller, const char* key, int32 value) {
 // they changed.
 void settle(IPlugController* controller, const ExportOptions& options, ExportPlan& plan, const ExportLog& log) {
     const int menu = valueOf(controller, "SampleRate");
+    const bool header = valueOf(controller, "AddWaveHeader") != 0;
     if (menu != plan.menu) {
         // A kept 88.2 kHz rate moves to the other family's rate of its own range.
         const int rate = plan.keepRate && plan.rate > 48000 ? 2 * rateOfMenu(menu) : rateOfMenu(menu);
-        log.note("without a WAVE header the export runs at " + std::to_string(rate) + " Hz (" +
-                 std::to_string(plan.rate) + " Hz exports always carry one)");
+        // With --use-441 the header stays and the rate follows it, whatever moved the rate first.
+        log.note(header && options.use441 ? "with --use-441 the export runs at " + std::to_string(rate) +
+                                                " Hz (its WAVE header says 44100 Hz)"
+                                          : "without a WAVE header the export runs at " + std::to_string(rate) +
+                                                " Hz (" + std::to_string(plan.rate) + " Hz exports always carry one)");
         plan.rate = rate;
     }
     plan.menu = menu;
-    const bool header = valueOf(controller, "AddWaveHeader") != 0;
     plan.header = header;
     if (options.waveHeader && *options.waveHeader != header) {
         log.note(header

@@ -1,4 +1,6 @@
 // dtsexport: encodes an audio file (or a demo signal) to DTS through the export handler.
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -17,13 +19,23 @@ static std::string defaultHandler() {
     return DTSEXPORT_DEFAULT_HANDLER;
 }
 
+// --help and --version answer on standard output; a write that fails there (a full disk) fails.
+static int answer(const std::string& text) {
+    std::cout << text << std::flush;
+    if (std::cout) {
+        return 0;
+    }
+    std::cerr << "dtsexport: cannot write to standard output: " << std::strerror(errno) << "\n";
+    return 1;
+}
+
 int main(int argc, char** argv) {
     ExportOptions options;
     options.handler = defaultHandler();
     std::string error;
     switch (parseExportOptions(argc, argv, options, error)) {
-    case ParseResult::Help: std::cout << exportUsage(); return 0;
-    case ParseResult::Version: std::cout << "dtsexport " DTSEXPORT_VERSION "\n"; return 0;
+    case ParseResult::Help: return answer(exportUsage());
+    case ParseResult::Version: return answer("dtsexport " DTSEXPORT_VERSION "\n");
     case ParseResult::Error: std::cerr << "dtsexport: " << error << "\nTry 'dtsexport --help'.\n"; return 2;
     case ParseResult::Run: break;
     }

@@ -3,7 +3,7 @@
 
 #include <bit>
 #include <cmath>
-#include <sstream>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -59,10 +59,11 @@ std::string PresetBank::fault() const {
         const float number = value(i);
         const int maximum = maximumOf(i);
         if (!(number >= 0.0f && number <= static_cast<float>(maximum) && std::trunc(number) == number)) {
-            std::ostringstream text;
-            text << number << " for \"" << DTSEffectContract::ParameterNames[static_cast<std::size_t>(i)]
-                 << "\", which takes " << (maximum == 1 ? "0 or 1" : "0 to " + std::to_string(maximum));
-            return text.str();
+            // Nine digits tell every float apart: 1.00000012 is not shown as 1.
+            char exact[32];
+            std::snprintf(exact, sizeof exact, "%.9g", static_cast<double>(number));
+            return std::string(exact) + " for \"" + DTSEffectContract::ParameterNames[static_cast<std::size_t>(i)] +
+                   "\", which takes " + (maximum == 1 ? "0 or 1" : "0 to " + std::to_string(maximum));
         }
     }
     return {};

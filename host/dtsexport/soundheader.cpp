@@ -1,26 +1,36 @@
-// framesInHeader: walks the chunks of a RIFF/WAVE or FORM/AIFF header, every size checked.
+// readSoundHeader: walks the chunks of a RIFF/RF64/WAVE or FORM/AIFF header, every size checked.
 #include "soundheader.h"
 
-#include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <vector>
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 64 * 1024;  // where the format and data chunks begin
 constexpr uint32_t kUnsaid = 0xFFFFFFFFu;
+// Streaming writers put a size at or past this where they cannot know it (sox 0x7FFFF000 and
+// 0x7F000000, others 0xFFFFFFFF); a 32-bit size this large is no promise.
+constexpr uint64_t kPlaceholderBytes = 0x7F000000u;
 
-uint32_t little32(const uint8_t* p) {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+uint32_t read32(const uint8_t* p, bool littleEndian) {
+    return littleEndian ? p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24
+                        : static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
 }
 
-uint32_t big32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+uint16_t read16(const uint8_t* p, bool littleEndian) {
+    return static_cast<uint16_t>(littleEndian ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+}
+
+uint64_t little64(const uint8_t* p) {
+    return read32(p, true) | static_cast<uint64_t>(read32(p + 4, true)) << 32;
 }
 
 bool tagIs(const uint8_t* p, const char* tag) {
     return std::memcmp(p, tag, 4) == 0;
+}
+
+bool said32(uint64_t bytes) {
+    return bytes != 0 && bytes < kPlaceholderBytes;
 }
 
 // Each chunk after the 12-byte file header, in order, as long as its tag and size lie in the bytes
@@ -29,7 +39,7 @@ template <typename Visit>
 void forEachChunk(const std::vector<uint8_t>& bytes, bool littleEndian, Visit visit) {
     std::size_t at = 12;
     while (at + 8 <= bytes.size()) {
-        const uint32_t size = littleEndian ? little32(&bytes[at + 4]) : big32(&bytes[at + 4]);
+        const uint32_t size = read32(&bytes[at + 4], littleEndian);
         const uint8_t* tag = &bytes[at];
         const std::size_t body = at + 8;
         if (!visit(tag, body, size)) {
@@ -42,52 +52,87 @@ void forEachChunk(const std::vector<uint8_t>& bytes, bool littleEndian, Visit vi
     }
 }
 
-long long waveFrames(const std::vector<uint8_t>& bytes) {
+// RIFF and RIFX differ in byte order; RF64 gives the data size in its ds64 chunk when the data
+// chunk's own says 0xFFFFFFFF.
+SoundHeader waveHeader(const std::vector<uint8_t>& bytes) {
+    const bool littleEndian = !tagIs(&bytes[0], "RIFX");
+    SoundHeader header{"WAVE"};
     uint32_t blockAlign = 0;
-    long long frames = -1;
-    forEachChunk(bytes, true, [&](const uint8_t* tag, std::size_t body, uint32_t size) {
+    uint64_t longSize = 0;
+    forEachChunk(bytes, littleEndian, [&](const uint8_t* tag, std::size_t body, uint32_t size) {
+        if (tagIs(tag, "ds64") && size >= 16 && body + 16 <= bytes.size()) {
+            longSize = little64(&bytes[body + 8]);
+        }
         if (tagIs(tag, "fmt ") && size >= 14 && body + 14 <= bytes.size()) {
-            blockAlign = static_cast<uint32_t>(bytes[body + 12] | bytes[body + 13] << 8);
+            blockAlign = read16(&bytes[body + 12], littleEndian);
         }
         if (tagIs(tag, "data")) {
-            if (blockAlign > 0 && size != 0 && size != kUnsaid) {
-                frames = size / blockAlign;
+            header.dataOffset = static_cast<long long>(body);
+            const bool viaDs64 = size == kUnsaid && longSize != 0 && longSize < (uint64_t{1} << 62);
+            if (viaDs64 || said32(size)) {
+                header.dataBytes = static_cast<long long>(viaDs64 ? longSize : size);
             }
             return false;
         }
         return true;
     });
-    return frames;
+    if (blockAlign > 0 && header.dataBytes >= 0) {
+        header.frames = header.dataBytes / blockAlign;
+    }
+    return header;
 }
 
-long long aiffFrames(const std::vector<uint8_t>& bytes) {
-    long long frames = -1;
+SoundHeader aiffHeader(const std::vector<uint8_t>& bytes) {
+    SoundHeader header{"AIFF"};
+    uint32_t frames = 0;
+    uint64_t frameBytes = 0;
+    bool sizeSaid = true;
     forEachChunk(bytes, false, [&](const uint8_t* tag, std::size_t body, uint32_t size) {
-        if (tagIs(tag, "COMM") && size >= 6 && body + 6 <= bytes.size()) {
-            const uint32_t count = big32(&bytes[body + 2]);
-            frames = count != kUnsaid ? static_cast<long long>(count) : -1;
+        if (tagIs(tag, "COMM") && size >= 8 && body + 8 <= bytes.size()) {
+            frames = read32(&bytes[body + 2], false);
+            frameBytes = uint64_t{read16(&bytes[body], false)} * ((read16(&bytes[body + 6], false) + 7u) / 8u);
+        }
+        if (tagIs(tag, "SSND") && size >= 8 && body + 8 <= bytes.size()) {
+            const uint32_t offset = read32(&bytes[body], false);
+            header.dataOffset = static_cast<long long>(body) + 8 + offset;
+            sizeSaid = said32(size) && size - 8 >= offset;
+            header.dataBytes = sizeSaid ? static_cast<long long>(size - 8 - offset) : -1;
             return false;
         }
         return true;
     });
-    return frames;
+    if (sizeSaid && frames != 0 && frames != kUnsaid && (frameBytes == 0 || said32(uint64_t{frames} * frameBytes))) {
+        header.frames = frames;
+    }
+    return header;
 }
 
 }  // namespace
+
+SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 12) {
+        return {};
+    }
+    const bool riff = tagIs(&bytes[0], "RIFF") || tagIs(&bytes[0], "RIFX") || tagIs(&bytes[0], "RF64");
+    if (riff && tagIs(&bytes[8], "WAVE")) {
+        return waveHeader(bytes);
+    }
+    if (tagIs(&bytes[0], "FORM") && (tagIs(&bytes[8], "AIFF") || tagIs(&bytes[8], "AIFC"))) {
+        return aiffHeader(bytes);
+    }
+    if (tagIs(&bytes[0], "fLaC")) {
+        return {"FLAC"};
+    }
+    if (tagIs(&bytes[0], "caff")) {
+        return {"CAF"};
+    }
+    return {};
+}
 
 long long framesInHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(kHeaderBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() < 12) {
-        return -1;
-    }
-    if (tagIs(&bytes[0], "RIFF") && tagIs(&bytes[8], "WAVE")) {
-        return waveFrames(bytes);
-    }
-    if (tagIs(&bytes[0], "FORM") && (tagIs(&bytes[8], "AIFF") || tagIs(&bytes[8], "AIFC"))) {
-        return aiffFrames(bytes);
-    }
-    return -1;
+    return readSoundHeader(bytes).frames;
 }

@@ -1,9 +1,24 @@
-// The frame count a WAVE or AIFF file's own header gives, to tell a file cut short.
+// What a WAVE or AIFF file's own header says of its audio: where it starts and how long it is, to
+// read a stream without seeking and to tell a file cut short.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-// Frames the header's data size (WAVE) or frame field (AIFF, AIFF-C) gives; -1 for another kind
-// of file, a header that does not say (a size of 0 or 0xFFFFFFFF, as streaming writers leave
-// it), or one that cannot be read.
+struct SoundHeader {
+    // "WAVE" (RIFF, RIFX, RF64), "AIFF" (AIFF, AIFF-C), "FLAC", "CAF", or empty for another kind.
+    std::string form;
+    long long dataOffset = -1;  // the first byte of the audio, -1 when not among the bytes
+    long long dataBytes = -1;   // the audio's length, -1 when the header does not say
+    long long frames = -1;      // the frames the header gives, -1 when it does not say
+};
+
+// The header in the first bytes of a file or stream, every size checked against the bytes. A size
+// a streaming writer leaves before it knows the length (0, 0xFFFFFFFF, or one near the 2 GiB a
+// 32-bit size allows, as sox writes) says nothing.
+SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes);
+
+// The frames the header of the file at path gives; -1 for another kind of file, a header that does
+// not say, or one that cannot be read.
 long long framesInHeader(const std::string& path);

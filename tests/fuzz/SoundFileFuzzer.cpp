@@ -1,6 +1,7 @@
 // Fuzz target: the export command's input path. The input is a sound file (WAV, AIFF, FLAC or any
 // other form libsndfile reads) opened through libsndfile's virtual I/O, read as the command reads
-// it, through the rate conversion when the command would convert.
+// it, through the rate conversion when the command would convert; and the header walk that finds
+// a piped input's audio.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "FuzzInput.h"
 #include "audiosource.h"
+#include "soundheader.h"
 
 namespace {
 
@@ -66,9 +68,18 @@ void drain(AudioSource& source) {
     }
 }
 
+// The header walk a piped input is read by: no size below -1 ("not said"), and the audio after the
+// file header.
+void walkHeader(const uint8_t* data, size_t size) {
+    const SoundHeader header = readSoundHeader(std::vector<uint8_t>(data, data + size));
+    require(header.dataOffset >= -1 && header.dataBytes >= -1 && header.frames >= -1, "a header gave a negative size");
+    require(header.dataOffset < 0 || header.dataOffset >= 12, "a header put the audio inside the file header");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    walkHeader(data, size);
     Memory memory{data, static_cast<sf_count_t>(size)};
     SF_VIRTUAL_IO io{length, seek, read, write, tell};
     std::string error;

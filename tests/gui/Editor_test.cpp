@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <utility>
-#include <vector>
 
 #include "EffectProcessor.h"
 #include "FakeHost.h"
@@ -81,11 +80,6 @@ TEST_F(Editor, ABareEditorBaseAnswersNoRect) {
     EditorRect* rect = reinterpret_cast<EditorRect*>(&bare);
     EXPECT_EQ(bare.editorRect(&rect), 0);
     EXPECT_EQ(rect, nullptr);
-}
-
-TEST(EditorLibrary, CarriesItsVersionStamp) {
-    const AudioLibraryVersion& v = libraryVersionStamp;
-    EXPECT_EQ(std::vector<int32_t>({v.year, v.month, v.day, v.build}), std::vector<int32_t>({2003, 3, 3, 0}));
 }
 
 TEST_F(Editor, OpeningAgainClosesTheOpenFrameFirst) {

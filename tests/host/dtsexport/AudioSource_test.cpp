@@ -128,6 +128,15 @@ TEST_F(AudioSourceTest, ChannelsLandOnTheEffectInputsByMapOrWaveOrder) {
         {"front-lfe.wav", kWavEx, 4, 0x00F, {0.3f, 0.1f, 0.2f, 0, 0, 0.4f}, 0, true},   // 3/0 with LFE
         {"seven-one.wav", kWav16, 8, 0, {0.3f, 0.1f, 0.2f, 0.5f, 0.6f, 0.4f}, 2, true},
         {"top.wav", kWavEx, 3, 0x803, {0, 0.1f, 0.2f, 0, 0, 0}, 1, false},  // a top speaker has no place
+        // One channel is mono and two are the pair whatever their mask says, with a note when it
+        // says otherwise.
+        {"mono-left.wav", kWavEx, 1, 0x001, {0.1f, 0, 0, 0, 0, 0}, 1, false},
+        {"mono-centre.wav", kWavEx, 1, 0x004, {0.1f, 0, 0, 0, 0, 0}, 0, false},
+        {"pair-back.wav", kWavEx, 2, 0x030, {0, 0.1f, 0.2f, 0, 0, 0}, 1, false},
+        {"pair-front.wav", kWavEx, 2, 0x003, {0, 0.1f, 0.2f, 0, 0, 0}, 0, false},
+        // 6.1 and 7.1: the side pair are the surrounds, the back channels are left out.
+        {"six-one.wav", kWavEx, 7, 0x70F, {0.3f, 0.1f, 0.2f, 0.6f, 0.7f, 0.4f}, 1, true},
+        {"seven-one-mask.wav", kWavEx, 8, 0x63F, {0.3f, 0.1f, 0.2f, 0.7f, 0.8f, 0.4f}, 2, true},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -144,6 +153,24 @@ TEST_F(AudioSourceTest, ChannelsLandOnTheEffectInputsByMapOrWaveOrder) {
         for (int i = 0; i < kEffectInputs; ++i)
             EXPECT_NEAR(frame[i], c.inputs[i], 1e-3) << c.name << " input " << i;
         EXPECT_EQ(notes.size(), c.notes) << c.name;
+    }
+}
+
+TEST_F(AudioSourceTest, TheNotesSayWhereTheInputsChannelsWent) {
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {writeExtensible("mono-left.wav", 1, 0x001),
+         {"the input's one channel (front left by its channel map) is coded as C"}},
+        {writeExtensible("pair-back.wav", 2, 0x030),
+         {"the input's two channels (back left and back right by its channel map) are coded as L and R"}},
+        {writeExtensible("seven-one.wav", 8, 0x63F),
+         {"input channel 5 (back left) is left out: the side channels are the surrounds",
+          "input channel 6 (back right) is left out: the side channels are the surrounds"}},
+    };
+    for (const auto& [path, expected] : cases) {
+        std::string error;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(openSoundFile(path, error, notes)) << path << ": " << error;
+        EXPECT_EQ(notes, expected) << path;
     }
 }
 
@@ -180,6 +207,19 @@ TEST_F(AudioSourceTest, TheHeadersFrameCountIsFoundWithEverySizeChecked) {
         {"size left open", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(0xFFFFFFFF), -1},
         {"data before format", "RIFF" + le(0) + "WAVE" + "data" + le(400) + fmt, -1},
         {"chunk past the end", "RIFF" + le(0) + "WAVE" + "junk" + le(0xFFFFFFF0) + fmt + "data" + le(400), -1},
+        // Streaming writers' placeholders: sox's, and RF64 with an empty ds64 (ffmpeg into a pipe).
+        {"sox's streamed size", "RIFF" + le(0x7FFFF024) + "WAVE" + fmt + "data" + le(0x7FFFF000), -1},
+        {"rf64",
+         "RF64" + le(0xFFFFFFFF) + "WAVE" + "ds64" + le(28) + le(0) + le(0) + le(4000) + le(0) + le(1000) + le(0) +
+             le(0) + fmt + "data" + le(0xFFFFFFFF),
+         1000},
+        {"rf64 streamed",
+         "RF64" + le(0xFFFFFFFF) + "WAVE" + "ds64" + le(28) + std::string(28, '\0') + fmt + "data" + le(0xFFFFFFFF),
+         -1},
+        {"sox's streamed aiff",
+         "FORM" + be(0x7F000050) + "AIFF" + "COMM" + be(18) + std::string("\x00\x02", 2) + be(0x1FC00000) +
+             std::string("\x00\x10", 2) + std::string(10, '\0') + "SSND" + be(0x7F000008) + be(0) + be(0),
+         -1},
         {"aiff", "FORM" + be(0) + "AIFF" + comm, 1234},
         {"aiff-c", "FORM" + be(0) + "AIFC" + "FVER" + be(4) + be(0) + comm, 1234},
         {"short comm", "FORM" + be(0) + "AIFF" + "COMM" + be(18) + "\x00", -1},

@@ -60,11 +60,13 @@ Rows tones(int channels, int rate, size_t frames) {
     return rows;
 }
 
-void writeWave(const std::string& path, const Rows& rows, int rate) {
+// With a speaker mask, a WAVE_FORMAT_EXTENSIBLE file that carries it; format, another form of file.
+void writeWave(const std::string& path, const Rows& rows, int rate, uint32_t mask = 0,
+               int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = static_cast<int>(rows.size());
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    info.format = mask != 0 ? SF_FORMAT_WAVEX | SF_FORMAT_FLOAT : format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     std::vector<float> interleaved(rows.size() * rows[0].size());
@@ -74,6 +76,16 @@ void writeWave(const std::string& path, const Rows& rows, int rate) {
     EXPECT_EQ(sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(rows[0].size())),
               static_cast<sf_count_t>(rows[0].size()));
     sf_close(file);
+    if (mask != 0) {
+        Bytes bytes = enctest::ReadBytes(path);
+        const std::string fmt = "fmt ";
+        const auto at =
+            static_cast<size_t>(std::search(bytes.begin(), bytes.end(), fmt.begin(), fmt.end()) - bytes.begin());
+        ASSERT_LT(at + 32, bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 28 + i] = static_cast<uint8_t>(mask >> (8 * i));  // dwChannelMask, after the 8-byte chunk head
+        e2e::WriteFile(path, bytes);
+    }
 }
 
 // A short FLAC file whose stream information claims `frames` frames at 48 kHz: a known length
@@ -527,6 +539,11 @@ TEST_F(Dtsexport, AnInterlockThatOverridesAnOptionSaysSo) {
     ASSERT_EQ(run.status, 0) << run.messages;
     EXPECT_NE(run.messages.find("runs at 48000 Hz"), std::string::npos) << run.messages;
     EXPECT_NE(run.messages.find("--no-wave-header overridden"), std::string::npos) << run.messages;
+    // The header is written: no note may say the export runs without one.
+    EXPECT_NE(run.messages.find("with --use-441 the export runs at 48000 Hz (its WAVE header says 44100 Hz)"),
+              std::string::npos)
+        << run.messages;
+    EXPECT_EQ(run.messages.find("without a WAVE header"), std::string::npos) << run.messages;
     const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
     expectTrueHeader(file, 44100);  // the 44.1 kHz header over a 48 kHz stream
 
@@ -617,6 +634,7 @@ TEST_F(Dtsexport, APresetThatNamesNoSettingIsRefusedByItsValue) {
         {DTSEffectContract::Parameter::CodingMode, 9, "holds 9 for \"Audio Coding Mode\", which takes 0 to 8"},
         {DTSEffectContract::Parameter::DataRate, 3, "holds 3 for \"Data Rate\", which takes 0 to 2"},
         {DTSEffectContract::Parameter::Lfe, 0.5f, "holds 0.5 for \"LFE\", which takes 0 or 1"},
+        {DTSEffectContract::Parameter::Lfe, 1.0000001f, "holds 1.00000012 for \"LFE\", which takes 0 or 1"},
         {DTSEffectContract::Parameter::ByteMode, -1, "holds -1 for \"ByteMode\", which takes 0 or 1"},
         {DTSEffectContract::Parameter::Preview, INFINITY, "holds inf for \"Preview\", which takes 0 or 1"},
     };
@@ -753,7 +771,15 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {"'" + dir.File("in22.wav") + "' --sample-rate keep" + out, 2, "22050 Hz cannot be kept"},
         {"'" + dir.File("in88.wav") + "' --sample-rate keep" + out, 2, "88.2 kHz codes the 2/0 layout only"},
         {in48 + " --rate 1234800" + out, 2, "DTS CD rate"},
-        {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 1, "the encoder refused the export"},
+        {"'" + dir.File("in96.wav") + "' --sample-rate keep --rate 754500" + out, 2,
+         "DTS at 96000 Hz and 754500 bit/s codes two channels at most (asked for 3/2); use --rate 1509750 or --layout 2/0"},
+        {in48 + " --rate", 2, "option '--rate' needs an argument"},
+        {in48 + " --layout", 2, "option '--layout' needs an argument"},
+        {in48 + " --monitor=1", 2, "option '--monitor' takes no argument"},
+        {in48 + " --s 1", 2, "option '--s' is ambiguous: it may be --sample-rate, --surround-atten or --save-preset"},
+        {in48 + " -o", 2, "option -o needs an argument"},
+        {in48 + out + " --preset '" + dir.File("lonely") + "'", 2,
+         "the preset '" + dir.File("lonely") + "' is a folder, not an effect bank"},
         {in48 + out + " --handler '" + dir.File("lonely/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + out + " --handler '" + dir.File("broken/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
@@ -982,6 +1008,107 @@ TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
             EXPECT_EQ(run.messages.find("warning"), std::string::npos) << feed << "\n" << run.messages;
             EXPECT_TRUE(enctest::ReadBytes(dir.File("out.dts")) == enctest::ReadBytes(dir.File("file.dts"))) << feed;
         }
+    }
+}
+
+// A pipe is read to its end when its header's length is a placeholder (0 here), and to the length
+// it gives when that is true: a trailing chunk is no audio, a stream cut short is warned of as a
+// file is. RF64 and a converted rate give what the same audio gives from a file.
+TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 48000), 48000);
+    writeWave(dir.File("in441.wav"), tones(2, 44100, 13230), 44100);
+    const Bytes whole = enctest::ReadBytes(dir.File("in.wav"));
+    const std::string tag = "data";
+    const auto data =
+        static_cast<size_t>(std::search(whole.begin(), whole.end(), tag.begin(), tag.end()) - whole.begin());
+    ASSERT_LT(data + 8, whole.size());
+    auto put32 = [](Bytes& bytes, size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+    };
+    Bytes zero = whole;
+    put32(zero, 4, 0xFFFFFFFF);
+    put32(zero, data + 4, 0);
+    e2e::WriteFile(dir.File("zero.wav"), zero);
+    Bytes trailer = whole;
+    const std::string list = std::string("LIST") + '\x0c' + std::string(3, '\0') + "INFOjunkjunk";
+    trailer.insert(trailer.end(), list.begin(), list.end());
+    put32(trailer, 4, static_cast<uint32_t>(trailer.size() - 8));
+    e2e::WriteFile(dir.File("trailer.wav"), trailer);
+    // RF64: the sizes in a ds64 chunk before the format, the data chunk's own left at 0xFFFFFFFF.
+    const std::string ds64 = std::string("RF64\xFF\xFF\xFF\xFFWAVEds64") + '\x1c' + std::string(3 + 28, '\0');
+    Bytes rf64(ds64.begin(), ds64.end());
+    rf64.reserve(whole.size() + ds64.size());
+    put32(rf64, 20, static_cast<uint32_t>(whole.size() + 36 - 8));
+    put32(rf64, 28, le32(whole, data + 4));
+    put32(rf64, 36, 48000);
+    rf64.insert(rf64.end(), whole.begin() + 12, whole.end());
+    put32(rf64, data + 36 + 4, 0xFFFFFFFF);
+    e2e::WriteFile(dir.File("rf64.wav"), rf64);
+    e2e::WriteFile(dir.File("cut.wav"), Bytes(whole.begin(), whole.begin() + static_cast<long>(data + 8 + 8 * 10000)));
+    struct Case {
+        std::string piped;
+        std::string file;  // the same audio from a file
+        std::string arguments;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"zero.wav", "in.wav", "", ""},
+        {"trailer.wav", "in.wav", "", ""},
+        {"rf64.wav", "in.wav", "", ""},
+        {"rf64.wav", "rf64.wav", "", ""},
+        {"cut.wav", "cut.wav", "", "'-' is cut short: its header says 48000 frames, 10000 were read"},
+        {"in441.wav", "in441.wav", " --sample-rate 48000", ""},
+    };
+    for (const Case& c : cases) {
+        const Result file = runExport(c.file + " -o file.dts" + c.arguments, dir);
+        const Result piped = runExport("- -o piped.dts" + c.arguments, dir, ".", "/dev/null", "cat " + c.piped + " | ");
+        EXPECT_EQ(piped.status, 0) << c.piped << "\n" << piped.messages;
+        EXPECT_EQ(file.status, 0) << c.file << "\n" << file.messages;
+        EXPECT_TRUE(enctest::ReadBytes(dir.File("piped.dts")) == enctest::ReadBytes(dir.File("file.dts")))
+            << c.piped << " against " << c.file << "\n"
+            << piped.messages << file.messages;
+        if (c.warning.empty())
+            EXPECT_EQ(piped.messages.find("warning"), std::string::npos) << c.piped << "\n" << piped.messages;
+        else
+            EXPECT_NE(piped.messages.find(c.warning), std::string::npos) << c.piped << "\n" << piped.messages;
+    }
+}
+
+// libsndfile reads FLAC, CAF and GSM 6.10 from a file only: from a pipe each is refused by name
+// before anything is written.
+TEST_F(Dtsexport, AFormatReadFromAFileOnlyIsRefusedFromAPipeByName) {
+    const Rows mono = tones(1, 8000, 8000);
+    const std::pair<std::string, int> formats[] = {{"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                                   {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16},
+                                                   {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610}};
+    const std::string messages[] = {"'-' is a FLAC stream, which is read from a file only",
+                                    "'-' is a CAF stream, which is read from a file only",
+                                    "'-' holds GSM 6.10 audio, which is read from a file only"};
+    for (size_t i = 0; i < std::size(formats); ++i) {
+        writeWave(dir.File(formats[i].first), mono, 8000, 0, formats[i].second);
+        ASSERT_EQ(runExport(formats[i].first + " -o file.dts", dir).status, 0) << formats[i].first;
+        const Result piped = runExport("- -o piped.dts", dir, ".", "/dev/null", "cat " + formats[i].first + " | ");
+        EXPECT_EQ(piped.status, 1) << formats[i].first << "\n" << piped.messages;
+        EXPECT_NE(piped.messages.find(messages[i]), std::string::npos) << piped.messages;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("piped.dts")));
+    }
+}
+
+// A lone channel is the mono channel and a pair is L and R whatever their speaker mask says: the
+// decoders hear them, and a note says where they went.
+TEST_F(Dtsexport, ALoneChannelOrAPairIsCodedWhateverItsMaskSays) {
+    writeWave(dir.File("left.wav"), tones(1, 48000, 24000), 48000, 0x1);
+    writeWave(dir.File("back.wav"), tones(2, 48000, 24000), 48000, 0x30);
+    const std::pair<std::string, int> cases[] = {{"left", 1}, {"back", 2}};
+    for (const auto& [name, channels] : cases) {
+        const Result run = runExport(name + ".wav -o " + name + ".dts", dir);
+        ASSERT_EQ(run.status, 0) << run.messages;
+        EXPECT_NE(run.messages.find("by its channel map) "), std::string::npos) << run.messages;
+        expectPlayed(dir.File(name + ".dts"), dir, channels);
+        const e2e::Decoded decoded = e2e::DecodeWithFfmpeg(dir.File(name + ".dts"), dir.File(""));
+        for (const std::vector<float>& channel : decoded.pcm)
+            EXPECT_GT(e2e::Peak(channel, 0, channel.size()), 0.2) << name;
     }
 }
 
@@ -1447,4 +1574,14 @@ TEST_F(Dtsexport, HelpAndVersionAnswerAndExitZero) {
     EXPECT_EQ(runExport("--help", dir).status, 0);
     EXPECT_EQ(runExport("--version", dir).status, 0);
     EXPECT_EQ(runExport("--bogus", dir).status, 2);
+}
+
+TEST_F(Dtsexport, HelpOrVersionThatCannotBeWrittenFails) {
+    for (const char* option : {"--help", "--version"}) {
+        const Result run = runExport(option, dir, ".", "/dev/full");
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_NE(run.messages.find("cannot write to standard output: No space left on device"), std::string::npos)
+            << option << "\n"
+            << run.messages;
+    }
 }

@@ -1,0 +1,50 @@
+// A pipe, a device or standard input, read once: its header read ahead and kept, then the audio as
+// it comes, each offered to libsndfile's virtual I/O.
+#pragma once
+
+#include <sndfile.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "soundheader.h"
+
+class PipedStream {
+public:
+    // Reads until the header is known (up to 64 KiB, or the end of the stream); null with error set
+    // when the stream cannot be opened or read. "-" is standard input.
+    static std::unique_ptr<PipedStream> open(const std::string& path, std::string& error);
+    ~PipedStream();
+    PipedStream(const PipedStream&) = delete;
+    PipedStream& operator=(const PipedStream&) = delete;
+
+    const SoundHeader& header() const { return soundHeader; }
+    // libsndfile over the bytes read ahead, as a file that ends with them.
+    SNDFILE* openHeader(SF_INFO& info);
+    // libsndfile reading info's raw format from the header's data offset, to the end of the data
+    // the header gives or, when it gives none, to the end of the stream.
+    SNDFILE* openAudio(SF_INFO& info);
+
+private:
+    // A window of the stream as libsndfile sees it: from begin, up to end (below 0: no end).
+    struct View {
+        PipedStream* stream;
+        long long begin;
+        long long end;
+        long long at = 0;
+    };
+
+    PipedStream(int descriptor, bool owned) : fd(descriptor), ownsFd(owned) {}
+    bool readAhead(std::string& error);
+    long long fetch(long long position, uint8_t* out, long long n);
+    SNDFILE* openView(long long begin, long long end, SF_INFO& info);
+    static SF_VIRTUAL_IO calls();
+
+    int fd;
+    bool ownsFd;
+    std::vector<uint8_t> ahead;  // the stream's first bytes
+    long long consumed = 0;      // bytes taken from fd
+    SoundHeader soundHeader;
+    View view{this, 0, 0};
+};
