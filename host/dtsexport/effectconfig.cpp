@@ -114,7 +114,7 @@ void showExportRate(IAudioCodecSettings* settings, const ExportPlan& plan) {
     if (plan.rate == rateOfMenu(plan.menu)) {
         return;
     }
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     attributes->setFloat("AudioSampleRate", plan.rate);
     settings->load(attributes.get());
 }
