@@ -397,6 +397,7 @@ void disconnectX11() {
         w->backend = Backend::Headless;
     }
     xs().visual.release();
+    xdnd::forget();
     for (auto& [w, ic] : xs().inputContexts)
         if (ic)
             XDestroyIC(ic);
