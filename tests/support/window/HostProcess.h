@@ -68,7 +68,11 @@ public:
         }
         return output_.find(text) != std::string::npos;
     }
-    void send(const char* text) { (void)!write(stdin_, text, strlen(text)); }
+    // To a program that has already ended this writes nothing (instead of ending the test by SIGPIPE).
+    void send(const char* text) {
+        signal(SIGPIPE, SIG_IGN);
+        (void)!write(stdin_, text, strlen(text));
+    }
     int wait() {
         int status = -1;
         waitpid(pid_, &status, 0);

@@ -1,4 +1,5 @@
-// The test support's child processes: one that ignores the request to end still ends with its Child.
+// The test support's child processes: one that ignores the request to end still ends with its Child,
+// and one that has ended takes no input.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +22,13 @@ TEST(HostProcess, AChildThatIgnoresTheRequestToEndIsEndedAllTheSame) {
         gone.set_value();
     }).detach();
     EXPECT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+}
+
+TEST(HostProcess, WhatIsSentToAnEndedChildIsLost) {
+    Child child({"true"}, "");
+    EXPECT_EQ(child.wait(), 0);
+    child.send("\n");
+    SUCCEED() << "the test goes on";
 }
 
 }  // namespace
