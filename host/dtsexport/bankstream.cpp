@@ -43,12 +43,12 @@ std::vector<uint8> bankOf(HostAttributes* attributes) {
     if (object == nullptr || object->queryInterface(kHostStreamIID.data(), &stream) != kResultOk) {
         return {};
     }
-    const HostRef<IHostStream> held(static_cast<IHostStream*>(stream));
+    const auto held = HostRef<IHostStream>::adopt(static_cast<IHostStream*>(stream));
     return readStream(held.get());
 }
 
 HostRef<IHostStream> memoryStreamOf(const std::vector<uint8>& bytes) {
-    HostRef<IHostStream> stream(new MemoryStream());
+    auto stream = HostRef<IHostStream>::adopt(new MemoryStream());
     int32 done = 0;
     stream->write(bytes.data(), static_cast<int32>(bytes.size()), &done);
     return stream;

@@ -22,7 +22,7 @@ namespace {
 constexpr long long kMaxPresetBytes = 64 * 1024;
 
 void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     HostRef<IHostStream> stream = memoryStreamOf(bytes);
     attributes->setObject("DTSEncoderPreset", stream.get());
     settings->load(attributes.get());
@@ -70,7 +70,7 @@ PresetBank readPreset(const std::string& path) {
 }  // namespace
 
 HandlerSettings::HandlerSettings(IAudioFileHandler* handler, const ExportOptions& exportOptions)
-    : options(exportOptions), settings(handler->createSettings()) {
+    : options(exportOptions), settings(HostRef<IAudioCodecSettings>::adopt(handler->createSettings())) {
     if (!settings) {
         failEffectNotLoaded(options.handler);
     }
@@ -78,7 +78,7 @@ HandlerSettings::HandlerSettings(IAudioFileHandler* handler, const ExportOptions
     if (settings->queryInterface(kPlugControllerIID.data(), &controller) != kResultOk) {
         failExport("the export handler's settings have no controls");
     }
-    controls.reset(static_cast<IPlugController*>(controller));
+    controls = HostRef<IPlugController>::adopt(static_cast<IPlugController*>(controller));
 }
 
 ControlReading HandlerSettings::setControls(int menu) {
@@ -109,7 +109,7 @@ void HandlerSettings::setEffect(const ExportPlan& plan, PresetBank bank) {
 }
 
 void HandlerSettings::showRate(int rate) {
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     attributes->setFloat("AudioSampleRate", rate);
     settings->load(attributes.get());
 }
@@ -129,7 +129,7 @@ PresetBank HandlerSettings::edit(const ExportLog& log) {
 ExportSettings HandlerSettings::store() {
     ExportSettings result;
     result.editSeconds = editSeconds;
-    result.attributes.reset(new HostAttributes());
+    result.attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     if (settings->store(result.attributes.get()) != kResultOk) {
         failExport("the export handler could not store its settings");
     }
@@ -141,7 +141,7 @@ ExportSettings HandlerSettings::store() {
 
 // The bank the settings hold now; fails with the failure when they give none.
 PresetBank HandlerSettings::storedBank(const std::string& failure) {
-    HostRef<HostAttributes> stored(new HostAttributes());
+    auto stored = HostRef<HostAttributes>::adopt(new HostAttributes());
     settings->store(stored.get());
     PresetBank bank;
     if (!bank.assign(bankOf(stored.get()))) {

@@ -48,7 +48,7 @@ private:
 };
 
 std::string failureOfReading(IHostStream* stream) {
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     attributes->setObject("DTSEncoderPreset", stream);
     try {
         bankOf(attributes.get());
@@ -60,7 +60,7 @@ std::string failureOfReading(IHostStream* stream) {
 
 TEST(BankStream, ABankWrittenInMemoryReadsBackWholeFromItsStart) {
     const std::vector<uint8> bytes = {1, 2, 3, 250};
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     EXPECT_TRUE(bankOf(attributes.get()).empty()) << "no stream, no bank";
     attributes->setObject("DTSEncoderPreset", memoryStreamOf(bytes).get());
     EXPECT_EQ(bankOf(attributes.get()), bytes);
@@ -77,7 +77,7 @@ TEST(BankStream, AStreamThatRefusesASeekOrGivesLessFailsSayingSo) {
         {Fault::ShortRead, "gave 460 of 920 bytes"},
     };
     for (const auto& c : cases) {
-        HostRef<IHostStream> stream(new FaultyStream(c.fault));
+        auto stream = HostRef<IHostStream>::adopt(new FaultyStream(c.fault));
         EXPECT_EQ(failureOfReading(stream.get()),
                   std::string("the DTS effect's settings bank could not be read: its stream ") + c.why)
             << static_cast<int>(c.fault);
