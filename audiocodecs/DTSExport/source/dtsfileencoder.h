@@ -16,14 +16,6 @@ class IHostFileOpener;
 class IHostPath;
 }  // namespace Corvane
 
-// Coded channels by AMODE 0-9, in the order of the effect's preview outputs.
-struct MonitorChannels {
-    Corvane::int32 count;
-    std::array<const char*, 5> names;
-};
-// Null for a coding mode outside 0-9.
-const MonitorChannels* monitorChannelsOf(Corvane::int32 codingMode);
-
 class DTSFileEncoder : public AudioEncoder {
 public:
     static constexpr Corvane::int32 kRunFrames = 1024;
