@@ -367,6 +367,9 @@ bool GuiFrame::resize(int32_t width, int32_t height) {
 intptr_t GuiFrame::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
     switch (message) {
     case ws::kMsgDestroy:
+        // The frame hears of it before its edit field goes: what was typed is committed as on a focus change.
+        if (GuiView* focus = std::exchange(focusView_, nullptr))
+            focus->focusOut(nullptr);
         drawingEnabled_ = false;
         parentWindow_ = nullptr;
         return ws::defaultWindowProc(window_, message, wParam, lParam);
@@ -380,6 +383,11 @@ intptr_t GuiFrame::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     case ws::kMsgMButtonDown: click(lParam); return 0;
     case ws::kMsgCtlColorEdit: return colorEditWindow(reinterpret_cast<ws::DC>(wParam), lParam);
     case ws::kMsgMouseWheel: turnWheel(wParam); return 0;
+    case ws::kMsgKeyDown:
+        if (wParam != uintptr_t(ws::kVkEscape))
+            return ws::defaultWindowProc(window_, message, wParam, lParam);
+        pressEscape();
+        return 0;
     default: return ws::defaultWindowProc(window_, message, wParam, lParam);
     }
 }
@@ -394,16 +402,29 @@ void GuiFrame::paint() {
 }
 
 // Button-down: the editor closes no frame while its handlers run (a close asked meanwhile waits).
+// The frame's window takes the keyboard, so that keys reach its views (an edit field opened by the
+// click takes it on).
 void GuiFrame::click(intptr_t lParam) {
     GuiEditor* editor = editor_;
     if (editor)
         editor->enterEvent();
+    ws::setFocus(window_);
     {
         ws::DC dc = ws::getDC(window_);
         ScopeGuard released([&] { ws::releaseDC(window_, dc); });
         PaintContext context(this, dc, window_);
         mouseDown(context, {int32_t(lParam & 0xFFFF), int32_t((lParam >> 16) & 0xFFFF)});
     }
+    if (editor)
+        editor->leaveEvent();  // may delete this frame
+}
+
+// Escape typed in the frame's window (an open about box closes).
+void GuiFrame::pressEscape() {
+    GuiEditor* editor = editor_;
+    if (editor)
+        editor->enterEvent();
+    keyDown(KeyRecord{kEscapeCharacter, 0, 0});
     if (editor)
         editor->leaveEvent();  // may delete this frame
 }

@@ -97,6 +97,7 @@ private:
     void paint();
     void click(intptr_t lParam);
     void turnWheel(uintptr_t wParam);
+    void pressEscape();
     // Focus view, modal view, then the children from the top: the first answer other than -1.
     int32_t routeKey(const KeyRecord& key, int32_t (GuiView::*handler)(const KeyRecord&));
     intptr_t colorEditWindow(ws::DC dc, intptr_t editWindow);

@@ -6,6 +6,9 @@
 
 class GuiFrame;
 class GuiEditor;
+
+// The character of the key record that Escape gives a view.
+inline constexpr int32_t kEscapeCharacter = 0x1B;
 class PaintContext;
 
 enum DropKind : int32_t {

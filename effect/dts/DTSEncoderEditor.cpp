@@ -266,11 +266,17 @@ void DTSEncoderEditor::writeCodingTexts(bool onlyStereo) {
         setEntries(codingMode_, codingTexts_.data(), codingTexts_.size());
 }
 
+// 48 and 96 kHz grey 1234800 bit/s: only a rate there moves (to 1509750 bit/s), so that either
+// offered rate can be chosen.
+void DTSEncoderEditor::moveRateOffTheMiddle() {
+    if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1)
+        model_->setValue(DTSParameter::DataRate, 2.0f);
+}
+
 void DTSEncoderEditor::updateForSampleRate() {
     switch (truncated(sampleRate_)) {
     case 48000:
-        if (truncated(model_->getValue(DTSParameter::DataRate) + 0.5f) == 1)
-            model_->setValue(DTSParameter::DataRate, 2.0f);
+        moveRateOffTheMiddle();
         writeRateTexts(false);
         writeCodingTexts(false);
         break;
@@ -287,7 +293,7 @@ void DTSEncoderEditor::updateForSampleRate() {
         break;
     case 96000:
         model_->setValue(DTSParameter::CodingMode, 2.0f);
-        model_->setValue(DTSParameter::DataRate, 0.0f);
+        moveRateOffTheMiddle();
         writeRateTexts(false);
         writeCodingTexts(true);
         break;

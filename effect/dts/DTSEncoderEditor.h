@@ -63,6 +63,7 @@ private:
     void showMenuEntries();
     void writeRateTexts(bool middleOffered);
     void writeCodingTexts(bool onlyStereo);
+    void moveRateOffTheMiddle();
     static void setOffered(MenuText& text, bool offered);
 
     ToggleButton* lfe_ = nullptr;

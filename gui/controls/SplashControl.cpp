@@ -51,6 +51,14 @@ void SplashControl::closeByClick(PaintContext& context) {
     tellListener(&context);
 }
 
+int32_t SplashControl::keyDown(const KeyRecord& key) {
+    if (!isOpen() || key.character != kEscapeCharacter)
+        return -1;
+    close();
+    tellListener(nullptr);
+    return 1;
+}
+
 // The saved bounds are those of an opening; a splash that is not open keeps its own.
 void SplashControl::close() {
     setNeedsRedraw(true);

@@ -14,6 +14,8 @@ public:
 
     void draw(PaintContext& context) override;
     void mouseDown(PaintContext& context, const GuiPoint& point) override;
+    // Escape closes an open splash as a click on it does.
+    int32_t keyDown(const KeyRecord& key) override;
     virtual void close();
 
     bool isOpen() const { return value_ != 0.0f; }

@@ -18,6 +18,23 @@ ws::WindowProc gPreviousEditProc = nullptr;
 constexpr uint32_t kLeastDoubleClickTime = 250;
 constexpr uintptr_t kEditTextLimit = TextEdit::kTextSize - 1;
 
+// Copies the UTF-8 text up to the buffer's size, without the start of a character cut at the end.
+void copyWholeCharacters(std::array<char, TextEdit::kTextSize>& out, const char* text) {
+    HostInput::copyText(out.data(), out.size(), text);
+    size_t length = std::strlen(out.data());
+    if (!text || text[length] == '\0')
+        return;
+    size_t lead = length;
+    while (lead > 0 && length - lead < 4 && (uint8_t(out[lead - 1]) & 0xC0) == 0x80)
+        --lead;
+    if (lead == 0 || uint8_t(out[lead - 1]) < 0xC0)
+        return;  // no character was cut
+    const auto first = uint8_t(out[lead - 1]);
+    const size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    if (length - (lead - 1) < need)
+        out[lead - 1] = '\0';
+}
+
 }  // namespace
 
 TextEdit::TextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text,
@@ -26,7 +43,7 @@ TextEdit::TextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag
       doubleClickTime_(std::max(ws::doubleClickTime(), kLeastDoubleClickTime)) {
     listener_ = listener;
     tag_ = tag;
-    HostInput::copyText(text_.data(), text_.size(), text);
+    copyWholeCharacters(text_, text);
 }
 
 TextEdit::~TextEdit() {
@@ -38,7 +55,7 @@ TextEdit::~TextEdit() {
 void TextEdit::setText(const char* text) {
     if (!text || std::strncmp(text, text_.data(), kTextSize - 1) == 0)
         return;
-    HostInput::copyText(text_.data(), text_.size(), text);
+    copyWholeCharacters(text_, text);
     setNeedsRedraw(true);
 }
 
@@ -127,11 +144,28 @@ bool TextEdit::openEditWindow(PaintContext* context) {
 
 intptr_t TextEdit::editProc(ws::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     bool ends = message == ws::kMsgKillFocus || (message == ws::kMsgKeyDown && wParam == uintptr_t(ws::kVkReturn));
-    if (ends) {
-        if (auto* owner = reinterpret_cast<EditWindowColors*>(ws::userData(window)))
-            static_cast<TextEdit*>(owner)->focusOut(nullptr);
+    bool cancels = message == ws::kMsgKeyDown && wParam == uintptr_t(ws::kVkEscape);
+    if (ends || cancels) {
+        if (auto* owner = reinterpret_cast<EditWindowColors*>(ws::userData(window))) {
+            auto* edit = static_cast<TextEdit*>(owner);
+            if (cancels)
+                edit->cancelEditing();
+            else
+                edit->focusOut(nullptr);
+        }
     }
     return ws::callWindowProc(gPreviousEditProc, window, message, wParam, lParam);
+}
+
+// Escape: the field goes without its text; the edit keeps the text it had.
+void TextEdit::cancelEditing() {
+    if (!editWindow_)
+        return;
+    closeEditWindow();
+    if (frame_ && frame_->focusView() == this)
+        frame_->setFocusView(nullptr);
+    setNeedsRedraw(true);
+    reportEnd(nullptr, false);
 }
 
 void TextEdit::closeEditWindow() {
@@ -154,7 +188,8 @@ void TextEdit::focusOut(PaintContext* context) {
     if (!editWindow_)
         return;
     std::array<char, kTextSize> old = text_;
-    HostInput::copyText(text_.data(), text_.size(), ws::windowText(editWindow_).c_str());
+    copyWholeCharacters(text_, ws::windowText(editWindow_).c_str());
+    textTaken();
     closeEditWindow();
     if (frame_ && frame_->focusView() == this)
         frame_->setFocusView(nullptr);

@@ -42,6 +42,8 @@ public:
     uint32_t doubleClickTime() const { return doubleClickTime_; }
 
 protected:
+    // The text typed in the field has just become the text (before the end of editing is reported).
+    virtual void textTaken() {}
     // True when this click completes a double click; otherwise the click is remembered.
     bool isDoubleClick();
     // The offset of the control's parent coordinates in the frame: the sum of the containers above it.
@@ -58,6 +60,7 @@ protected:
 
 private:
     bool openEditWindow(PaintContext* context);
+    void cancelEditing();
     void closeEditWindow();
     void reportEnd(PaintContext* context, bool changed);
     static intptr_t editProc(ws::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);

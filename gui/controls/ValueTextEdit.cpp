@@ -1,23 +1,31 @@
 // The value text edit: value from text and back, the mouse drag, the edit field after a plain click.
 #include "ValueTextEdit.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
-float textToFloat(const char* text) {
+bool readNumber(const char* text, float* out) {
     if (!text)
-        return 0.0f;
+        return false;
     std::string number(text);
     for (char& c : number)
         if (c == ',')
             c = '.';
-    float value = 0.0f;
-    return std::sscanf(number.c_str(), "%f", &value) == 1 ? value : 0.0f;
+    double value = 0.0;
+    if (std::sscanf(number.c_str(), "%lf", &value) != 1 || !std::isfinite(value))
+        return false;
+    *out = float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+    return true;
 }
 
 ValueTextEdit::ValueTextEdit(const GuiRect& bounds, ControlListener* listener, int32_t tag, const char* text,
                              GuiBitmap* background, uint32_t style)
-    : TextEdit(bounds, listener, tag, text, background, style) {}
+    : TextEdit(bounds, listener, tag, text, background, style) {
+    takeNumber();
+}
 
 float ValueTextEdit::clamp(float value) const {
     if (value > maximum_)
@@ -31,18 +39,39 @@ float ValueTextEdit::normalise(float plain) const {
     return maximum_ != minimum_ ? (plain - minimum_) / (maximum_ - minimum_) : 0.0f;
 }
 
-// What the getters read from the text becomes the stored value, so that draws show what they answer.
-float ValueTextEdit::readText() const {
-    auto* self = const_cast<ValueTextEdit*>(this);  // controls are never made const
-    self->value_ = clamp(textToFloat(text_.data()));
-    return value_;
+// A text that holds no number leaves the value as it was.
+bool ValueTextEdit::takeNumber() {
+    if (!readNumber(text_.data(), &number_))
+        return false;
+    value_ = clamp(number_);
+    return true;
+}
+
+void ValueTextEdit::setText(const char* text) {
+    TextEdit::setText(text);
+    takeNumber();
+}
+
+// What was typed is kept only when it is a number; otherwise the field shows the value again.
+void ValueTextEdit::textTaken() {
+    if (!takeNumber())
+        writeText();
+}
+
+void ValueTextEdit::setMin(float minimum) {
+    TextEdit::setMin(minimum);
+    value_ = clamp(number_);
+}
+void ValueTextEdit::setMax(float maximum) {
+    TextEdit::setMax(maximum);
+    value_ = clamp(number_);
 }
 
 float ValueTextEdit::plainValue() const {
-    return readText();
+    return value_;
 }
 float ValueTextEdit::value() const {
-    return normalise(readText());
+    return normalise(value_);
 }
 
 void ValueTextEdit::setValueToTextWithData(ValueToTextWithDataFn fn, void* data) {
@@ -61,10 +90,12 @@ void ValueTextEdit::formatValue(char* text) const {
     text[kDisplayTextSize - 1] = '\0';
 }
 
+// The text is written from the value, not read back: the value keeps its precision.
 void ValueTextEdit::writeText() {
     char text[kDisplayTextSize] = {};
     formatValue(text);
-    setText(text);
+    number_ = value_;
+    TextEdit::setText(text);
 }
 
 void ValueTextEdit::setValue(float normalised) {
@@ -139,10 +170,4 @@ void ValueTextEdit::mouseDown(PaintContext& context, const GuiPoint& point) {
         frame_->setFocusView(this);
         focusIn(nullptr);
     }
-}
-
-// The stored value follows the text typed, so that draws and drags go on from it.
-void ValueTextEdit::focusOut(PaintContext* context) {
-    TextEdit::focusOut(context);
-    readText();
 }

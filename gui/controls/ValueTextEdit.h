@@ -4,8 +4,9 @@
 
 #include "TextEdit.h"
 
-// Reads a number with ',' or '.' as the decimal mark; 0 when there is none.
-float textToFloat(const char* text);
+// Reads a number with ',' or '.' as the decimal mark into out; false when the text holds none (NaN
+// and infinities are none).
+bool readNumber(const char* text, float* out);
 
 class ValueTextEdit : public TextEdit {
 public:
@@ -14,9 +15,12 @@ public:
 
     void draw(PaintContext& context) override;
     void mouseDown(PaintContext& context, const GuiPoint& point) override;
-    void focusOut(PaintContext* context) override;
-    // Normalised: 0 at the minimum, 1 at the maximum (0 when they are equal). value() and
-    // plainValue() read the text and store what they read as the value.
+    // A text that holds a number sets the value (clamped); another leaves the value as it was.
+    void setText(const char* text) override;
+    // The value is clamped again from the number the text held.
+    void setMin(float minimum) override;
+    void setMax(float maximum) override;
+    // Normalised: 0 at the minimum, 1 at the maximum (0 when they are equal).
     void setValue(float normalised) override;
     float value() const override;
     // Its own formatter of the text written by setValue and shown by draw.
@@ -34,8 +38,11 @@ public:
 
     int32_t fontSize() const { return fontSize_; }
 
+protected:
+    void textTaken() override;
+
 private:
-    float readText() const;
+    bool takeNumber();
     float normalise(float plain) const;
     void formatValue(char* text) const;
     void writeText();
@@ -44,6 +51,7 @@ private:
     ValueToTextFn ownValueToText_ = nullptr;
     ValueToTextWithDataFn ownValueToTextWithData_ = nullptr;
     void* ownData_ = nullptr;
+    float number_ = 0.0f;  // the number the text held last, before the clamp
     float dragStep_ = 0.01f;
     float fineDragStep_ = 0.0015f;
     int32_t fontSize_ = 10;

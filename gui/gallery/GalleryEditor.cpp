@@ -209,10 +209,8 @@ void GalleryEditor::addButtons() {
         new TwoBitmapButton({120, 146, 160, 166}, this, kTagTwoBitmap, bitmap(kButtonOff), bitmap(kButtonOn), {0, 0}));
     place(new TwoBitmapKickButton({170, 146, 210, 166}, this, kTagTwoBitmapKick, bitmap(kButtonOff), bitmap(kButtonOn),
                                   {0, 0}));
-    auto* roll =
-        place(new RollOverButton({220, 146, 260, 166}, this, kTagRollOver, bitmap(kButtonOff), bitmap(kRollOffOver),
-                                 bitmap(kButtonOn), bitmap(kRollOnOver), kDrawPlain, 255));
-    roll->setMouseOver(true);
+    place(new RollOverButton({220, 146, 260, 166}, this, kTagRollOver, bitmap(kButtonOff), bitmap(kRollOffOver),
+                             bitmap(kButtonOn), bitmap(kRollOnOver), kDrawPlain, 255));
 }
 
 void GalleryEditor::addTexts() {
@@ -302,7 +300,18 @@ void GalleryEditor::idle() {
     }
     if (needle_ && controls_[kTagKnob])
         needle_->setValue(controls_[kTagKnob]->value());
+    followThePointer();
     GuiEditor::idle();
+}
+
+// The roll-over button shows its under-the-mouse look while the pointer is over it.
+void GalleryEditor::followThePointer() {
+    auto* roll = static_cast<RollOverButton*>(controls_[kTagRollOver]);
+    if (!frame_ || !roll)
+        return;
+    bool over = frame_->viewUnderMouse() == roll;
+    if (roll->mouseOver() != over)
+        roll->setMouseOver(over);
 }
 
 void GalleryEditor::settle() {

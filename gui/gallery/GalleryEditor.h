@@ -71,6 +71,7 @@ private:
     void addMeters();
     void addContainer();
     void addAboutBox();
+    void followThePointer();
     template <class T>
     T* place(T* control);
     GuiBitmap* bitmap(int32_t id) { return bitmaps_.bitmapById(id); }

@@ -108,6 +108,17 @@ PresetBank readPreset(const std::string& path) {
     return preset;
 }
 
+// The settings' menu holds 44.1 and 48 kHz only: a kept 88.2 or 96 kHz rate is given to the
+// settings' effect as well, so that its editor shows the rate the export runs at and applies its rules.
+void showExportRate(IAudioCodecSettings* settings, const ExportPlan& plan) {
+    if (plan.rate == rateOfMenu(plan.menu)) {
+        return;
+    }
+    HostRef<HostAttributes> attributes(new HostAttributes());
+    attributes->setFloat("AudioSampleRate", plan.rate);
+    settings->load(attributes.get());
+}
+
 class EffectConfig {
 public:
     EffectConfig(const ExportOptions& exportOptions, ExportPlan& exportPlan, const AudioSource& input,
@@ -187,6 +198,7 @@ void EffectConfig::setPlanInBank(PresetBank& bank, bool fromPreset) const {
 // What the user chose in the editor is the plan from here on; the time the window was open is
 // no part of the export's.
 void EffectConfig::edit(IAudioCodecSettings* settings, ExportSettings& result) {
+    showExportRate(settings, plan);
     const auto opened = std::chrono::steady_clock::now();
     EnterKey enter(options.input);
     const bool shown = editEncoderView(settings, log.stream(), enter);

@@ -129,13 +129,13 @@ WS_API int32_t systemMetric(int32_t metric);
 // The window system's one-line edit field: a child window of this class with the text as title.
 // It asks its parent for colours with kMsgCtlColorEdit (wParam: its device context, lParam: itself;
 // the answer is the background brush), draws in the font kMsgSetFont gives it (wParam: the font),
-// shows a caret while it has the focus and takes kMsgChar (typing, backspace) and kMsgKeyDown
-// (left, right, home, end, delete).
+// shows a caret while it has the focus and takes kMsgChar (typing: wParam is the character's Unicode
+// code point, or backspace) and kMsgKeyDown (left, right, home, end, delete). Its text is UTF-8.
 inline constexpr const char* kEditClass = "EDIT";
 enum : uint32_t { kEditLeft = 0x0, kEditCenter = 0x1, kEditRight = 0x2, kEditAutoHScroll = 0x80 };
 enum : uint32_t {
     kEditSetSelection = 0x00B1,  // wParam first, lParam end (-1: the end of the text)
-    kEditLimitText = 0x00C5,     // wParam: the most characters
+    kEditLimitText = 0x00C5,     // wParam: the most bytes of UTF-8
     kEditSetMargins = 0x00D3,    // lParam: left margin in the low 16 bits, right in the high 16
 };
 WS_API std::string windowText(Window window);
@@ -261,7 +261,8 @@ enum : uint32_t {
     kTextSingleLine = 0x20,
     kTextNoPrefix = 0x800
 };
-// One line of text with the selected font, clipped to the rectangle.
+// One line of UTF-8 text with the selected font, clipped to the rectangle (a byte that is no UTF-8
+// draws as its Latin-1 character).
 WS_API int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format);
 // Copies w x h pixels; the source rectangle is clipped to the source, the destination moves with it.
 WS_API bool blit(DC target, int32_t x, int32_t y, int32_t w, int32_t h, DC source, int32_t sx, int32_t sy);
@@ -355,7 +356,7 @@ WS_API int32_t watchdogTrips();
 WS_API void setSwappedButtons(bool swapped);
 // The double-click time the system reports (500 ms after reset).
 WS_API void setDoubleClickTime(uint32_t milliseconds);
-// Types the text into the focus window (one kMsgChar per byte) and presses a virtual key there
+// Types the UTF-8 text into the focus window (one kMsgChar per character) and presses a virtual key there
 // (kMsgKeyDown); false without a focus window.
 WS_API bool typeText(const char* text);
 WS_API bool pressKey(int32_t virtualKey);
@@ -388,6 +389,8 @@ struct TextDraw {
     bool opaque;
     uint32_t format;
 };
+// The texts drawn since the last reset, the last kTextLogLength of them (oldest first).
+inline constexpr size_t kTextLogLength = 1024;
 WS_API std::vector<TextDraw> textLog();
 struct MessageBoxRecord {
     std::string text, caption;

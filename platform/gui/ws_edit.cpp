@@ -46,26 +46,29 @@ void replaceSelection(EditField& e, const std::string& with) {
     e.anchor = e.caret = from + with.size();
 }
 
-void typeChar(EditField& e, uint8_t c) {
+// A character typed (a Unicode code point), kept as UTF-8; backspace takes the whole character before the caret.
+void typeChar(EditField& e, uint32_t c) {
     if (c == kVkBack) {
-        if (e.anchor == e.caret && e.caret > 0)
-            e.anchor = e.caret - 1;
+        if (e.anchor == e.caret)
+            e.anchor = utf8Previous(e.text, e.caret);
         replaceSelection(e, "");
-    } else if (c >= 32 && c != 127) {
-        replaceSelection(e, std::string(1, char(c)));
+    } else if (c >= 32 && c != 127 && !(c >= 0x80 && c < 0xA0)) {
+        std::string typed;
+        utf8Append(typed, c);
+        replaceSelection(e, typed);
     }
 }
 
 void pressKey(EditField& e, int32_t key) {
     size_t at = e.caret;
     switch (key) {
-    case kVkLeft: at = e.anchor != e.caret ? selectionStart(e) : (at > 0 ? at - 1 : 0); break;
-    case kVkRight: at = e.anchor != e.caret ? selectionEnd(e) : std::min(at + 1, e.text.size()); break;
+    case kVkLeft: at = e.anchor != e.caret ? selectionStart(e) : utf8Previous(e.text, at); break;
+    case kVkRight: at = e.anchor != e.caret ? selectionEnd(e) : utf8After(e.text, at); break;
     case kVkHome: at = 0; break;
     case kVkEnd: at = e.text.size(); break;
     case kVkDelete:
-        if (e.anchor == e.caret && e.caret < e.text.size())
-            e.anchor = e.caret + 1;
+        if (e.anchor == e.caret)
+            e.anchor = utf8After(e.text, e.caret);
         replaceSelection(e, "");
         return;
     default: return;
@@ -152,7 +155,7 @@ intptr_t editProc(Window window, uint32_t message, uintptr_t wParam, intptr_t lP
         e->anchor = clampTo(intptr_t(wParam)), e->caret = clampTo(lParam);
         break;
     }
-    case kMsgChar: typeChar(*e, uint8_t(wParam)); break;
+    case kMsgChar: typeChar(*e, uint32_t(wParam)); break;
     case kMsgKeyDown: pressKey(*e, int32_t(wParam)); break;
     case kMsgLButtonDown:
         setFocus(window);
@@ -244,8 +247,9 @@ bool typeText(const char* text) {
     Window focus = focusWindow();
     if (!focus || !text)
         return false;
-    for (const char* c = text; *c && isWindow(focus); ++c)
-        sendMessage(focus, kMsgChar, uint8_t(*c), 0);
+    const std::string typed(text);
+    for (size_t at = 0; at < typed.size() && isWindow(focus);)
+        sendMessage(focus, kMsgChar, utf8Next(typed, &at), 0);
     return true;
 }
 

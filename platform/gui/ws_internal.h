@@ -95,7 +95,7 @@ struct State {
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
     uint32_t popupFlags = 0;
-    std::vector<stage::TextDraw> textLog;
+    std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;
     int32_t oleCount = 0;
     uintptr_t focus = 0;
@@ -135,6 +135,15 @@ private:
 };
 // The advance width of the text in the font, in pixels.
 int32_t textWidth(const FontDesc& font, const std::string& text);
+// UTF-8 (ws_utf8.cpp). The character at *at, which moves past it; a byte that starts no character
+// is read as the Latin-1 character of its value.
+uint32_t utf8Next(const std::string& text, size_t* at);
+void utf8Append(std::string& text, uint32_t character);
+// The text with every byte that is no UTF-8 turned into its Latin-1 character.
+std::string utf8Valid(const std::string& text);
+// Where the character before (after) the byte position at starts.
+size_t utf8Previous(const std::string& text, size_t at);
+size_t utf8After(const std::string& text, size_t at);
 // The top-level window's focus window, null when the focus is elsewhere.
 Window focusIn(WindowRec* top);
 

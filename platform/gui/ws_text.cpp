@@ -63,10 +63,13 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
 int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format) {
     if (!dc || !state().contexts.count(dc) || !text)
         return 0;
-    std::string line(text, length < 0 ? std::strlen(text) : size_t(length));
+    std::string line = utf8Valid(std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
     FontDesc font = dc->font ? dc->font->font : FontDesc{};
     bool opaque = dc->backMode == kBackgroundOpaque;
-    state().textLog.push_back({line, rect, font, dc->textColor, opaque, format});
+    std::deque<stage::TextDraw>& log = state().textLog;
+    log.push_back({line, rect, font, dc->textColor, opaque, format});
+    if (log.size() > stage::kTextLogLength)
+        log.pop_front();
     Target t = targetOf(dc);
     if (!t.surface)
         return 0;
@@ -114,14 +117,14 @@ int32_t textWidth(const FontDesc& font, const std::string& text) {
     cairo_set_font_face(cr, fontFace(font));
     cairo_set_font_size(cr, font.height != 0 ? std::abs(font.height) : 12.0);
     cairo_text_extents_t te;
-    cairo_text_extents(cr, text.c_str(), &te);
+    cairo_text_extents(cr, utf8Valid(text).c_str(), &te);
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
     return static_cast<int32_t>(std::lround(te.x_advance));
 }
 
 std::vector<stage::TextDraw> stage::textLog() {
-    return state().textLog;
+    return {state().textLog.begin(), state().textLog.end()};
 }
 
 }  // namespace ws

@@ -7,6 +7,7 @@
 #include <poll.h>
 
 #include <cstring>
+#include <utility>
 
 #include "ws_internal.h"
 #include "ws_x11_dnd.h"
@@ -21,6 +22,8 @@ struct X11State {
     x11::TrueColorVisual visual;
     std::string connectError;
     int32_t errors = 0;
+    XIM inputMethod = nullptr;
+    std::map<::Window, XIC> inputContexts;  // made at a window's first key
 };
 
 X11State& xs() {
@@ -95,20 +98,62 @@ uintptr_t virtualKeyOf(KeySym sym) {
     }
 }
 
-// Keys go to the focus window inside the top-level window when there is one: the key, then the
+// The window's input context, which types UTF-8 (Xutf8LookupString); null without an input method.
+XIC inputContextOf(::Window w) {
+    X11State& x = xs();
+    auto it = x.inputContexts.find(w);
+    if (it != x.inputContexts.end())
+        return it->second;
+    if (!x.inputMethod)
+        x.inputMethod = XOpenIM(x.display, nullptr, nullptr, nullptr);
+    XIC ic = x.inputMethod ? XCreateIC(x.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                       XNClientWindow, w, XNFocusWindow, w, nullptr)
+                           : nullptr;
+    return x.inputContexts[w] = ic;
+}
+
+void forgetInputContext(::Window w) {
+    auto it = xs().inputContexts.find(w);
+    if (it == xs().inputContexts.end())
+        return;
+    if (it->second)
+        XDestroyIC(it->second);
+    xs().inputContexts.erase(it);
+}
+
+// The text a key press types, as UTF-8; a release types nothing.
+std::string typedText(XKeyEvent& e, bool press, KeySym* sym) {
+    char text[32] = {};
+    XIC ic = press ? inputContextOf(e.window) : nullptr;
+    if (!ic) {
+        int n = XLookupString(&e, text, sizeof text - 1, sym, nullptr);
+        std::string latin1(text, size_t(n > 0 && press ? n : 0));
+        return utf8Valid(latin1);
+    }
+    Status status = 0;
+    int n = Xutf8LookupString(ic, &e, text, sizeof text - 1, sym, &status);
+    if (status != XLookupChars && status != XLookupBoth)
+        n = 0;
+    if (status == XLookupChars)
+        *sym = XLookupKeysym(&e, 0);
+    return std::string(text, size_t(n > 0 ? n : 0));
+}
+
+// Keys go to the focus window inside the top-level window when there is one: the key, then each
 // character it types.
 void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
-    char text[8] = {};
     KeySym sym = 0;
-    int n = XLookupString(&e, text, sizeof text, &sym, nullptr);
+    const std::string text = typedText(e, press, &sym);
     if (Window focus = focusIn(top)) {
         postMessage(focus, press ? kMsgKeyDown : kMsgKeyUp, virtualKeyOf(sym), 0);
-        auto c = static_cast<uint8_t>(text[0]);
-        if (press && n > 0 && (c >= 32 || c == kVkBack))
-            postMessage(focus, kMsgChar, c, 0);
+        for (size_t at = 0; at < text.size();) {
+            uint32_t c = utf8Next(text, &at);
+            if (c >= 32 || c == uint32_t(kVkBack))
+                postMessage(focus, kMsgChar, c, 0);
+        }
         return;
     }
-    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), n > 0 ? text[0] : 0);
+    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), text.empty() ? 0 : text[0]);
 }
 
 // A window manager's synthetic events carry the window's root position; the server's own ones are
@@ -125,6 +170,10 @@ void trackPosition(WindowRec* top, const XEvent& e) {
 }
 
 void handleEvent(XEvent& e) {
+    if (e.type == MappingNotify) {  // keys were given other characters: look them up anew
+        XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
     WindowRec* top = recordOf(e.xany.window);
     if (!top || xdnd::handleEvent(xs().display, top, e))
         return;
@@ -150,6 +199,7 @@ void handleEvent(XEvent& e) {
             destroyWindow(handleOf(top));
         break;
     case DestroyNotify:
+        forgetInputContext(top->xWindow);
         top->xWindow = 0;
         top->backend = Backend::Headless;
         destroyWindow(handleOf(top));
@@ -174,6 +224,30 @@ void handleEvent(XEvent& e) {
     if (children)
         XFree(children);
     return found;
+}
+
+// A key code that types the keysym: one of the keyboard's, else a spare code given the keysym.
+KeyCode keyCodeFor(Display* d, KeySym keysym) {
+    if (KeyCode code = XKeysymToKeycode(d, keysym))
+        return code;
+    int first = 0, last = 0, perCode = 0;
+    XDisplayKeycodes(d, &first, &last);
+    KeySym* map = XGetKeyboardMapping(d, KeyCode(first), last - first + 1, &perCode);
+    KeyCode spare = 0;
+    for (int code = last; map && code >= first && !spare; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty &= map[(code - first) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = KeyCode(code);
+    }
+    if (map)
+        XFree(map);
+    if (spare) {
+        XChangeKeyboardMapping(d, spare, 1, &keysym, 1);
+        XSync(d, False);
+    }
+    return spare;
 }
 
 }  // namespace
@@ -220,6 +294,7 @@ bool createWindow(WindowRec* top) {
 void destroyWindow(WindowRec* top) {
     if (!xs().display || !top->xWindow)
         return;
+    forgetInputContext(top->xWindow);
     XDestroyWindow(xs().display, top->xWindow);
     top->xWindow = 0;
     XSync(xs().display, False);
@@ -312,6 +387,12 @@ void disconnectX11() {
         w->backend = Backend::Headless;
     }
     xs().visual.release();
+    for (auto& [w, ic] : xs().inputContexts)
+        if (ic)
+            XDestroyIC(ic);
+    xs().inputContexts.clear();
+    if (xs().inputMethod)
+        XCloseIM(std::exchange(xs().inputMethod, nullptr));
     XCloseDisplay(d);
     xs().display = nullptr;
     state().realClock = false;
@@ -370,7 +451,7 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
 
 bool x11FakeKey(uint32_t keysym, bool press) {
     Display* d = xs().display;
-    KeyCode code = d ? XKeysymToKeycode(d, keysym) : 0;
+    KeyCode code = d ? keyCodeFor(d, keysym) : 0;
     if (!code)
         return false;
     bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);

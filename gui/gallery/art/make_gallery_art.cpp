@@ -105,7 +105,7 @@ void knobFace(cairo_t* cr, double oy, double value, bool indicator) {
     double a = (startDeg + rangeDeg * value) * kPi / 180;
     set(cr, kAccent);
     cairo_set_line_width(cr, 2);
-    cairo_arc_negative(cr, c, oy + c, 21.5, -startDeg * kPi / 180, -a);
+    cairo_arc(cr, c, oy + c, 21.5, -startDeg * kPi / 180, -a);  // clockwise on the screen, from the start
     cairo_stroke(cr);
     set(cr, kRing);
     cairo_set_line_width(cr, 3);
@@ -178,10 +178,10 @@ void needleFace(cairo_t* cr) {
     const double px = 49, py = 56, half = std::asin(49 / 56.5);
     set(cr, hex(0x3a3a3a));
     cairo_set_line_width(cr, 1);
-    cairo_arc(cr, px, py, 44, -kPi / 2 - half * 0.92, -kPi / 2 + half * 0.92);
+    cairo_arc(cr, px, py, 44, -kPi / 2 - half, -kPi / 2 + half);  // the needle's whole sweep
     cairo_stroke(cr);
     for (int i = 0; i <= 10; ++i) {
-        double phi = half * 0.92 * (1 - i / 5.0);
+        double phi = half * (1 - i / 5.0);
         double len = i % 5 == 0 ? 7 : 4;
         set(cr, i >= 8 ? kRed : hex(0x3a3a3a));
         cairo_move_to(cr, px - std::sin(phi) * 44, py - std::cos(phi) * 44);

@@ -303,19 +303,34 @@ TEST_F(Editor, At48kHzTheMiddleRateGreysAndMovesToTheHighOne) {
     EXPECT_EQ(value(DTSParameter::DataRate), 0.0f);
 }
 
-TEST_F(Editor, At96kHzEveryChangeBringsBackStereoAndTheLowRate) {
+// Only stereo is offered, and both DVD rates: either can be chosen, and only the greyed middle rate moves.
+TEST_F(Editor, At96kHzEveryChangeBringsBackStereoAndEitherOfferedRateCanBeChosen) {
     setRate(96000);
     open();
-    for (auto [menu, entry] : {std::pair{editor->codingModeMenu(), 8}, {editor->dataRateMenu(), 2}}) {
+    struct Case {
+        OptionMenu* menu;
+        int32_t entry;
+        float rate;  // the data rate afterwards
+    } cases[] = {{editor->codingModeMenu(), 8, 0.0f},
+                 {editor->dataRateMenu(), 2, 2.0f},
+                 {editor->codingModeMenu(), 5, 2.0f},
+                 {editor->dataRateMenu(), 1, 2.0f},
+                 {editor->dataRateMenu(), 0, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
         setParameter(DTSParameter::CodingMode, 8);
-        choose(menu, entry);
+        choose(c.menu, c.entry);
         EXPECT_EQ(value(DTSParameter::CodingMode), 2.0f);
-        EXPECT_EQ(value(DTSParameter::DataRate), 0.0f);
+        EXPECT_EQ(value(DTSParameter::DataRate), c.rate);
         EXPECT_EQ(editor->codingModeMenu()->currentEntry(nullptr, true), 2);
-        EXPECT_EQ(editor->dataRateMenu()->currentEntry(nullptr, true), 0);
+        EXPECT_EQ(editor->dataRateMenu()->currentEntry(nullptr, true), int32_t(c.rate));
         EXPECT_FALSE(editor->surroundSwitch()->acceptsMouse());
     }
+    setParameter(DTSParameter::DataRate, 1);
+    EXPECT_EQ(value(DTSParameter::DataRate), 2.0f) << "a rate set to the greyed entry moves off it";
+    EXPECT_EQ(editor->dataRateMenu()->currentEntry(nullptr, true), 2);
     EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "-GA");
+    EXPECT_EQ(entryText(editor->dataRateMenu(), 1), "-G1234800 bps");
     setRate(44100);
     setParameter(DTSParameter::CodingMode, 2);
     EXPECT_EQ(entryText(editor->codingModeMenu(), 0), "  A") << "44.1 kHz offers every coding mode again";

@@ -356,6 +356,25 @@ TEST_F(Controls, AnAboutBoxOpensAsTheModalViewAndAClickOnItClosesIt) {
     frame->setModalView(nullptr);
 }
 
+// Escape typed in the frame's window closes the open box as a click on it does; other keys do not.
+TEST_F(Controls, EscapeClosesAnOpenAboutBox) {
+    GuiBitmap* picture = new GuiBitmap(kPattern);
+    auto* box = add(new AboutBox({2, 2, 4, 3}, &recorder, 0, picture, {0, 0, 6, 4}, {0, 0}));
+    picture->release();
+    ws::sendMessage(frame->window(), ws::kMsgKeyDown, ws::kVkEscape, 0);
+    EXPECT_FALSE(box->isOpen()) << "a closed box stays closed";
+    clickAt(3, 2);
+    ASSERT_TRUE(box->isOpen());
+    EXPECT_EQ(ws::focusWindow(), frame->window()) << "the click gave the frame's window the keys";
+    ws::stage::pressKey(ws::kVkReturn);
+    EXPECT_TRUE(box->isOpen());
+    ws::stage::pressKey(ws::kVkEscape);
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_EQ(frame->modalView(), nullptr);
+    EXPECT_EQ(box->rect(), (GuiRect{2, 2, 4, 3}));
+    EXPECT_EQ(recorder.values, (std::vector<float>{1.0f, 0.0f}));
+}
+
 TEST_F(Controls, ClosingASplashThatIsNotOpenKeepsItsClickArea) {
     GuiBitmap* picture = new GuiBitmap(kPattern);
     auto* splash = add(new SplashControl({2, 2, 4, 3}, &recorder, 0, picture, {0, 0, 6, 4}, {0, 0}));

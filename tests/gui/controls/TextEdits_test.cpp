@@ -24,6 +24,10 @@ public:
     std::vector<GuiView*> lostFocus;
 };
 
+void decibels(float value, char* text) {
+    std::snprintf(text, kDisplayTextSize, "%.1f dB", double(value));
+}
+
 class TextEdits : public ControlFixture {
 protected:
     // A container at 20, 10 holding one text edit at 5, 5 to 65, 20 in its coordinates.
@@ -102,6 +106,95 @@ TEST_F(TextEdits, FocusLossOrAClickElsewhereEndsEditingAndAnUnchangedTextIsNotRe
     EXPECT_EQ(std::string(copy), longText.substr(0, 255));
 }
 
+// Typed UTF-8 is kept, reported and drawn as typed; a text cut to the buffer keeps whole characters.
+TEST_F(TextEdits, TextsAreUtf8) {
+    auto* edit = add(new TextEdit({10, 10, 110, 30}, &recorder, 3, "", nullptr, 0));
+    click(20, 20);
+    ASSERT_NE(edit->editWindow(), nullptr);
+    ws::stage::typeText("Grüße € Жж");
+    ws::stage::pressKey(ws::kVkReturn);
+    EXPECT_STREQ(edit->text(), "Grüße € Жж");
+    EXPECT_EQ(recorder.values.size(), 1u);
+    frame->drawViewNow(nullptr);
+    bool drawn = false;
+    for (const auto& t : ws::stage::textLog())
+        drawn |= t.text == "Grüße € Жж";
+    EXPECT_TRUE(drawn);
+    std::string euros;
+    for (int i = 0; i < 100; ++i)
+        euros += "€";
+    for (size_t lead : {0u, 1u, 2u}) {  // the cut falls inside a character, or after one
+        std::string text = std::string(lead, 'a') + euros;
+        edit->setText(text.c_str());
+        const size_t kept = std::strlen(edit->text());
+        EXPECT_EQ(kept, lead + (255 - lead) / 3 * 3) << lead;
+        EXPECT_EQ(text.compare(0, kept, edit->text()), 0) << lead;
+    }
+}
+
+// The host window goes (a window manager's close) while a field is open: what it holds is committed.
+TEST_F(TextEdits, DestroyingTheWindowEndsEditingAsAFocusChangeDoes) {
+    struct Case {
+        const char* name;
+        bool number;
+        const char* typed;  // null: nothing typed
+        const char* text;   // the control's text afterwards
+        bool reported;
+    } cases[] = {{"typed text", false, "drums", "drums", true},
+                 {"untouched text", false, nullptr, "Master bus", false},
+                 {"typed number", true, "-12,5", "-12,5", true},
+                 {"untouched number", true, nullptr, "-6.0 dB", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorder.values.clear();
+        TextEdit* edit = nullptr;
+        if (c.number) {
+            auto* value = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, 0));
+            value->setMin(-60);
+            value->setMax(12);
+            value->setValueToText(decibels);
+            value->setPlainValue(-6);
+            edit = value;
+        } else {
+            edit = add(new TextEdit({10, 10, 60, 30}, &recorder, 1, "Master bus", nullptr, 0));
+        }
+        click(20, 20);
+        ASSERT_NE(edit->editWindow(), nullptr);
+        if (c.typed)
+            ws::stage::typeText(c.typed);
+        ws::destroyWindow(host);
+        EXPECT_STREQ(edit->text(), c.text);
+        EXPECT_EQ(recorder.values.size(), c.reported ? 1u : 0u);
+        if (c.number) {
+            EXPECT_EQ(static_cast<ValueTextEdit*>(edit)->plainValue(), c.typed ? -12.5f : -6.0f);
+        }
+        EXPECT_EQ(ws::focusWindow(), nullptr);
+        host = ws::createHostWindow("host", {200, 100, 200 + kHostWidth, 100 + kHostHeight});
+        editor->open(host);
+        frame = editor->frame();
+        ws::processMessages();
+    }
+}
+
+TEST_F(TextEdits, EscapeCancelsEditingAndKeepsTheTextItHad) {
+    auto* edit = addInContainer(new TextEdit({5, 5, 65, 20}, &recorder, 3, "gain", nullptr, 0));
+    auto* value = add(new ValueTextEdit({10, 60, 60, 75}, &recorder, 2, "5", nullptr, 0));
+    value->setMax(10);
+    for (TextEdit* e : {static_cast<TextEdit*>(edit), static_cast<TextEdit*>(value)}) {
+        click(e == edit ? 30 : 20, e == edit ? 20 : 65);
+        ASSERT_NE(e->editWindow(), nullptr);
+        ws::stage::typeText("7");
+        ws::stage::pressKey(ws::kVkEscape);
+        EXPECT_EQ(e->editWindow(), nullptr);
+        EXPECT_EQ(frame->focusView(), nullptr);
+        EXPECT_TRUE(e->needsRedraw());
+    }
+    EXPECT_STREQ(edit->text(), "gain");
+    EXPECT_EQ(container->lostFocus, (std::vector<GuiView*>{edit})) << "editing ended";
+    EXPECT_EQ(value->plainValue(), 5.0f);
+    EXPECT_TRUE(recorder.values.empty());
+}
+
 TEST_F(TextEdits, TheFieldTakesItsColoursFromTheControlThroughItsOwnUserData) {
     auto* edit = addInContainer(new TextEdit({5, 5, 65, 20}, &recorder, 3, "blue", nullptr, 0));
     edit->setBackColor(kBlueColor);
@@ -171,7 +264,7 @@ TEST_F(TextEdits, AValueTextEditReadsItsValueFromTheTypedText) {
         float plain, normalised;
     } cases[] = {{"12,5", 12.5f, 0.125f},
                  {"250", 100.0f, 1.0f},
-                 {"abc", 0.0f, 0.0f},
+                 {"abc", 100.0f, 1.0f},
                  {"-5", 0.0f, 0.0f},
                  {"7.25", 7.25f, 0.0725f}};
     for (const Case& c : cases) {
@@ -212,6 +305,29 @@ TEST_F(TextEdits, AValueTextEditDrawsTheValueItReadsFromItsText) {
     edit->setText("250");
     EXPECT_EQ(edit->plainValue(), 100.0f);
     EXPECT_EQ(drawn(), "100.00") << "the plain value read is stored too";
+}
+
+// Typed texts that are no number: the value stays, the field shows it again, and nobody is told.
+TEST_F(TextEdits, AValueTextEditKeepsItsValueWhenTheTextIsNoNumber) {
+    auto* edit = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, 0));
+    edit->setMin(-60);
+    edit->setMax(12);
+    edit->setValueToText(decibels);
+    edit->setPlainValue(-6);
+    for (const char* typed : {"nan", "NaN dB", "-nan", "inf", "-infinity", "dB", ""}) {
+        click(20, 20);
+        ASSERT_NE(edit->editWindow(), nullptr) << typed;
+        typedInField(edit->editWindow(), typed);
+        ws::stage::pressKey(ws::kVkReturn);
+        EXPECT_EQ(edit->plainValue(), -6.0f) << typed;
+        EXPECT_NEAR(edit->value(), 54.0f / 72, 1e-6) << typed;
+        EXPECT_STREQ(edit->text(), "-6.0 dB") << typed;
+    }
+    EXPECT_TRUE(recorder.values.empty()) << "the value did not change";
+    edit->setText("nan");
+    EXPECT_EQ(edit->plainValue(), -6.0f) << "a text set from outside is read alike";
+    edit->setText("1e30");
+    EXPECT_EQ(edit->plainValue(), 12.0f) << "a large number is clamped";
 }
 
 void percent(float value, char* text) {

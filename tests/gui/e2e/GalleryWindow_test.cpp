@@ -1,8 +1,9 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
 // the values that reach the listener are read from what the gallery prints; a text typed and ended
-// by a click elsewhere; under a reparenting window manager (twm), after it framed and zoomed the
-// window, the window keeps its one size and a slider tap and a popup land where the pointer is.
+// by a click elsewhere; the window closed by another client while a field is open; under a
+// reparenting window manager (twm), after it framed and zoomed the window, the window keeps its one
+// size and a slider tap and a popup land where the pointer is.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -10,9 +11,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "CloseRequests.h"
 #include "HostProcess.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
 #include "TwmManager.h"
 #include "XvfbDisplay.h"
@@ -52,6 +56,34 @@ void typeKeys(const std::vector<uint32_t>& keysyms) {
         usleep(30000);
     }
 }
+
+// The gallery shown by a child process on an Xvfb of its own, the test connected to the same display.
+class ShownGallery {
+public:
+    ~ShownGallery() { ws::stage::disconnectX11(); }
+    // False, with why, when the server, the window or the connection is missing.
+    bool open(const std::vector<std::string>& options = {}) {
+        if (!server_.start(&why_))
+            return false;
+        std::vector<std::string> args = {GUI_GALLERY_PATH, "--x11"};
+        args.insert(args.end(), options.begin(), options.end());
+        gallery_ = std::make_unique<Child>(args, server_.display());
+        if (!gallery_->waitFor("gui_gallery: open at 40,30") || !ws::stage::connectX11(server_.display().c_str())) {
+            why_ = "no window: " + gallery_->output();
+            return false;
+        }
+        usleep(300000);
+        return true;
+    }
+    const std::string& why() const { return why_; }
+    Child& gallery() { return *gallery_; }
+    const std::string& display() const { return server_.display(); }
+
+private:
+    XvfbDisplay server_;
+    std::string why_;
+    std::unique_ptr<Child> gallery_;
+};
 
 TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -114,6 +146,127 @@ TEST(GalleryWindow, DragsAndTypingThroughXTestReachTheListener) {
     std::vector<uint32_t> pixels = loadPng(shot, w, h);
     EXPECT_EQ(w, 520);
     EXPECT_EQ(h, 330);
+}
+
+// Characters beyond ASCII typed through the keyboard are kept, reported and drawn as UTF-8.
+TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-utf8.png";
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open({"--shot", shot})) << shown.why();
+    Child& gallery = shown.gallery();
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_g, XK_r, XK_udiaeresis, XK_ssharp, XK_e, XK_space, XK_EuroSign, XK_Cyrillic_ya});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    EXPECT_TRUE(gallery.waitFor("gallery: text edit = \"grüße €я\"")) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+    int w = 0, h = 0;
+    std::vector<uint32_t> pixels = loadPng(shot, w, h);
+    ASSERT_EQ(w, 520);
+    int lit = 0;  // the field's light text on its dark ground
+    for (int y = 166; y < 184; ++y)
+        for (int x = 292; x < 380; ++x)
+            lit += (pixels[size_t(y) * w + x] & 0xFF) > 160;
+    EXPECT_GT(lit, 40) << "the text is drawn";
+}
+
+// The roll-over button takes its under-the-mouse look only while the pointer is over it.
+TEST(GalleryWindow, TheRollOverButtonLooksHoveredOnlyUnderThePointer) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& gallery = shown.gallery();
+    int w = 0, h = 0;
+    const std::vector<uint32_t> plain = loadPng(std::string(GALLERY_ART_DIR) + "/button_off.png", w, h);
+    const std::vector<uint32_t> hovered = loadPng(std::string(GALLERY_ART_DIR) + "/roll_off_over.png", w, h);
+    ASSERT_EQ(w, 40);
+    ASSERT_NE(plain, hovered);
+    for (ws::Point pointer : {ws::Point{10, 320}, ws::Point{240, 156}, ws::Point{300, 312}}) {
+        SCOPED_TRACE(pointer.x);
+        ws::stage::x11FakeMotion({kGalleryX + pointer.x, kGalleryY + pointer.y});
+        usleep(400000);
+        const bool over = pointer.x == 240;
+        EXPECT_EQ(screenPixels(shown.display(), kGalleryX + 220, kGalleryY + 146, 40, 20), over ? hovered : plain);
+    }
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+}
+
+// Escape ends a text edit without its typing, and closes the about box.
+TEST(GalleryWindow, EscapeCancelsTheTextEditAndClosesTheAboutBox) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-x11-escape.png";
+    const std::string reference = std::string(GUI_SHOT_DIR) + "/gallery-escape-headless.png";
+    {
+        Child png({GUI_GALLERY_PATH, "--png", reference}, "");
+        ASSERT_EQ(png.wait(), 0);
+    }
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open({"--shot", shot})) << shown.why();
+    Child& gallery = shown.gallery();
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_x, XK_y, XK_Escape});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    clickAt(kGalleryX + 490, kGalleryY + 14);  // "About"
+    ASSERT_TRUE(gallery.waitFor("gallery: about = 1.0000")) << gallery.output();
+    typeKeys({XK_Escape});
+    EXPECT_TRUE(gallery.waitFor("gallery: about = 0.0000")) << gallery.output();
+    EXPECT_EQ(gallery.output().find("gallery: text edit"), std::string::npos) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+    int w = 0, h = 0, hw = 0, hh = 0;
+    std::vector<uint32_t> inWindow = loadPng(shot, w, h);
+    std::vector<uint32_t> headless = loadPng(reference, hw, hh);
+    ASSERT_EQ(w, 520);
+    size_t differing = 0;  // the window as the gallery first shows it, but for the animation and the needle
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            differing += hw == w && inWindow[size_t(y) * w + x] != headless[size_t(y) * w + x];
+    EXPECT_LT(differing, 3000u) << "the about card is gone, the text edit shows its own text";
+}
+
+// A window manager's close or a destroyed window while a field is open commits it as a click elsewhere would.
+TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    using closerequests::How;
+    struct Case {
+        const char* name;
+        How how;
+        int fieldX;                  // frame column of the field clicked
+        std::vector<uint32_t> keys;  // typed
+        const char* said;            // printed once the window is gone; null: no report of the value edit
+    } cases[] = {
+        {"close request, text typed", How::CloseRequest, 336, {XK_d, XK_r, XK_u, XK_m, XK_s}, "text edit = \"drums\""},
+        {"destroyed, number typed",
+         How::Destroy,
+         416,
+         {XK_BackSpace, XK_minus, XK_4, XK_comma, XK_5},
+         "value edit = -4.5"},
+        {"close request, number untouched", How::CloseRequest, 416, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownGallery shown;
+        ASSERT_TRUE(shown.open()) << shown.why();
+        Child& gallery = shown.gallery();
+        clickAt(kGalleryX + c.fieldX, kGalleryY + 175);
+        typeKeys(c.keys);
+        usleep(100000);
+        ASSERT_TRUE(closerequests::endWindow(shown.display(), "Tavelo control gallery", c.how));
+        EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+        gallery.waitFor("(the rest of the output)", 200);
+        const std::string& said = gallery.output();
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("gallery: ") + c.said + "\n"), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said.find("gallery: value edit"), std::string::npos) << said;
+        }
+        ws::stage::disconnectX11();
+    }
 }
 
 TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePointerIs) {

@@ -10,8 +10,9 @@
 #include <numbers>
 
 #include "HostProcess.h"
-#include "X11Client.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
+#include "X11Client.h"
 #include "XvfbDisplay.h"
 
 namespace {
@@ -21,21 +22,22 @@ void put(std::ofstream& out, uint32_t value, int bytes) {
         out.put(static_cast<char>(value >> (8 * i)));
 }
 
-// A 16-bit 5.1 WAVE file at 48 kHz of a quiet tone in every channel.
-void writeSurroundWave(const std::string& path, uint32_t frames) {
+// A 16-bit WAVE file of a quiet tone in every channel.
+void writeToneWave(const std::string& path, uint32_t frames, uint32_t channels, uint32_t rate) {
     std::ofstream out(path, std::ios::binary);
-    const uint32_t data = frames * 6 * 2;
+    const uint32_t data = frames * channels * 2;
     out << "RIFF";
     put(out, 36 + data, 4);
     out << "WAVEfmt ";
-    for (uint32_t value : {16u, 1u | 6u << 16, 48000u, 48000u * 12, 12u | 16u << 16})
+    for (uint32_t value : {16u, 1u | channels << 16, rate, rate * channels * 2, channels * 2 | 16u << 16})
         put(out, value, 4);
     out << "data";
     put(out, data, 4);
     for (uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < 6; ++c)
+        for (uint32_t c = 0; c < channels; ++c)
             put(out,
-                static_cast<uint16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * 500 * (c + 1) * i / 48000.0))),
+                static_cast<uint16_t>(
+                    std::lround(8000 * std::sin(2 * std::numbers::pi * 500 * (c + 1) * i / double(rate)))),
                 2);
 }
 
@@ -78,7 +80,7 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
     const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/dual";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    writeSurroundWave(folder + "/in.wav", 12000);  // 0.25 s
+    writeToneWave(folder + "/in.wav", 12000, 6, 48000);  // 0.25 s
     Child run({DTSEXPORT_PATH, "--edit", "--monitor", folder + "/in.wav", "-o", folder + "/dual.dts"},
               server.display());
     ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
@@ -102,6 +104,59 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
     EXPECT_GT(factor, 0.2) << said;
 }
 
+// A kept 88.2 or 96 kHz rate: the editor shows it and offers what it allows (stereo only; at 96 kHz
+// either DVD rate, the higher one too), and the export codes what was chosen.
+TEST(DtsexportEditWindow, AKeptHighRateIsTheRateTheEditorShowsAndRules) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("ffprobe");
+    struct Case {
+        uint32_t rate;
+        int dataRateEntry;
+        const char* summary;
+    } cases[] = {{88200, 1, "at 88200 Hz, layout 2/0, 1234800 bit/s"},
+                 {96000, 2, "at 96000 Hz, layout 2/0, 1509750 bit/s"}};
+    const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/kept";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        const std::string rate = std::to_string(c.rate);
+        const std::string reference = folder + "/" + rate + "-headless.png";
+        {
+            Child png({QPXEDIT_PATH, "--png", reference, "--rate", rate}, "");
+            ASSERT_EQ(png.wait(), 0);
+        }
+        writeToneWave(folder + "/in.wav", 8192, 2, c.rate);
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "keep", folder + "/in.wav", "-o", folder + "/out.dts"},
+                  server.display());
+        ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+        usleep(300000);
+        int w = 0, h = 0;
+        std::vector<uint32_t> expected = loadPng(reference, w, h), display;
+        ASSERT_EQ(w, 311);
+        for (int y = 45; y < 59; ++y)
+            for (int x = 162; x < 237; ++x)
+                display.push_back(expected[size_t(y) * w + x]);
+        EXPECT_EQ(screenPixels(server.display(), kX + 162, kY + 45, 75, 14), display) << "the rate display";
+        clickAt(kX + 60, kY + 52);  // the coding mode menu
+        chooseEntry(18, 59, 8);     // C+L+R+SL+SR: greyed, the popup stays
+        chooseEntry(18, 59, 2);     // L+R (stereo)
+        clickAt(kX + 60, kY + 96);  // the data rate menu
+        chooseEntry(18, 103, c.dataRateEntry);
+        ws::stage::disconnectX11();
+        run.send("\n");
+        ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        EXPECT_NE(run.output().find(c.summary), std::string::npos) << run.output();
+        const std::string streams = probe(folder + "/out.dts");
+        EXPECT_NE(streams.find("channels=2\n"), std::string::npos) << streams;
+    }
+}
+
 // The audio on standard input: the window does not read it for an Enter (nor does it close by
 // itself), and the stream is the one the same export gives without the window. Without a terminal
 // (setsid) closing the window exports; with one (script gives the command a terminal, fed from
@@ -115,7 +170,7 @@ TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) 
     const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/piped";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    writeSurroundWave(folder + "/in.wav", 48000);
+    writeToneWave(folder + "/in.wav", 48000, 6, 48000);
     Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "");
     ASSERT_EQ(plain.wait(), 0);
     auto bytesOf = [](const std::string& path) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,78 @@ TEST_F(WindowSystem, TextIsLoggedWithFontColourAndFormat) {
     EXPECT_EQ(log[0].color, kRed);
     EXPECT_FALSE(log[0].opaque);
     EXPECT_EQ(log[0].format, uint32_t(kTextCenter | kTextVCenter | kTextSingleLine));
+}
+
+// Bytes that are no UTF-8 (Latin-1 text, a character cut short) draw as Latin-1 characters, the
+// rest of the line with them, as the same text in UTF-8 draws.
+TEST_F(WindowSystem, TextThatIsNoUtf8DrawsAsItsLatin1Characters) {
+    struct Case {
+        const char* bytes;
+        const char* drawn;
+    } cases[] = {{"Gr\xFC\xDF"
+                  "e",
+                  "Grüße"},
+                 {"ok\xC3", "okÃ"},
+                 {"\xE2\x82!", "â\u0082!"},
+                 {"\xED\xA0\x80", "í\u00A0\u0080"}};
+    for (const Case& c : cases) {
+        auto drawnPixels = [&](const char* text) {
+            fill(host, kWhite, {0, 0, 80, 60});
+            stage::reset();
+            DC dc = getDC(host);
+            setBackgroundMode(dc, kBackgroundTransparent);
+            drawText(dc, text, -1, {0, 0, 80, 20}, kTextLeft | kTextVCenter | kTextSingleLine);
+            releaseDC(host, dc);
+            int32_t w = 0, h = 0;
+            return stage::pixels(host, &w, &h);
+        };
+        std::vector<uint32_t> fromBytes = drawnPixels(c.bytes);
+        ASSERT_EQ(stage::textLog().size(), 1u);
+        EXPECT_EQ(stage::textLog()[0].text, c.drawn) << c.drawn;
+        EXPECT_EQ(fromBytes, drawnPixels(c.drawn)) << c.drawn;
+        EXPECT_LT(std::count(fromBytes.begin(), fromBytes.end(), kWhite), std::ssize(fromBytes))
+            << c.drawn << ": drawn";
+    }
+}
+
+// The edit field keeps UTF-8: a character typed is one code point, and backspace, delete and the
+// arrows take whole characters.
+TEST_F(WindowSystem, EditFieldsTypeAndKeepUtf8) {
+    Window edit = createWindow(kEditClass, "", kStyleChild | kStyleVisible, 0, 0, 80, 20, host);
+    ASSERT_NE(edit, nullptr);
+    setFocus(edit);
+    EXPECT_TRUE(stage::typeText("Grüße €Я"));
+    EXPECT_EQ(windowText(edit), "Grüße €Я");
+    stage::typeText("\b");
+    stage::pressKey(kVkLeft);
+    stage::typeText("x");
+    stage::pressKey(kVkLeft);
+    stage::pressKey(kVkLeft);
+    stage::pressKey(kVkDelete);
+    EXPECT_EQ(windowText(edit), "Grüßex€") << "the space went, the characters around it are whole";
+    sendMessage(edit, kMsgChar, 0x416, 0);    // Ж
+    sendMessage(edit, kMsgChar, 0x85, 0);     // a C1 control types nothing
+    sendMessage(edit, kMsgChar, 0x1F3B5, 0);  // a character beyond the first plane
+    stage::pressKey(kVkEnd);
+    stage::typeText("\b");
+    EXPECT_EQ(windowText(edit), "GrüßeЖ🎵x") << "backspace took the euro sign's three bytes";
+    setFocus(nullptr);
+    destroyWindow(edit);
+}
+
+// A process that draws for long keeps only the latest texts.
+TEST_F(WindowSystem, TheTextLogKeepsTheLatestTexts) {
+    DC dc = getDC(host);
+    const size_t drawn = 3 * stage::kTextLogLength + 7;
+    for (size_t i = 0; i < drawn; ++i)
+        drawText(dc, std::to_string(i).c_str(), -1, {0, 0, 60, 20}, kTextSingleLine);
+    releaseDC(host, dc);
+    std::vector<stage::TextDraw> log = stage::textLog();
+    ASSERT_EQ(log.size(), stage::kTextLogLength);
+    EXPECT_EQ(log.front().text, std::to_string(drawn - stage::kTextLogLength));
+    EXPECT_EQ(log.back().text, std::to_string(drawn - 1));
+    stage::reset();
+    EXPECT_TRUE(stage::textLog().empty());
 }
 
 TEST_F(WindowSystem, VirtualClockAndScriptedInput) {
