@@ -286,13 +286,13 @@ void DTSEncoderEditor::updateForSampleRate() {
         writeCodingTexts(false);
         break;
     case 88200:
-        model_->setValue(DTSParameter::CodingMode, 2.0f);
+        model_->setValue(DTSParameter::CodingMode, float(kStereoEntry));
         model_->setValue(DTSParameter::DataRate, 1.0f);
         writeRateTexts(true);
         writeCodingTexts(true);
         break;
     case 96000:
-        model_->setValue(DTSParameter::CodingMode, 2.0f);
+        model_->setValue(DTSParameter::CodingMode, float(kStereoEntry));
         moveRateOffTheMiddle();
         writeRateTexts(false);
         writeCodingTexts(true);
