@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DTSEffectContract.h"
 #include "audioencoder.h"
 
 class DTSEncoderProcess;
@@ -19,7 +20,7 @@ class IHostPath;
 class DTSFileEncoder : public AudioEncoder {
 public:
     static constexpr Corvane::int32 kRunFrames = 1024;
-    static constexpr Corvane::int32 kMonitorSlots = 6;
+    static constexpr Corvane::int32 kMonitorSlots = DTSEffectContract::Input::Count;  // the most a mode codes
 
     // Takes over the caller's reference to the process.
     explicit DTSFileEncoder(DTSEncoderProcess* process);
