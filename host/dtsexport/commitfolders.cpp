@@ -51,7 +51,8 @@ void CommitFolders::open(const std::string& name) {
 
 bool CommitFolders::sync(std::string& error) const {
     for (const Folder& folder : opened) {
-        if (::fsync(folder.fd) != 0) {
+        // A file system that does not sync folders (EINVAL) leaves the export nothing more to do.
+        if (::fsync(folder.fd) != 0 && errno != EINVAL) {
             const int cause = errno;
             error = "syncing the folder '" + folder.name + "' failed: " + causeOf(cause) +
                     ": the new files are in place but may not outlast a power loss";

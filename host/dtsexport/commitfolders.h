@@ -16,6 +16,7 @@ public:
     CommitFolders& operator=(const CommitFolders&) = delete;
 
     // Forces the renames in each folder to the disk; false with error naming the folder that failed.
+    // A folder its file system cannot sync is no failure.
     bool sync(std::string& error) const;
 
 private:

@@ -22,6 +22,8 @@ using Use = ExportNames::Use;
 
 constexpr int kMaxLinks = 40;  // as the kernel follows
 
+bool closedAtStart[3] = {};  // by holdClosedStandardDescriptors
+
 // The name at the end of path's links; proc is set when a link on the way is one of the kernel's
 // process links (/proc/self/fd/1, which /dev/stdout names), which lead to no name of their own.
 // Empty with errno set when the links cannot be followed.
@@ -188,9 +190,24 @@ std::string headerRefusal(const NameReach& reach) {
     return {};
 }
 
+void holdClosedStandardDescriptors() {
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) >= 0) {
+            continue;
+        }
+        closedAtStart[descriptor] = true;
+        // The lowest free number is this one, as the lower ones are open.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != descriptor) {
+            ::dup2(null, descriptor);
+            ::close(null);
+        }
+    }
+}
+
 ExportNames::ExportNames() {
     for (int descriptor = 0; descriptor < 3; ++descriptor) {
-        standardOpen[descriptor] = ::fcntl(descriptor, F_GETFD) >= 0;
+        standardOpen[descriptor] = !closedAtStart[descriptor] && ::fcntl(descriptor, F_GETFD) >= 0;
     }
 }
 

@@ -57,6 +57,12 @@ private:
     bool standardOpen[3] = {};  // descriptors 0, 1 and 2 at the start
 };
 
+// Notes which of descriptors 0, 1 and 2 the command was started without and opens /dev/null in
+// their place, before any file is opened: a file given such a number would take every message
+// written to it (a warning to standard error would land in the stream). ExportNames still takes
+// them as closed.
+void holdClosedStandardDescriptors();
+
 // The descriptor "-" stands for, standard input for a name read and standard output for one written.
 NameReach resolveName(const std::string& path, ExportNames::Use use);
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "exportnames.h"
 #include "exportoptions.h"
 #include "exportsession.h"
 
@@ -30,6 +31,7 @@ static int answer(const std::string& text) {
 }
 
 int main(int argc, char** argv) {
+    holdClosedStandardDescriptors();
     ExportOptions options;
     options.handler = defaultHandler();
     std::string error;

@@ -240,8 +240,12 @@ bool OutputFiles::commit(std::string& error) {
         }
     }
     const CommitFolders locked(folders);
-    const stagedcleanup::SignalsHeld held;
-    return renameStaged(error) && locked.sync(error);
+    heldUntilReported.emplace();
+    if (!renameStaged(error) || !locked.sync(error)) {
+        return false;
+    }
+    heldUntilReported.reset();
+    return true;
 }
 
 // A staged file whose fsync or close fails is no file to put in place.

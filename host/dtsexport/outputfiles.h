@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "hostcontext.h"
 #include "hostref.h"
 #include "hoststreams.h"
+#include "stagedcleanup.h"
 
 // A file is written to a new file in its folder and takes its name at commit, so that a failed
 // export leaves what was there before; a link to a file is written through (the new file goes
@@ -43,7 +45,7 @@ public:
     bool allHandedOut(std::string& error) const;
     // Syncs and closes every staged file, then renames each into place and syncs the folders;
     // false at the first step that fails, with error naming the files already in place and those
-    // left as they were.
+    // left as they were. Once the renames began, a failure holds the signals until the set goes.
     bool commit(std::string& error);
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
@@ -58,6 +60,8 @@ private:
 
     std::deque<File> files;  // stable addresses for find
     std::vector<std::string> strangers;
+    // A signal during a commit that fails waits until the error has said which files are in place.
+    std::optional<stagedcleanup::SignalsHeld> heldUntilReported;
 };
 
 // The host context of an export: its file opener hands out the streams of the set, by name.

@@ -215,15 +215,34 @@ pid_t spawnWithDefaultSignals(std::vector<std::string> words, const std::string&
     return pid;
 }
 
+// The words that run dtsexport under strace with the given options; the trace goes where the
+// options say (-o), else nowhere. The leak check of a sanitizer build cannot run under ptrace: the
+// untraced exports make it.
+std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments) {
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+    std::vector<std::string> words = {
+        "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options + "detect_leaks=0"};
+    words.insert(words.end(), strace.begin(), strace.end());
+    words.push_back(DTSEXPORT_PATH);
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+}
+
 // dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
 // export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
+// With strace options the export runs under strace (traced), and pid is strace's.
 FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
-                 const std::function<void(pid_t)>& midway) {
+                 const std::function<void(pid_t)>& midway, const std::vector<std::string>& strace = {}) {
     const std::string fifo = dir.File("feed.wav");
     const std::string err = dir.File("dtsexport.err");
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::vector<std::string> words = {DTSEXPORT_PATH, fifo};
+    std::vector<std::string> words = {fifo};
     words.insert(words.end(), arguments.begin(), arguments.end());
+    if (strace.empty())
+        words.insert(words.begin(), DTSEXPORT_PATH);
+    else
+        words = traced(strace, words);
     const pid_t pid = spawnWithDefaultSignals(words, err);
     int raw = -1;
     auto exited = [&] { return pid < 0 || ::waitpid(pid, &raw, WNOHANG) == pid; };
@@ -264,20 +283,6 @@ FedResult runToEnd(const std::vector<std::string>& words, const e2e::TempDir& di
     if (pid >= 0)
         ::waitpid(pid, &raw, 0);
     return {raw, enctest::ReadText(dir.File("dtsexport.err"))};
-}
-
-// The words that run dtsexport under strace with the given options; the trace goes where the
-// options say (-o), else nowhere. The leak check of a sanitizer build cannot run under ptrace: the
-// untraced exports make it.
-std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments) {
-    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
-    std::vector<std::string> words = {
-        "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options + "detect_leaks=0"};
-    words.insert(words.end(), strace.begin(), strace.end());
-    words.push_back(DTSEXPORT_PATH);
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    return words;
 }
 
 FedResult runTraced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments,
@@ -978,6 +983,26 @@ TEST_F(Dtsexport, AFileCutShortIsExportedWithAWarningOfBothCounts) {
     EXPECT_EQ(unsaid.messages.find("warning"), std::string::npos) << unsaid.messages;
 }
 
+// A standard descriptor the shell closed is no file of the export: with standard error closed, the
+// warning printed mid-export goes nowhere instead of into the stream, and with standard output
+// closed "-" is refused rather than written into a file that took its number.
+TEST_F(Dtsexport, ADescriptorTheShellClosedTakesNoneOfTheExportsBytes) {
+    writeWave(dir.File("in.wav"), tones(2, 48000, 8192), 48000);
+    Bytes cut = enctest::ReadBytes(dir.File("in.wav"));
+    cut.resize(cut.size() - 4096 * 4);  // the header promises more than the pipe brings: a warning
+    e2e::WriteFile(dir.File("cut.wav"), cut);
+    ASSERT_NE(runExport("-q - -o open.dts", dir, ".", "/dev/null", "cat cut.wav | ").messages.find("cut short"),
+              std::string::npos);
+    const std::string command = std::string("cat cut.wav | ") + DTSEXPORT_PATH;
+    EXPECT_EQ(std::system((command + " -q - -o closed.dts 2>&-").c_str()), 0);
+    EXPECT_TRUE(enctest::ReadBytes(dir.File("closed.dts")) == enctest::ReadBytes(dir.File("open.dts")));
+    const int raw =
+        std::system((command + " --no-wave-header - -o - >&- 2> '" + dir.File("dtsexport.err") + "'").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(enctest::ReadText(dir.File("dtsexport.err")).find("Bad file descriptor"), std::string::npos)
+        << enctest::ReadText(dir.File("dtsexport.err"));
+}
+
 // A pipe is read once, and the length its header gives is no promise: every frame arrives with no
 // warning, whether the header tells the length, more than is sent, or that it is not known.
 TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
@@ -1264,12 +1289,21 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
         EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.inject << "\n" << run.messages;
         EXPECT_TRUE(snapshot(dir.File("")) == before) << c.inject << ": a file was changed or left behind";
     }
-    const FedResult late = runTraced({"-e", "inject=fsync:error=EIO:when=5"}, kSetArguments, dir);
-    EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == 1) << late.messages;
-    EXPECT_NE(late.messages.find("syncing the folder '.' failed: Input/output error: the new files are in place"),
-              std::string::npos)
-        << late.messages;
-    EXPECT_EQ(std::filesystem::file_size(dir.File("bank.bin")), 920u);
+    // The folder's sync: a failure is an error, while a file system that cannot sync a folder
+    // (EINVAL) has nothing more to keep.
+    const Case folderSyncs[] = {
+        {"fsync:error=EIO:when=5", "syncing the folder '.' failed: Input/output error: the new files are in place"},
+        {"fsync:error=EINVAL:when=5", ""},
+    };
+    for (const Case& c : folderSyncs) {
+        const FedResult late = runTraced({"-e", "inject=" + c.inject}, kSetArguments, dir);
+        EXPECT_TRUE(WIFEXITED(late.raw) && WEXITSTATUS(late.raw) == (c.message.empty() ? 0 : 1)) << c.inject << "\n"
+                                                                                                 << late.messages;
+        EXPECT_NE(late.messages.find(c.message.empty() ? "frames" : c.message), std::string::npos) << c.inject << "\n"
+                                                                                                   << late.messages;
+        EXPECT_EQ(std::filesystem::file_size(dir.File("bank.bin")), 920u) << c.inject;
+        writeEarlierSet(dir);
+    }
 }
 
 // Two exports to one name commit one after the other: however their renames fall, the files left
@@ -1317,26 +1351,40 @@ TEST_F(Dtsexport, TwoExportsToOneNameLeaveOneExportsWholeSet) {
 }
 
 // When a file cannot take its name at the end (a folder made there during the export), the error
-// tells which files took theirs and which were left as they were.
+// tells which files took theirs and which were left as they were; a signal that arrives during those
+// renames waits until that is said, then ends the export.
 TEST_F(Dtsexport, AFailedRenameAtTheEndSaysWhichFilesAreInPlace) {
+    E2E_REQUIRE_TOOL("strace");
     writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
-    for (const char* name : {"out.dts", "bank.bin"})
-        std::ofstream(dir.File(name)) << "earlier " << name;
-    const FedResult run =
-        runFed({"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, enctest::ReadBytes(dir.File("in.wav")),
-               4, [&](pid_t) { std::filesystem::create_directory(dir.File("outMonR.wav")); });
-    ASSERT_TRUE(WIFEXITED(run.raw));
-    EXPECT_EQ(WEXITSTATUS(run.raw), 1) << run.messages;
-    for (const std::string text :
-         {"cannot put the monitor file '", "outMonR.wav' in place: Is a directory",
-          "; in place: the output 'out.dts', the monitor file '", "outMonL.wav'; left as they were: the monitor file '",
-          "outMonR.wav', the preset to save 'bank.bin'\n"})
-        EXPECT_NE(run.messages.find(text), std::string::npos) << text << "\n" << run.messages;
-    EXPECT_EQ(run.messages.find("incomplete"), std::string::npos) << run.messages;
-    expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);
-    EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("outMonL.wav")));
-    EXPECT_EQ(enctest::ReadText(dir.File("bank.bin")), "earlier bank.bin");
-    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+    // The library's report takes its name first, then the output.
+    const std::vector<std::string> signalAtTheOutput = {"-e", "inject=rename:signal=SIGTERM:when=2"};
+    for (const bool signalled : {false, true}) {
+        for (const char* name : {"out.dts", "bank.bin"})
+            std::ofstream(dir.File(name)) << "earlier " << name;
+        std::filesystem::remove(dir.File("outMonL.wav"));
+        std::filesystem::remove(dir.File("outMonR.wav"));
+        const FedResult run = runFed(
+            {"-o", "out.dts", "--monitor", "--save-preset", "bank.bin"}, dir, enctest::ReadBytes(dir.File("in.wav")), 4,
+            [&](pid_t) { std::filesystem::create_directory(dir.File("outMonR.wav")); },
+            signalled ? signalAtTheOutput : std::vector<std::string>{});
+        if (signalled) {
+            EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGTERM) << run.messages;
+        } else {
+            ASSERT_TRUE(WIFEXITED(run.raw));
+            EXPECT_EQ(WEXITSTATUS(run.raw), 1) << run.messages;
+        }
+        for (const std::string text :
+             {"cannot put the monitor file '", "outMonR.wav' in place: Is a directory",
+              "; in place: the output 'out.dts', the monitor file '",
+              "outMonL.wav'; left as they were: the monitor file '", "outMonR.wav', the preset to save 'bank.bin'\n"})
+            EXPECT_NE(run.messages.find(text), std::string::npos) << signalled << ": " << text << "\n" << run.messages;
+        EXPECT_EQ(run.messages.find("incomplete"), std::string::npos) << run.messages;
+        expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("outMonL.wav")));
+        EXPECT_EQ(enctest::ReadText(dir.File("bank.bin")), "earlier bank.bin");
+        EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+        std::filesystem::remove(dir.File("outMonR.wav"));
+    }
 }
 
 // A link to a file is written through and a link to a descriptor (/proc/self/fd/1) writes to it:
