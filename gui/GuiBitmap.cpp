@@ -26,15 +26,6 @@ GuiBitmap::~GuiBitmap() {
         ws::deleteObject(mask_);
 }
 
-int32_t GuiBitmap::release() {
-    if (refCount_ < 1)
-        return refCount_;
-    int32_t count = --refCount_;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
 void GuiBitmap::setAlphaBlend(ws::AlphaBlendFn blend) {
     gAlphaBlend = blend;
 }

@@ -2,21 +2,17 @@
 #pragma once
 
 #include "PaintContext.h"
+#include "RefCounted.h"
 
 // The resource type bitmaps are stored under (PNG data, numbered by their ids).
 inline constexpr const char* kBitmapResourceType = "BITMAP";
 
-class GuiBitmap {
+class GuiBitmap : public RefCounted {
 public:
     // Loads the module's bitmap resource of the number (low 16 bits); 0 x 0 when there is none.
     explicit GuiBitmap(int32_t resourceId);
     GuiBitmap(const GuiBitmap&) = delete;
     GuiBitmap& operator=(const GuiBitmap&) = delete;
-
-    int32_t addRef() { return ++refCount_; }
-    // Answers the new count; the bitmap is gone when it reaches 0. A count below 1 stays as it is.
-    int32_t release();
-    int32_t refCount() const { return refCount_; }
 
     // Each copies destRect's size from sourcePoint to destRect (shifted by the context's offset).
     void draw(PaintContext& context, const GuiRect& destRect, const GuiPoint& sourcePoint);
@@ -36,13 +32,12 @@ public:
     static void setAlphaBlend(ws::AlphaBlendFn blend);
 
 private:
-    ~GuiBitmap();
+    ~GuiBitmap() override;
     // Runs the copy with the bitmap selected in a temporary memory context.
     template <class Copy>
     void withSource(PaintContext& context, Copy&& copy);
 
     int32_t resourceId_;
-    int32_t refCount_ = 1;
     int32_t width_ = 0, height_ = 0;
     GuiColor transparentColor_ = kDefaultTransparentColor;
     ws::Gdi handle_ = nullptr;

@@ -27,13 +27,6 @@ std::string acceptedName(const std::string& dropped) {
 
 }  // namespace
 
-int32_t GuiDropTarget::release() {
-    int32_t count = --refCount_;
-    if (count < 1)
-        delete this;
-    return count;
-}
-
 uint32_t GuiDropTarget::dragEnter(const ws::DropData& data, uint32_t keyState, ws::Point screen) {
     accepting_ = data.hasText || data.hasFiles;
     return accepting_ ? dragOver(keyState, screen) : ws::kDropEffectNone;

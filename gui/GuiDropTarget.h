@@ -1,18 +1,17 @@
 // The drop target of a frame's window: dropped text or files become a drop on the frame.
 #pragma once
 
+#include "RefCounted.h"
 #include "WindowSystem.h"
 
 class GuiFrame;
 
-class GuiDropTarget final : public ws::DropTarget {
+class GuiDropTarget final : public ws::DropTarget, public RefCounted {
 public:
-    // Count 0: the window's registration holds the first reference.
     explicit GuiDropTarget(GuiFrame* frame) : frame_(frame) {}
 
-    int32_t addRef() override { return ++refCount_; }
-    // Answers the count it computed, also when that destroyed the object.
-    int32_t release() override;
+    int32_t addRef() override { return RefCounted::addRef(); }
+    int32_t release() override { return RefCounted::release(); }
     uint32_t dragEnter(const ws::DropData& data, uint32_t keyState, ws::Point screen) override;
     uint32_t dragOver(uint32_t keyState, ws::Point screen) override;
     void dragLeave() override {}
@@ -23,10 +22,9 @@ public:
     static constexpr size_t kNameCapacity = 1024;
 
 private:
-    ~GuiDropTarget() = default;
+    ~GuiDropTarget() override = default;
     void dropFiles(const std::vector<std::string>& names);
 
-    int32_t refCount_ = 0;
     bool accepting_ = false;
     GuiFrame* frame_;
 };

@@ -69,7 +69,7 @@ bool GuiFrame::setDropTarget(bool on) {
 
 // The registration holds the target; one refused (a target is registered already) goes at once.
 void GuiFrame::registerNewDropTarget() {
-    Counted<GuiDropTarget> target(new GuiDropTarget(this));
+    auto target = Counted<GuiDropTarget>::adopt(new GuiDropTarget(this));
     ws::registerDragDrop(window_, target.get());
 }
 
@@ -129,7 +129,7 @@ GuiView* GuiFrame::childAt(int32_t index) const {
 }
 
 void GuiFrame::setBackground(GuiBitmap* bitmap) {
-    background_.reset(bitmap);
+    background_ = Counted<GuiBitmap>::retain(bitmap);
 }
 
 bool GuiFrame::setModalView(GuiView* view) {

@@ -96,22 +96,6 @@ bool GuiView::onAttached(GuiView*) {
     return true;
 }
 
-int32_t GuiView::release() {
-    if (refCount_ < 1)
-        return refCount_;
-    int32_t count = --refCount_;
-    if (count == 0)
-        delete this;
-    return count;
-}
-
-int32_t GuiView::addRef() {
-    return ++refCount_;
-}
-int32_t GuiView::refCount() const {
-    return refCount_;
-}
-
 void GuiView::redrawNow() {
     if (frame_)
         frame_->drawViewNow(this);

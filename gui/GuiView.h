@@ -3,6 +3,7 @@
 
 #include "GuiTypes.h"
 #include "QpxProtocol.h"
+#include "RefCounted.h"
 
 class GuiFrame;
 class GuiEditor;
@@ -16,7 +17,7 @@ enum DropKind : int32_t {
     kDropText = 1,   // data: the text (not terminated); count: its size in bytes
 };
 
-class GuiView {
+class GuiView : public RefCounted {
 public:
     explicit GuiView(const GuiRect& bounds);
     GuiView(const GuiView&) = delete;
@@ -55,10 +56,6 @@ public:
     virtual GuiEditor* editor() const;
     virtual bool onRemoved(GuiView* parent);
     virtual bool onAttached(GuiView* parent);
-    // Answers the new count; the view is destroyed when it reaches 0. A count below 1 stays as it is.
-    virtual int32_t release();
-    virtual int32_t addRef();
-    virtual int32_t refCount() const;
 
     void redrawNow();
     const GuiRect& rect() const { return bounds_; }
@@ -66,7 +63,6 @@ public:
     GuiView* parent() const { return parent_; }
 
 protected:
-    int32_t refCount_ = 1;
     GuiRect bounds_;
     GuiRect mouseRect_;
     GuiFrame* frame_ = nullptr;

@@ -105,7 +105,7 @@ GuiView* ViewContainer::childAt(int32_t index) const {
 // ---- background, modes, bounds ----
 
 void ViewContainer::setBackground(GuiBitmap* bitmap) {
-    background_.reset(bitmap);
+    background_ = Counted<GuiBitmap>::retain(bitmap);
 }
 
 void ViewContainer::setUseOffscreen(bool use) {

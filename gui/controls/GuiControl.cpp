@@ -29,7 +29,7 @@ void GuiControl::idle() {
 }
 
 void GuiControl::setBackground(GuiBitmap* bitmap) {
-    background_.reset(bitmap);
+    background_ = Counted<GuiBitmap>::retain(bitmap);
 }
 
 void GuiControl::clampValue() {
@@ -39,8 +39,8 @@ void GuiControl::clampValue() {
         value_ = minimum_;
 }
 
-bool GuiControl::takesLeftClick() const {
-    return takesLeftClick(PaintContext::mouseButtons());
+int32_t GuiControl::pressButtons() {
+    return PaintContext::mouseButtons();
 }
 
 bool GuiControl::takesLeftClick(int32_t buttons) const {

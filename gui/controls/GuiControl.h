@@ -42,9 +42,13 @@ public:
     ControlListener* listener() const { return listener_; }
 
 protected:
-    // A mouse handler goes on only for an accepting control under the left button; a handler that
-    // reads the buttons again after this check takes them from the reading it was given.
-    bool takesLeftClick() const;
+    // The buttons and modifiers of the press a mouse-down handles. During a button-down message the
+    // first reading of the buttons has the pressed button down even when it is up again (a tap), every
+    // later reading the live state; so a mouse-down reads the press here, once, at its start, takes
+    // every decision from this reading, and only a loop that follows the held button reads
+    // PaintContext::mouseButtons() after it.
+    static int32_t pressButtons();
+    // A mouse-down goes on only for an accepting control whose press holds the left button.
     bool takesLeftClick(int32_t buttons) const;
     void tellListener(PaintContext* context);
     // The current mouse location of the context lies within the bounds, edges inclusive.

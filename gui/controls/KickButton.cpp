@@ -19,7 +19,7 @@ void KickButton::draw(PaintContext& context) {
 // One reading of the buttons serves the check and the choice of the plain click, so that a tap (the
 // button up again before the press is handled) is a plain click too.
 void KickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    const int32_t buttons = PaintContext::mouseButtons();
+    const int32_t buttons = pressButtons();
     if (!takesLeftClick(buttons))
         return;
     float old = value_;

@@ -60,7 +60,7 @@ void Knob::setHandleColor(const GuiColor& color) {
 }
 
 void Knob::setHandleBitmap(GuiBitmap* bitmap) {
-    handleBitmap_.reset(bitmap);
+    handleBitmap_ = Counted<GuiBitmap>::retain(bitmap);
     inset_ = bitmap ? static_cast<int32_t>(bitmap->width() * 0.5 + 2.5) : 3;
 }
 
@@ -118,7 +118,7 @@ void Knob::mouseDown(PaintContext& context, const GuiPoint& point) {
 // One reading of the buttons serves the checks and the drag's first pass: the press being handled
 // counts even when the button is up again (a tap), later passes read the live state.
 void Knob::dragValue(PaintContext& context, const GuiPoint& point, bool takeFocus) {
-    int32_t buttons = PaintContext::mouseButtons();
+    int32_t buttons = pressButtons();
     if (!takesLeftClick(buttons))
         return;
     if (buttons == (kLeftButton | kControlKey)) {

@@ -15,8 +15,9 @@ GuiRect normalised(const GuiRect& r) {
 }  // namespace
 
 MeterLED::MeterLED(const GuiRect& bounds, GuiBitmap* lit, GuiBitmap* dim, int32_t segmentCount, int32_t style)
-    : GuiControl(bounds, nullptr, 0, nullptr), lit_(lit), dim_(dim), segmentCount_(std::max(segmentCount, 1)),
-      style_(style), litRect_(normalised(bounds)), dimRect_(litRect_) {}
+    : GuiControl(bounds, nullptr, 0, nullptr), lit_(Counted<GuiBitmap>::retain(lit)),
+      dim_(Counted<GuiBitmap>::retain(dim)), segmentCount_(std::max(segmentCount, 1)), style_(style),
+      litRect_(normalised(bounds)), dimRect_(litRect_) {}
 
 MeterLED::~MeterLED() = default;
 

@@ -37,7 +37,7 @@ void Animation::draw(PaintContext& context) {
 }
 
 void Animation::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     value_ = 0.0f;
     if (running_) {

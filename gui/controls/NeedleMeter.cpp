@@ -9,7 +9,7 @@
 #include "OffscreenPaintContext.h"
 
 NeedleMeter::NeedleMeter(const GuiRect& bounds, GuiBitmap* face, int32_t word1, int32_t word2)
-    : GuiControl(bounds, nullptr, 0, nullptr), face_(face), words_{word1, word2} {
+    : GuiControl(bounds, nullptr, 0, nullptr), face_(Counted<GuiBitmap>::retain(face)), words_{word1, word2} {
     computeGeometry();
 }
 

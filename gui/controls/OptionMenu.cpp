@@ -29,7 +29,7 @@ void growBy(V& v, size_t step) {
 
 OptionMenu::OptionMenu(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* background,
                        GuiBitmap* pressed, uint32_t style)
-    : ValueDisplay(bounds, background, style), pressed_(pressed) {
+    : ValueDisplay(bounds, background, style), pressed_(Counted<GuiBitmap>::retain(pressed)) {
     listener_ = listener;
     tag_ = tag;
 }
@@ -203,7 +203,7 @@ void OptionMenu::draw(PaintContext& context) {
 void OptionMenu::mouseDown(PaintContext& context, const GuiPoint&) {
     if (!acceptsMouse() || !frame_)
         return;
-    openButtons_ = PaintContext::mouseButtons();
+    openButtons_ = pressButtons();
     if (!(openButtons_ & (kLeftButton | kRightButton)))
         return;
     if (pressed_ && valid(current_))

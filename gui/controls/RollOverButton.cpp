@@ -17,8 +17,9 @@ GuiColor buttonFace() {
 BitmapModeControl::BitmapModeControl(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* off,
                                      GuiBitmap* offOver, GuiBitmap* on, GuiBitmap* onOver, BitmapDrawMode mode,
                                      uint8_t alpha)
-    : GuiControl(bounds, listener, tag, off), offOver_(offOver), on_(on), onOver_(onOver), drawMode_(mode),
-      alpha_(alpha) {}
+    : GuiControl(bounds, listener, tag, off), offOver_(Counted<GuiBitmap>::retain(offOver)),
+      on_(Counted<GuiBitmap>::retain(on)), onOver_(Counted<GuiBitmap>::retain(onOver)), drawMode_(mode), alpha_(alpha) {
+}
 
 BitmapModeControl::~BitmapModeControl() = default;
 
@@ -62,7 +63,7 @@ void RollOverButton::draw(PaintContext& context) {
 }
 
 void RollOverButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     float old = value_;
     float pressedValue = controlInteger(value_) != 0 ? 0.0f : 1.0f;

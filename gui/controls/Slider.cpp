@@ -32,7 +32,7 @@ void SliderBase::setHandleOffset(const GuiPoint& offset) {
 }
 
 void SliderBase::setHandleBitmap(GuiBitmap* bitmap) {
-    handle_.reset(bitmap);
+    handle_ = Counted<GuiBitmap>::retain(bitmap);
     handleWidth_ = bitmap ? bitmap->width() : 1;
     handleHeight_ = bitmap ? bitmap->height() : 1;
     computeLimits();
@@ -103,15 +103,15 @@ bool SliderBase::dragOrigin(const GuiPoint& click, int32_t& origin) const {
 }
 
 void SliderBase::mouseDown(PaintContext& context, const GuiPoint& point) {
-    if (!acceptsMouse())
+    int32_t buttons = pressButtons();
+    if (!takesLeftClick(buttons))
         return;
-    int32_t buttons = PaintContext::mouseButtons();
     if (buttons == (kLeftButton | kControlKey)) {
         setValueAndReport(&context, defaultValue_);
         return;
     }
     int32_t origin = 0;
-    if (!(buttons & kLeftButton) || !dragOrigin(point, origin))
+    if (!dragOrigin(point, origin))
         return;
     if (frame_) {
         frame_->beginEdit(tag_);

@@ -21,7 +21,7 @@ void SplashControl::draw(PaintContext& context) {
 }
 
 void SplashControl::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     if (isOpen())
         closeByClick(context);

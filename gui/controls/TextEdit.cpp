@@ -96,7 +96,7 @@ bool TextEdit::isDoubleClick() {
 }
 
 void TextEdit::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick() || !frame_ || frame_->focusView() == this)
+    if (!takesLeftClick(pressButtons()) || !frame_ || frame_->focusView() == this)
         return;
     if ((style_ & kStyleDoubleClickEdit) && !isDoubleClick())
         return;

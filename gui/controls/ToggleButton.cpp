@@ -16,7 +16,7 @@ void ToggleButton::draw(PaintContext& context) {
 }
 
 void ToggleButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     value_ = controlInteger(value_) != 0 ? 0.0f : 1.0f;
     idle();

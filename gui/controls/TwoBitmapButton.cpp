@@ -6,7 +6,7 @@
 
 TwoBitmapButton::TwoBitmapButton(const GuiRect& bounds, ControlListener* listener, int32_t tag, GuiBitmap* offBitmap,
                                  GuiBitmap* onBitmap, const GuiPoint& source)
-    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(onBitmap) {}
+    : GuiControl(bounds, listener, tag, offBitmap), source_(source), onBitmap_(Counted<GuiBitmap>::retain(onBitmap)) {}
 
 TwoBitmapButton::~TwoBitmapButton() = default;
 
@@ -21,7 +21,7 @@ void TwoBitmapButton::draw(PaintContext& context) {
 }
 
 void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     value_ = controlInteger(value_) != 0 ? 0.0f : 1.0f;
     draw(context);
@@ -29,7 +29,7 @@ void TwoBitmapButton::mouseDown(PaintContext& context, const GuiPoint&) {
 }
 
 void TwoBitmapKickButton::mouseDown(PaintContext& context, const GuiPoint&) {
-    if (!takesLeftClick())
+    if (!takesLeftClick(pressButtons()))
         return;
     float old = value_;
     holdMomentarily(context, old, [] { return PaintContext::mouseButtons() != 0; });

@@ -139,8 +139,8 @@ void ValueTextEdit::dragTo(PaintContext&, int32_t, int32_t y, int32_t, int32_t l
     dragged_ = true;
 }
 
-void ValueTextEdit::drag(PaintContext& context, const GuiPoint& click) {
-    if (PaintContext::mouseButtons() & kControlKey)
+void ValueTextEdit::drag(PaintContext& context, const GuiPoint& click, bool control) {
+    if (control)
         setValue(defaultValue_);
     frame_->setCursorShape(kCursorSizeNS);
     redrawIfNeeded(context);
@@ -159,12 +159,13 @@ void ValueTextEdit::drag(PaintContext& context, const GuiPoint& click) {
 }
 
 void ValueTextEdit::mouseDown(PaintContext& context, const GuiPoint& point) {
-    if (!takesLeftClick() || !frame_)
+    int32_t buttons = pressButtons();
+    if (!takesLeftClick(buttons) || !frame_)
         return;
     dragged_ = false;
-    bool control = PaintContext::mouseButtons() & kControlKey;
+    bool control = buttons & kControlKey;
     if ((style_ & kStyleDragValue) && !frame_->focusView())
-        drag(context, point);
+        drag(context, point, control);
     frame_->setCursorShape(kCursorSaved);
     if (mouseInside(context) && frame_->focusView() != this && !control && !dragged_) {
         frame_->setFocusView(this);

@@ -46,7 +46,8 @@ private:
     float normalise(float plain) const;
     void formatValue(char* text) const;
     void writeText();
-    void drag(PaintContext& context, const GuiPoint& click);
+    // control: the press held Control, so the drag starts from the default value.
+    void drag(PaintContext& context, const GuiPoint& click, bool control);
 
     ValueToTextFn ownValueToText_ = nullptr;
     ValueToTextWithDataFn ownValueToTextWithData_ = nullptr;

@@ -40,7 +40,8 @@ private:
 class BitmapView : public GuiView {
 public:
     enum Mode { kPlain, kTransparent, kBlended };
-    BitmapView(const GuiRect& r, GuiBitmap* bitmap, Mode mode) : GuiView(r), bitmap_(bitmap), mode_(mode) {
+    BitmapView(const GuiRect& r, GuiBitmap* bitmap, Mode mode)
+        : GuiView(r), bitmap_(Counted<GuiBitmap>::retain(bitmap)), mode_(mode) {
         setAcceptsMouse(false);
     }
     void draw(PaintContext& context) override {
@@ -61,7 +62,8 @@ private:
 // A two-state light: frame 0 of the bitmap off, frame 1 on; a click toggles it on release.
 class ToggleView : public GuiView {
 public:
-    ToggleView(const GuiRect& r, GuiBitmap* bitmap, DemoEditor* editor) : GuiView(r), bitmap_(bitmap), editor_(editor) {
+    ToggleView(const GuiRect& r, GuiBitmap* bitmap, DemoEditor* editor)
+        : GuiView(r), bitmap_(Counted<GuiBitmap>::retain(bitmap)), editor_(editor) {
         bitmap_->setTransparentColor(kMagentaColor);
     }
     void draw(PaintContext& context) override {

@@ -44,13 +44,13 @@ IHostStream* queryHostStreamOf(FUnknown* object) {
 
 // The bank the attributes hold; empty when they hold none.
 std::vector<uint8> bankOf(HostAttributes* attributes) {
-    HostRef<IHostStream> stream(queryHostStreamOf(attributes->object("DTSEncoderPreset")));
+    auto stream = HostRef<IHostStream>::adopt(queryHostStreamOf(attributes->object("DTSEncoderPreset")));
     return stream ? readStream(stream.get()) : std::vector<uint8>{};
 }
 
 // The bank the settings hold now; false when they give none.
 bool storedBank(IAudioCodecSettings* settings, PresetBank& bank) {
-    HostRef<HostAttributes> stored(new HostAttributes());
+    auto stored = HostRef<HostAttributes>::adopt(new HostAttributes());
     settings->store(stored.get());
     return bank.assign(bankOf(stored.get()));
 }
@@ -63,8 +63,8 @@ IHostStream* memoryStreamOf(const std::vector<uint8>& bytes) {
 }
 
 void loadBank(IAudioCodecSettings* settings, const std::vector<uint8>& bytes) {
-    HostRef<HostAttributes> attributes(new HostAttributes());
-    HostRef<IHostStream> stream(memoryStreamOf(bytes));
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
+    auto stream = HostRef<IHostStream>::adopt(memoryStreamOf(bytes));
     attributes->setObject("DTSEncoderPreset", stream.get());
     settings->load(attributes.get());
 }
@@ -114,7 +114,7 @@ void showExportRate(IAudioCodecSettings* settings, const ExportPlan& plan) {
     if (plan.rate == rateOfMenu(plan.menu)) {
         return;
     }
-    HostRef<HostAttributes> attributes(new HostAttributes());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     attributes->setFloat("AudioSampleRate", plan.rate);
     settings->load(attributes.get());
 }
@@ -139,7 +139,7 @@ private:
 };
 
 ExportSettings EffectConfig::configure(IAudioFileHandler* handler) {
-    HostRef<IAudioCodecSettings> settings(handler->createSettings());
+    auto settings = HostRef<IAudioCodecSettings>::adopt(handler->createSettings());
     if (!settings) {
         failEffectNotLoaded(options.handler);
     }
@@ -147,7 +147,7 @@ ExportSettings EffectConfig::configure(IAudioFileHandler* handler) {
     if (settings->queryInterface(kPlugControllerIID.data(), &controller) != kResultOk) {
         failExport("the export handler's settings have no controls");
     }
-    HostRef<IPlugController> controls(static_cast<IPlugController*>(controller));
+    auto controls = HostRef<IPlugController>::adopt(static_cast<IPlugController*>(controller));
     configureControls(controls.get(), options, plan, log);
     configureEffect(settings.get());
     ExportSettings result;
@@ -155,7 +155,7 @@ ExportSettings EffectConfig::configure(IAudioFileHandler* handler) {
         edit(settings.get(), result);
     }
     compareInputsWithLayout(plan, source, log);
-    result.attributes.reset(new HostAttributes());
+    result.attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
     if (settings->store(result.attributes.get()) != kResultOk) {
         failExport("the export handler could not store its settings");
     }

@@ -43,9 +43,9 @@ private:
 long long EncoderRun::encode(IAudioFileHandler* handler, HostAttributes* attributes) {
     attributes->setFloat("AudioSampleRate", plan.rate);
     attributes->setInteger("AudioChannels", kEffectInputs);
-    HostRef<HostPath> path(new HostPath(withoutExtension(absolute(staging.outputPath()))));
+    auto path = HostRef<HostPath>::adopt(new HostPath(withoutExtension(absolute(staging.outputPath()))));
     attributes->setObject("FilePath", static_cast<IHostPath*>(path.get()));
-    HostRef<IAudioEncoder> encoder(handler->createEncoder());
+    auto encoder = HostRef<IAudioEncoder>::adopt(handler->createEncoder());
     if (!encoder) {
         failEffectNotLoaded(options.handler);
     }

@@ -84,7 +84,7 @@ void Export::loadHandler() {
     if (!handler) {
         failExport("'" + options.handler + "' offers no audio file handler");
     }
-    context.reset(new ExportContext(files));
+    context = HostRef<HostContext>::adopt(new ExportContext(files));
     if (handler->connectHost(static_cast<IHostContext*>(context.get())) != kResultOk) {
         failExport("the export handler refused the host connection");
     }

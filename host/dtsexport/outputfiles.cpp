@@ -19,6 +19,7 @@
 
 using namespace Corvane;
 using modulehost::FileStream;
+using modulehost::HostRef;
 
 namespace {
 
@@ -148,10 +149,10 @@ OutputFiles::File* OutputFiles::add(const ExportNames::Name& name, std::string& 
     if (name.reach.error == 0) {
         switch (name.reach.kind) {
         case NameReach::Kind::Descriptor:
-            file.stream.reset(FileStream::adopt(writableCopy(name.reach.descriptor)));
+            file.stream = HostRef<FileStream>::adopt(FileStream::adopt(writableCopy(name.reach.descriptor)));
             break;
         case NameReach::Kind::Device:  // a device takes the bytes as they come
-            file.stream.reset(FileStream::open(name.reach.end, kOpenWrite));
+            file.stream = HostRef<FileStream>::adopt(FileStream::open(name.reach.end, kOpenWrite));
             break;
         case NameReach::Kind::File: cause = stage(file, name.reach); break;
         }
@@ -180,7 +181,7 @@ std::string OutputFiles::stage(File& file, const NameReach& reach) {
     } else if (existing != nullptr && keptByItsOwner(file.target, *existing)) {
         return "it belongs to another user in a sticky folder, where only its owner may replace it";
     } else {
-        file.stream.reset(FileStream::adopt(createBeside(file.target, existing, file.staged)));
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(createBeside(file.target, existing, file.staged)));
         if (!file.stream) {
             file.staged.clear();
         }

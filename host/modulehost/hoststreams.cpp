@@ -34,13 +34,6 @@ int whence(int32 mode) {
     }
 }
 
-tresult answerStream(FObject& object, IHostStream* stream, const uint8 iid[16], void** out) {
-    if (out != nullptr && isSameTUID(iid, kHostStreamIID)) {
-        return object.answerInterface(stream, out);
-    }
-    return object.FObject::queryInterface(iid, out);
-}
-
 void report(int32* done, int64 count) {
     if (done != nullptr) {
         *done = static_cast<int32>(count);
@@ -48,6 +41,13 @@ void report(int32* done, int64 count) {
 }
 
 }  // namespace
+
+tresult HostStream::queryInterface(const uint8 iid[16], void** out) {
+    if (out != nullptr && isSameTUID(iid, kHostStreamIID)) {
+        return answerInterface(static_cast<IHostStream*>(this), out);
+    }
+    return FObject::queryInterface(iid, out);
+}
 
 FileStream* FileStream::open(const std::string& path, int32 mode) {
     const int flags = openFlags(mode);
@@ -84,10 +84,6 @@ int FileStream::syncAndClose() {
     }
     fd = -1;
     return cause;
-}
-
-tresult FileStream::queryInterface(const uint8 iid[16], void** out) {
-    return answerStream(*this, this, iid, out);
 }
 
 tresult FileStream::read(void* buffer, int32 size, int32* done) {
@@ -160,10 +156,6 @@ tresult FileStream::tell(int64* position) {
 }
 
 MemoryStream::MemoryStream(int64 limit) : capacity(limit) {}
-
-tresult MemoryStream::queryInterface(const uint8 iid[16], void** out) {
-    return answerStream(*this, this, iid, out);
-}
 
 tresult MemoryStream::read(void* buffer, int32 size, int32* done) {
     report(done, 0);

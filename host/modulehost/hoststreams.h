@@ -1,4 +1,4 @@
-// Host byte streams: a POSIX file and a stream in memory.
+// Host byte streams: a POSIX file and a stream in memory, and the counted base they share.
 #pragma once
 
 #include <string>
@@ -14,8 +14,19 @@ using Corvane::int64;
 using Corvane::tresult;
 using Corvane::uint8;
 
+// What the host's streams share as counted objects: they answer the stream interface besides FObject's.
+class HostStream : public Corvane::FObject, public Corvane::IHostStream {
+public:
+    tresult queryInterface(const uint8 iid[16], void** out) override;
+    Corvane::uint32 addRef() override { return FObject::addRef(); }
+    Corvane::uint32 release() override { return FObject::release(); }
+
+protected:
+    ~HostStream() override = default;
+};
+
 // A short write answers kResultFailed with done set to the bytes that were taken.
-class FileStream : public Corvane::FObject, public Corvane::IHostStream {
+class FileStream : public HostStream {
 public:
     // mode kOpenRead, kOpenReadWrite or kOpenWrite (created or truncated); null when the file cannot
     // be opened (errno tells why).
@@ -23,9 +34,6 @@ public:
     // A stream on a descriptor that is already open; it closes it when released.
     static FileStream* adopt(int fd);
 
-    tresult queryInterface(const uint8 iid[16], void** out) override;
-    Corvane::uint32 addRef() override { return FObject::addRef(); }
-    Corvane::uint32 release() override { return FObject::release(); }
     tresult read(void* buffer, int32 size, int32* done) override;
     tresult write(const void* buffer, int32 size, int32* done) override;
     tresult seek(int64 position, int32 mode, int64* result) override;
@@ -53,15 +61,12 @@ private:
 };
 
 // An empty stream in memory. With a capacity set it takes no bytes beyond it, as a full disk.
-class MemoryStream : public Corvane::FObject, public Corvane::IHostStream {
+class MemoryStream : public HostStream {
 public:
     static constexpr int64 kUnlimited = -1;
 
     explicit MemoryStream(int64 capacity = kUnlimited);
 
-    tresult queryInterface(const uint8 iid[16], void** out) override;
-    Corvane::uint32 addRef() override { return FObject::addRef(); }
-    Corvane::uint32 release() override { return FObject::release(); }
     tresult read(void* buffer, int32 size, int32* done) override;
     tresult write(const void* buffer, int32 size, int32* done) override;
     tresult seek(int64 position, int32 mode, int64* result) override;

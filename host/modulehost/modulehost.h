@@ -38,7 +38,7 @@ public:
         if (pluginFactory == nullptr || pluginFactory->createObject(classId, iid.data(), &out) != Corvane::kResultOk) {
             return {};
         }
-        return HostRef<Interface>(static_cast<Interface*>(out));
+        return HostRef<Interface>::adopt(static_cast<Interface*>(out));
     }
     // The answer of the factory's last release (0 when it was destroyed), once the host let it go.
     Corvane::uint32 releaseFactory();

@@ -260,7 +260,7 @@ TEST_F(EncoderProcess, StopSuspendsAndEmptiesEveryBuffer) {
 
 TEST_F(EncoderProcess, StateTravelsAsTheBankChunkInOneWrite) {
     std::iota(fake().chunk.begin(), fake().chunk.end(), uint8_t{0});
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_TRUE(process->writeState(stream.get()));
     EXPECT_EQ(stream->bytes(), fake().chunk);
     EXPECT_EQ(stream->writeSizes(), std::vector<int32>{920});
@@ -275,17 +275,17 @@ TEST_F(EncoderProcess, StateTravelsAsTheBankChunkInOneWrite) {
 }
 
 TEST_F(EncoderProcess, StateIsRefusedWithoutChunksAndForEmptyFullShortOrOversizedStreams) {
-    HostRef<MemoryStream> full(new MemoryStream(100));
+    auto full = HostRef<MemoryStream>::adopt(new MemoryStream(100));
     EXPECT_FALSE(process->writeState(full.get()));  // a short write
     fake().chunk.clear();
-    HostRef<MemoryStream> sink(new MemoryStream());
+    auto sink = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_FALSE(process->writeState(sink.get()));  // an empty chunk
-    HostRef<MemoryStream> empty(new MemoryStream());
-    HostRef<MemoryStream> oversized(new MemoryStream());
+    auto empty = HostRef<MemoryStream>::adopt(new MemoryStream());
+    auto oversized = HostRef<MemoryStream>::adopt(new MemoryStream());
     std::vector<uint8_t> big(64 * 1024 + 1, 1);
     int32 done = 0;
     oversized->write(big.data(), static_cast<int32>(big.size()), &done);
-    HostRef<ShortReadStream> shortRead(new ShortReadStream());
+    auto shortRead = HostRef<ShortReadStream>::adopt(new ShortReadStream());
     fake().clearLog();
     EXPECT_FALSE(process->readState(empty.get()));
     EXPECT_FALSE(process->readState(oversized.get()));
@@ -293,7 +293,7 @@ TEST_F(EncoderProcess, StateIsRefusedWithoutChunksAndForEmptyFullShortOrOversize
     EXPECT_TRUE(requestsOf(EffectOpcode::SetChunk).empty());
     fake().chunk.assign(920, 3);
     process->effect()->record()->flags = 0;  // an effect without chunk state
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_FALSE(process->writeState(stream.get()));
     stream->write(big.data(), 920, &done);
     EXPECT_FALSE(process->readState(stream.get()));

@@ -33,10 +33,10 @@ class ExportSettings : public FakeEffectTest {
 protected:
     void SetUp() override {
         FakeEffectTest::SetUp();
-        context.reset(new HostContext());
-        handler.reset(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
+        context = HostRef<HostContext>::adopt(new HostContext());
+        handler = HostRef<IAudioFileHandler>::adopt(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
         ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
-        settings.reset(static_cast<DTSExportSettings*>(handler->createSettings()));
+        settings = HostRef<DTSExportSettings>::adopt(static_cast<DTSExportSettings*>(handler->createSettings()));
         ASSERT_TRUE(settings);
     }
     void TearDown() override {
@@ -119,7 +119,7 @@ TEST_F(ExportSettings, StoreWritesEveryKeyAndARoundTripKeepsThem) {
     std::iota(fake().chunk.begin(), fake().chunk.end(), uint8_t{1});
     put({1, 1, 1, 0});
     parameter("Monitor")->setValue(1);
-    HostRef<HostAttributes> stored(new HostAttributes());
+    auto stored = HostRef<HostAttributes>::adopt(new HostAttributes());
     ASSERT_EQ(settings->store(stored.get()), kResultOk);
     EXPECT_EQ(stored->integer("Monitor"), 1);
     EXPECT_EQ(stored->integer("AddWaveHeader"), 1);
@@ -132,14 +132,14 @@ TEST_F(ExportSettings, StoreWritesEveryKeyAndARoundTripKeepsThem) {
     EXPECT_EQ(stored->integer("AudioByteOrder"), 0);
     void* stream = nullptr;
     ASSERT_EQ(stored->object("DTSEncoderPreset")->queryInterface(kHostStreamIID.data(), &stream), kResultOk);
-    HostRef<MemoryStream> preset(static_cast<MemoryStream*>(static_cast<IHostStream*>(stream)));
+    auto preset = HostRef<MemoryStream>::adopt(static_cast<MemoryStream*>(static_cast<IHostStream*>(stream)));
     EXPECT_EQ(preset->bytes(), fake().chunk);
 
-    HostRef<DTSExportSettings> other(static_cast<DTSExportSettings*>(handler->createSettings()));
+    auto other = HostRef<DTSExportSettings>::adopt(static_cast<DTSExportSettings*>(handler->createSettings()));
     fake().clearLog();
     ASSERT_EQ(other->load(stored.get()), kResultOk);
     EXPECT_EQ(fake().lastChunk, fake().chunk);
-    HostRef<HostAttributes> again(new HostAttributes());
+    auto again = HostRef<HostAttributes>::adopt(new HostAttributes());
     ASSERT_EQ(other->store(again.get()), kResultOk);
     for (const char* key : {"Monitor", "AddWaveHeader", "AddCptExtension", "Use441SampleRate", "AudioSampleSize",
                             "AudioSampleFormat", "AudioFrameFormat", "AudioByteOrder"}) {
@@ -150,7 +150,7 @@ TEST_F(ExportSettings, StoreWritesEveryKeyAndARoundTripKeepsThem) {
 }
 
 TEST_F(ExportSettings, LoadTellsTheProcessAnyRateButSetsTheMenuForItsTwoOnly) {
-    HostRef<HostAttributes> list(new HostAttributes());
+    auto list = HostRef<HostAttributes>::adopt(new HostAttributes());
     parameter("SampleRate")->setValue(1);
     list->setFloat("AudioSampleRate", 96000.0);
     fake().clearLog();
@@ -177,18 +177,18 @@ TEST_F(ExportSettings, LoadTellsTheProcessAnyRateButSetsTheMenuForItsTwoOnly) {
 
 TEST_F(ExportSettings, StoreFailsOnlyWithoutAMemoryStream) {
     fake().flags = 0;
-    HostRef<DTSExportSettings> noChunks(static_cast<DTSExportSettings*>(handler->createSettings()));
-    HostRef<HostAttributes> list(new HostAttributes());
+    auto noChunks = HostRef<DTSExportSettings>::adopt(static_cast<DTSExportSettings*>(handler->createSettings()));
+    auto list = HostRef<HostAttributes>::adopt(new HostAttributes());
     EXPECT_EQ(noChunks->store(list.get()), kResultOk);  // the preset is stored even when empty
     EXPECT_NE(list->object("DTSEncoderPreset"), nullptr);
     context->refuse(kHostMemoryStreamKind);
-    HostRef<HostAttributes> other(new HostAttributes());
+    auto other = HostRef<HostAttributes>::adopt(new HostAttributes());
     EXPECT_EQ(settings->store(other.get()), kResultFailed);
 }
 
 TEST_F(ExportSettings, TheEncoderViewIsMadeOnceAndConditionsAnswer) {
     fake().withEditor = true;
-    HostRef<DTSExportSettings> withEditor(static_cast<DTSExportSettings*>(handler->createSettings()));
+    auto withEditor = HostRef<DTSExportSettings>::adopt(static_cast<DTSExportSettings*>(handler->createSettings()));
     IPlugView* first = nullptr;
     IPlugView* second = nullptr;
     ASSERT_EQ(withEditor->createView("EncoderView", nullptr, &first), kResultOk);

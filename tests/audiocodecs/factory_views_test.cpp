@@ -114,7 +114,7 @@ TEST_F(FactoryTest, OneFactoryPerModuleCountedAmongLiveObjects) {
 }
 
 TEST_F(FactoryTest, ClassRecordsOfTheOneClass) {
-    HostRef<IPluginFactory> factory(GetPluginFactory());
+    auto factory = HostRef<IPluginFactory>::adopt(GetPluginFactory());
     auto* factory2 = static_cast<IPluginFactory2*>(factory.get());
     EXPECT_EQ(factory->classCount(), 1);
     ClassInfoRecord info{};
@@ -140,7 +140,7 @@ TEST_F(FactoryTest, ClassRecordsOfTheOneClass) {
 }
 
 TEST_F(FactoryTest, CreateObjectByClassAndInterface) {
-    HostRef<IPluginFactory> factory(GetPluginFactory());
+    auto factory = HostRef<IPluginFactory>::adopt(GetPluginFactory());
     void* out = &out;
     EXPECT_EQ(factory->createObject(kPlugViewIID.data(), kAudioFileHandlerIID.data(), &out), kNoInterface);
     EXPECT_EQ(out, nullptr);
@@ -156,10 +156,10 @@ TEST_F(FactoryTest, CreateObjectByClassAndInterface) {
 }
 
 TEST_F(FactoryTest, FileHandlerDefaultsAndConnection) {
-    HostRef<IPluginFactory> factory(GetPluginFactory());
+    auto factory = HostRef<IPluginFactory>::adopt(GetPluginFactory());
     void* out = nullptr;
     ASSERT_EQ(factory->createObject(kDTSFileHandlerClassId.data(), kAudioFileHandlerIID.data(), &out), kResultOk);
-    HostRef<IAudioFileHandler> handler(static_cast<IAudioFileHandler*>(out));
+    auto handler = HostRef<IAudioFileHandler>::adopt(static_cast<IAudioFileHandler*>(out));
 
     FileTypeRecord type{};
     handler->getFileType(&type);
@@ -171,11 +171,11 @@ TEST_F(FactoryTest, FileHandlerDefaultsAndConnection) {
     auto* dts = static_cast<DTSFileHandler*>(handler.get());
     EXPECT_FALSE(dts->isConnected());
     EXPECT_EQ(handler->connectHost(nullptr), kInvalidArgument);
-    HostRef<MemoryStream> notAContext(new MemoryStream());
+    auto notAContext = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_EQ(handler->connectHost(static_cast<IHostStream*>(notAContext.get())), kInvalidArgument);
     EXPECT_EQ(gHostContext, nullptr);
 
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
     EXPECT_TRUE(dts->isConnected());
     EXPECT_EQ(gHostContext, static_cast<IHostContext*>(context.get()));
@@ -217,7 +217,7 @@ TEST_F(FactoryTest, PluginViewDefaultAnswers) {
 }
 
 TEST_F(FactoryTest, SettingsWithoutSkinLoader) {
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     auto* settings = new TestSettings(context.get());
     EXPECT_EQ(countOf(context.get()), 3u);  // the settings and its container
     IPlugView* view = nullptr;
@@ -234,7 +234,7 @@ TEST_F(FactoryTest, SettingsWithoutSkinLoader) {
     EXPECT_EQ(settings->findParameter("Missing", &found), kResultFalse);
     EXPECT_EQ(found, nullptr);
 
-    HostRef<IHostStream> stream(settings->createMemoryStream());
+    auto stream = HostRef<IHostStream>::adopt(settings->createMemoryStream());
     ASSERT_TRUE(stream);
     EXPECT_EQ(countOf(stream.get()), 1u);
     context->refuse(kHostMemoryStreamKind);
@@ -268,8 +268,8 @@ TEST_F(FactoryTest, SettingsViewComesFromTheSkinLoader) {
 }
 
 TEST_F(FactoryTest, EncoderDefaults) {
-    HostRef<MemoryStream> held(new MemoryStream());
-    HostRef<MemoryStream> output(new MemoryStream());
+    auto held = HostRef<MemoryStream>::adopt(new MemoryStream());
+    auto output = HostRef<MemoryStream>::adopt(new MemoryStream());
     auto* encoder = new TestEncoder(static_cast<IHostStream*>(held.get()));
     held->addRef();  // the reference the encoder holds
     EXPECT_EQ(encoder->open(output.get(), nullptr), kResultOk);

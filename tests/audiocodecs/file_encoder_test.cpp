@@ -36,8 +36,8 @@ class FileEncoder : public FakeEffectTest {
 protected:
     void SetUp() override {
         FakeEffectTest::SetUp();
-        context.reset(new HostContext());
-        handler.reset(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
+        context = HostRef<HostContext>::adopt(new HostContext());
+        handler = HostRef<IAudioFileHandler>::adopt(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
         ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
         ASSERT_FALSE(scratch.path.empty());
     }
@@ -48,16 +48,16 @@ protected:
         FakeEffectTest::TearDown();
     }
     HostRef<HostAttributes> attributes(double rate = 48000.0, int64 channels = 6) {
-        HostRef<HostAttributes> list(new HostAttributes());
+        auto list = HostRef<HostAttributes>::adopt(new HostAttributes());
         list->setInteger("AudioSampleSize", 32);
         list->setFloat("AudioSampleRate", rate);
         list->setInteger("AudioChannels", channels);
         list->setInteger("AddWaveHeader", 1);
-        HostRef<HostPath> path(new HostPath((folder / "export").string()));
+        auto path = HostRef<HostPath>::adopt(new HostPath((folder / "export").string()));
         list->setObject("FilePath", static_cast<IHostPath*>(path.get()));
         return list;
     }
-    HostRef<IAudioEncoder> encoder() { return HostRef<IAudioEncoder>(handler->createEncoder()); }
+    HostRef<IAudioEncoder> encoder() { return HostRef<IAudioEncoder>::adopt(handler->createEncoder()); }
     DTSFileEncoder* fileEncoder(IAudioEncoder* e) { return static_cast<DTSFileEncoder*>(e); }
     std::vector<int32_t> runFrames() {
         std::vector<int32_t> frames;
@@ -109,7 +109,7 @@ private:
 }  // namespace
 
 TEST_F(FileEncoder, HandlerMakesNothingUnconnectedOrWithoutItsEffect) {
-    HostRef<IAudioFileHandler> fresh(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
+    auto fresh = HostRef<IAudioFileHandler>::adopt(static_cast<IAudioFileHandler*>(createDTSFileHandler(nullptr)));
     EXPECT_EQ(fresh->createEncoder(), nullptr);  // never connected
     for (const char* name : {"NoSuchEffect", "FakeNoEntry"}) {
         useLibrary(name);
@@ -139,7 +139,7 @@ TEST_F(FileEncoder, UnusableAttributesAreRefused) {
         auto e = encoder();
         auto list = attributes();
         list->setInteger(c.key, c.value);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         EXPECT_EQ(e->open(out.get(), list.get()), kInvalidArgument) << c.key << " " << c.value;
         EXPECT_TRUE(out->bytes().empty());
     }
@@ -147,18 +147,18 @@ TEST_F(FileEncoder, UnusableAttributesAreRefused) {
         auto e = encoder();
         auto list = attributes();
         list->remove(missing);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         EXPECT_EQ(e->open(out.get(), list.get()), kInvalidArgument) << missing;
     }
     auto e = encoder();
     auto list = attributes();
     list->setText("FilePath", "/tmp/x.dts");
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_EQ(e->open(out.get(), list.get()), kInvalidArgument);
     for (double rate : {-1.0, 1e300, std::nan("")}) {
         auto other = encoder();
         auto rated = attributes(rate);
-        HostRef<MemoryStream> stream(new MemoryStream());
+        auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
         EXPECT_EQ(other->open(stream.get(), rated.get()), kInvalidArgument) << rate;
         EXPECT_TRUE(stream->bytes().empty());
     }
@@ -169,7 +169,7 @@ TEST_F(FileEncoder, TheHeaderRateFollowsUse441) {
         auto e = encoder();
         auto list = attributes(48000.0);
         list->setInteger("Use441SampleRate", use441);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
         ASSERT_EQ(out->bytes().size(), 44u);
         EXPECT_EQ(le32(out->bytes(), 24), use441 != 0 ? 44100u : 48000u);
@@ -180,7 +180,7 @@ TEST_F(FileEncoder, TheHeaderRateFollowsUse441) {
 
 TEST_F(FileEncoder, WritesGoInRunsAndTheHeaderCountsTheStreamBytes) {
     auto e = encoder();
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
     fake().clearLog();
     const std::vector<float> samples = silence(2500);
@@ -202,7 +202,7 @@ TEST_F(FileEncoder, WritesGoInRunsAndTheHeaderCountsTheStreamBytes) {
 TEST_F(FileEncoder, AnOddStreamLengthIsPaddedToWholeFrames) {
     fake().blockBytes = 2013;
     auto e = encoder();
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
     EXPECT_EQ(e->write(nullptr, 0), 0);
     EXPECT_EQ(e->close(), kResultOk);
@@ -214,7 +214,7 @@ TEST_F(FileEncoder, AnOddStreamLengthIsPaddedToWholeFrames) {
 // The header goes where the host's stream stood at open; the final sizes go to the same place.
 TEST_F(FileEncoder, TheHeaderIsRewrittenWhereItWasWritten) {
     auto e = encoder();
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     const std::string prefix = "host bytes..";
     int32 done = 0;
     out->write(prefix.data(), static_cast<int32>(prefix.size()), &done);
@@ -232,7 +232,7 @@ TEST_F(FileEncoder, TheHeaderIsRewrittenWhereItWasWritten) {
 // A host that closes without the 0-frame write must not lose the frames the effect still holds.
 TEST_F(FileEncoder, CloseFlushesWhatNoFlushHasTaken) {
     auto e = encoder();
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
     const std::vector<float> samples = silence(3000);
     EXPECT_EQ(e->write(samples.data(), 3000), 3000);
@@ -245,7 +245,7 @@ TEST_F(FileEncoder, CloseFlushesWhatNoFlushHasTaken) {
 
     fake().clearLog();
     auto flushed = encoder();
-    HostRef<MemoryStream> second(new MemoryStream());
+    auto second = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(flushed->open(second.get(), attributes().get()), kResultOk);
     EXPECT_EQ(flushed->write(samples.data(), 3000), 3000);
     EXPECT_EQ(flushed->write(nullptr, 0), 0);
@@ -259,11 +259,11 @@ TEST_F(FileEncoder, WithoutHeaderTheStreamIsBareAndThePresetAndSwitchesReachTheE
     list->setInteger("AddWaveHeader", 0);
     list->setInteger("AddCptExtension", 1);
     std::vector<uint8> bank(920, 0x11);
-    HostRef<MemoryStream> preset(new MemoryStream());
+    auto preset = HostRef<MemoryStream>::adopt(new MemoryStream());
     int32 done = 0;
     preset->write(bank.data(), 920, &done);
     list->setObject("DTSEncoderPreset", static_cast<IHostStream*>(preset.get()));
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
     EXPECT_EQ(fake().lastChunk, bank);
     EXPECT_EQ(fake().parameters, (std::vector<std::pair<int32_t, float>>{{0, 0.0f}, {2, 0.0f}}));
@@ -277,7 +277,7 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
     const int32_t created = context->created();
     {
         auto e = encoder();
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
         EXPECT_EQ(context->created(), created);  // no file opener without monitoring
         e->close();
@@ -285,7 +285,7 @@ TEST_F(FileEncoder, MonitorFilesOnePerCodedChannelWithTheirHeaders) {
     auto e = encoder();
     auto list = attributes(48000.0);
     list->setInteger("Monitor", 1);
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
     fake().monS = 3616 * 4;
     const std::vector<float> samples = silence(7000);
@@ -321,7 +321,7 @@ TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
         auto e = encoder();
         auto list = attributes(c.rate);
         list->setInteger("Monitor", c.monitor ? 1 : 0);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
         fake().clearLog();
         fake().monS = 3616 * 4;  // the first block's preview, moved by the filter banks' delay
@@ -345,9 +345,10 @@ TEST_F(FileEncoder, APathTextThatDoesNotFitGivesNoMonitorFiles) {
     auto e = encoder();
     auto list = attributes();
     list->setInteger("Monitor", 1);
-    HostRef<CutPath> path(new CutPath((folder / std::string(1100, 'x')).string(), (folder / "x").string()));
+    auto path =
+        HostRef<CutPath>::adopt(new CutPath((folder / std::string(1100, 'x')).string(), (folder / "x").string()));
     list->setObject("FilePath", static_cast<IHostPath*>(path.get()));
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_EQ(e->open(out.get(), list.get()), kResultOk);
     EXPECT_EQ(e->write(nullptr, 0), 0);
     EXPECT_EQ(e->close(), kResultOk);
@@ -376,7 +377,7 @@ TEST_F(FileEncoder, MonitorChannelsFollowTheCodingModeAndLfe) {
         auto e = encoder();
         auto list = attributes();
         list->setInteger("Monitor", 1);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         EXPECT_EQ(e->open(out.get(), list.get()), c.answer) << c.mode;
         for (const std::string& file : c.files) {
             EXPECT_TRUE(std::filesystem::exists(folder / file)) << file;
@@ -404,7 +405,7 @@ TEST_F(FileEncoder, FailuresEndTheExportWithoutAHeaderThatClaimsItComplete) {
         auto e = encoder();
         auto list = attributes();
         list->setInteger("Monitor", 1);
-        HostRef<MemoryStream> out(new MemoryStream());
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
         EXPECT_EQ(e->open(out.get(), list.get()), c.open) << c.name;
         const std::vector<float> samples = silence(4096);
         EXPECT_EQ(e->write(samples.data(), 4096), -1) << c.name;
@@ -417,7 +418,7 @@ TEST_F(FileEncoder, AStreamThatStopsTakingBytesOrAFaultingEffectFailsEveryLaterW
     for (bool fullDisk : {true, false}) {
         gFakeEffectControl = FakeEffectControl{};
         auto e = encoder();
-        HostRef<MemoryStream> out(new MemoryStream(fullDisk ? 44 + 100 : MemoryStream::kUnlimited));
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream(fullDisk ? 44 + 100 : MemoryStream::kUnlimited));
         ASSERT_EQ(e->open(out.get(), attributes().get()), kResultOk);
         fake().throwOnProcess = !fullDisk;
         const std::vector<float> samples = silence(4096);
@@ -435,7 +436,7 @@ TEST_F(FileEncoder, AMonitorFileThatTakesNoBytesFailsTheWrite) {
     auto e = encoder();
     auto list = attributes();
     list->setInteger("Monitor", 1);
-    HostRef<MemoryStream> out(new MemoryStream());
+    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
     ASSERT_EQ(e->open(out.get(), list.get()), kResultOk);
     const std::vector<float> samples = silence(4096);
     EXPECT_EQ(e->write(samples.data(), 4096), -1);

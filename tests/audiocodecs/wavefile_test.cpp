@@ -66,7 +66,7 @@ TEST(WaveFile, StereoAndMonoHeadersMatchHandBuiltBytes) {
         int32 rate;
     };
     for (const Case c : {Case{2, 48000}, Case{2, 44100}, Case{1, 48000}}) {
-        HostRef<MemoryStream> stream(new MemoryStream());
+        auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
         WaveFile file(stream.get());
         setFormat(file, c.channels, c.rate);
         ASSERT_TRUE(file.writeHeader());
@@ -93,7 +93,7 @@ TEST(WaveFile, DefaultsAreStereo44100With16Bits) {
 TEST(WaveFile, FloatTo16BitConversionClipsAndRoundsToEven) {
     const float in[] = {1.5f, 1.0f, -1.0f, -1.5f, 0.5f, 0.0f, -0.5f, std::nanf("")};
     const int16 expected[] = {32767, 32767, -32767, -32768, 16384, 0, -16384, 0};
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     WaveFile file(stream.get());
     setFormat(file, 1, 48000);
     ASSERT_EQ(file.writeSamples16(in, 8), 8);
@@ -102,7 +102,7 @@ TEST(WaveFile, FloatTo16BitConversionClipsAndRoundsToEven) {
 }
 
 TEST(WaveFile, LongWritesGoInRunsAndAreCounted) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     WaveFile file(stream.get());
     setFormat(file, 1, 48000);
     std::vector<float> samples(10000, 0.25f);
@@ -118,7 +118,7 @@ TEST(WaveFile, LongWritesGoInRunsAndAreCounted) {
 }
 
 TEST(WaveFile, RewriteHeaderRestoresThePosition) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     WaveFile file(stream.get());
     ASSERT_TRUE(file.writeHeader());
     std::vector<float> samples(2000, -0.5f);
@@ -134,7 +134,7 @@ TEST(WaveFile, RewriteHeaderRestoresThePosition) {
 TEST(WaveFile, AStreamThatTakesFewerBytesMakesEveryWriteFail) {
     std::vector<float> samples(200, 0.1f);
     for (int64 capacity : {0, 10, 43, 44 + 100}) {
-        HostRef<MemoryStream> stream(new MemoryStream(capacity));
+        auto stream = HostRef<MemoryStream>::adopt(new MemoryStream(capacity));
         WaveFile file(stream.get());
         const bool header = file.writeHeader();
         EXPECT_EQ(header, capacity >= 44) << capacity;
@@ -143,7 +143,7 @@ TEST(WaveFile, AStreamThatTakesFewerBytesMakesEveryWriteFail) {
             EXPECT_EQ(file.framesWritten(), 0);
         }
     }
-    HostRef<MemoryStream> full(new MemoryStream(44));
+    auto full = HostRef<MemoryStream>::adopt(new MemoryStream(44));
     WaveFile file(full.get());
     ASSERT_TRUE(file.writeHeader());
     full->setCapacity(20);  // the disk filled up since: the rewrite cannot be completed
@@ -154,7 +154,7 @@ TEST(WaveFile, AStreamThatTakesFewerBytesMakesEveryWriteFail) {
 }
 
 TEST(WaveFile, SizesBeyondTheRiffFieldsAreRefused) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     WaveFile file(stream.get());
     file.setFramesWritten((int64{1} << 32) / 4);  // 4 GiB of stereo 16-bit data
     EXPECT_FALSE(file.writeHeader());
@@ -166,7 +166,7 @@ TEST(WaveFile, SizesBeyondTheRiffFieldsAreRefused) {
 }
 
 TEST(WaveFile, ExtensibleHeaderForMoreThanTwoChannels) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     WaveFile file(stream.get());
     setFormat(file, 6, 48000);
     ASSERT_TRUE(file.writeHeader());

@@ -1,10 +1,12 @@
-// Tests of the counted-reference holder on bitmaps: what each setting does to the counts, and that
-// the last reference given back frees the bitmap.
+// Tests of the counted-reference holder: what retaining, adopting and each setting do to the counts,
+// and that the last reference given back frees the object.
 #include <gtest/gtest.h>
 
 #include "Counted.h"
 #include "GuiBitmap.h"
+#include "GuiDropTarget.h"
 #include "GuiFixture.h"
+#include "ProbeViews.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ protected:
 TEST_F(CountedHolder, HoldsAReferenceOfItsOwnUntilItEnds) {
     auto* bitmap = new GuiBitmap(kPattern);
     {
-        Counted<GuiBitmap> held(bitmap);
+        auto held = Counted<GuiBitmap>::retain(bitmap);
         EXPECT_EQ(bitmap->refCount(), 2);
         EXPECT_EQ(held.get(), bitmap);
         EXPECT_EQ(held->width(), 6);
@@ -32,9 +34,9 @@ TEST_F(CountedHolder, HoldsAReferenceOfItsOwnUntilItEnds) {
 
 TEST_F(CountedHolder, SettingTheObjectItHoldsKeepsItAlive) {
     auto* bitmap = new GuiBitmap(kPattern);
-    Counted<GuiBitmap> held(bitmap);
+    auto held = Counted<GuiBitmap>::retain(bitmap);
     bitmap->release();
-    held.reset(held.get());
+    held = Counted<GuiBitmap>::retain(held.get());
     EXPECT_EQ(held.get(), bitmap);
     EXPECT_EQ(liveBitmaps(), 1);
     EXPECT_EQ(held->refCount(), 1);
@@ -43,8 +45,8 @@ TEST_F(CountedHolder, SettingTheObjectItHoldsKeepsItAlive) {
 TEST_F(CountedHolder, SettingAnotherGivesBackTheOldReferenceAndResetEmptiesIt) {
     auto* first = new GuiBitmap(kPattern);
     auto* second = new GuiBitmap(kStripes);
-    Counted<GuiBitmap> held(first);
-    held.reset(second);
+    auto held = Counted<GuiBitmap>::retain(first);
+    held = Counted<GuiBitmap>::retain(second);
     EXPECT_EQ(first->refCount(), 1);
     EXPECT_EQ(second->refCount(), 2);
     first->release();
@@ -55,8 +57,28 @@ TEST_F(CountedHolder, SettingAnotherGivesBackTheOldReferenceAndResetEmptiesIt) {
     EXPECT_FALSE(held);
     EXPECT_EQ(held.get(), nullptr);
     EXPECT_EQ(liveBitmaps(), 0);
-    held.reset(nullptr);
+    held = Counted<GuiBitmap>::retain(nullptr);
     EXPECT_FALSE(held);
+}
+
+// Every counted kind is born with its creator's reference, which adopt takes over: the holder's end
+// frees it, where a holder that took one more would leak it.
+TEST_F(CountedHolder, AdoptTakesOverTheCreatorsReferenceOfEveryCountedKind) {
+    {
+        auto held = Counted<GuiBitmap>::adopt(new GuiBitmap(kPattern));
+        EXPECT_EQ(held->refCount(), 1);
+    }
+    EXPECT_EQ(liveBitmaps(), 0);
+    int destroyedBefore = ProbeView::destroyed;
+    {
+        auto held = Counted<ProbeView>::adopt(new ProbeView({0, 0, 10, 10}));
+        EXPECT_EQ(held->refCount(), 1);
+    }
+    EXPECT_EQ(ProbeView::destroyed - destroyedBefore, 1);
+    auto target = Counted<GuiDropTarget>::adopt(new GuiDropTarget(nullptr));
+    EXPECT_EQ(target->refCount(), 1);
+    target->addRef();
+    EXPECT_EQ(target->release(), 1) << "the holder's reference is left";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST(ExportRun, AMonitorFileTheLayoutLacksIsRefusedByItsNameAndNothingIsLeft) {
         HostRef<Corvane::IAudioFileHandler> handler =
             host->create<Corvane::IAudioFileHandler>(handlerClass->info.classId, Corvane::kAudioFileHandlerIID);
         ASSERT_TRUE(handler);
-        HostRef<HostContext> context(new ExportContext(files));
+        auto context = HostRef<HostContext>::adopt(new ExportContext(files));
         ASSERT_EQ(handler->connectHost(static_cast<Corvane::IHostContext*>(context.get())), Corvane::kResultOk);
 
         ExportOptions options;

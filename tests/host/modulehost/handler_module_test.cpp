@@ -103,7 +103,7 @@ TEST(HandlerModule, CreatesTheHandlerByClassAndInterfaceAndCountsBackToZero) {
     EXPECT_EQ(handler->release(), 2u);
     EXPECT_EQ(static_cast<IPluginBase*>(base)->release(), 1u);
 
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     EXPECT_EQ(handler->connectHost(nullptr), kInvalidArgument);
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
     EXPECT_EQ(context->addRef(), 2u);  // the module keeps no reference to the context

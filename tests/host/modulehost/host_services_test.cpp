@@ -34,7 +34,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
     TempDir dir;
     const std::string name = dir.File("out.bin");
     {
-        HostRef<FileStream> stream(FileStream::open(name, kOpenWrite));
+        auto stream = HostRef<FileStream>::adopt(FileStream::open(name, kOpenWrite));
         ASSERT_TRUE(stream);
         int32 done = 0;
         EXPECT_EQ(stream->write("RIFF....WAVE", 12, &done), kResultOk);
@@ -53,7 +53,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
         EXPECT_EQ(stream->extent(), 12) << "the bytes written again over the start count once";
     }
     EXPECT_EQ(ReadText(name), "RIFFabcdWAVE");
-    HostRef<FileStream> reader(FileStream::open(name, kOpenRead));
+    auto reader = HostRef<FileStream>::adopt(FileStream::open(name, kOpenRead));
     ASSERT_TRUE(reader);
     char buffer[32];
     int32 done = 0;
@@ -67,7 +67,7 @@ TEST(FileStream, WritesSeeksAndReadsBytePositions) {
 
 // /dev/null answers every move with 0: a header written again at the start still counts once.
 TEST(FileStream, ADeviceWithoutPositionsKeepsTheLengthWritten) {
-    HostRef<FileStream> null(FileStream::open("/dev/null", kOpenWrite));
+    auto null = HostRef<FileStream>::adopt(FileStream::open("/dev/null", kOpenWrite));
     ASSERT_TRUE(null);
     EXPECT_EQ(null->write("RIFF....WAVEdata", 16, nullptr), kResultOk);
     EXPECT_EQ(null->seek(0, kSeekSet, nullptr), kResultOk);
@@ -76,7 +76,7 @@ TEST(FileStream, ADeviceWithoutPositionsKeepsTheLengthWritten) {
 }
 
 TEST(FileStream, AFullDiskReportsTheShortWrite) {
-    HostRef<FileStream> full(FileStream::open("/dev/full", kOpenWrite));
+    auto full = HostRef<FileStream>::adopt(FileStream::open("/dev/full", kOpenWrite));
     ASSERT_TRUE(full);
     int32 done = -1;
     EXPECT_EQ(full->write("data", 4, &done), kResultFailed);
@@ -88,7 +88,7 @@ TEST(FileStream, AFullDiskReportsTheShortWrite) {
 TEST(FileStream, AnAdoptedPipeTakesBytesWithoutAPosition) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
-    HostRef<FileStream> writer(FileStream::adopt(ends[1]));
+    auto writer = HostRef<FileStream>::adopt(FileStream::adopt(ends[1]));
     ASSERT_TRUE(writer);
     int64 at = 0;
     EXPECT_NE(writer->tell(&at), kResultOk);
@@ -102,7 +102,7 @@ TEST(FileStream, AnAdoptedPipeTakesBytesWithoutAPosition) {
 }
 
 TEST(MemoryStream, WriteRewindReadAndCapacity) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     int32 done = 0;
     ASSERT_EQ(stream->write("chunk", 5, &done), kResultOk);
     int64 at = 0;
@@ -126,10 +126,10 @@ TEST(MemoryStream, WriteRewindReadAndCapacity) {
 }
 
 TEST(HostPath, CloneIsIndependentAndTextIsBounded) {
-    HostRef<HostPath> path(new HostPath("/music/mix.dts"));
+    auto path = HostRef<HostPath>::adopt(new HostPath("/music/mix.dts"));
     IHostPath* copy = nullptr;
     ASSERT_EQ(path->clone(&copy), kResultOk);
-    HostRef<IHostPath> clone(copy);
+    auto clone = HostRef<IHostPath>::adopt(copy);
     EXPECT_EQ(countOf(clone.get()), 1u);
     clone->setText("/music/mixMonL.wav");
     char text[kHostPathTextSize];
@@ -138,15 +138,15 @@ TEST(HostPath, CloneIsIndependentAndTextIsBounded) {
     ASSERT_EQ(clone->getText(text), kResultOk);
     EXPECT_STREQ(text, "/music/mixMonL.wav");
 
-    HostRef<HostPath> longPath(new HostPath(std::string(3000, 'a')));
+    auto longPath = HostRef<HostPath>::adopt(new HostPath(std::string(3000, 'a')));
     EXPECT_EQ(longPath->getText(text), kResultFalse);
     EXPECT_EQ(std::string(text).size(), 1023u);
 }
 
 TEST(HostFileOpener, OpensTheFileAPathNames) {
     TempDir dir;
-    HostRef<HostFileOpener> opener(new HostFileOpener());
-    HostRef<HostPath> path(new HostPath(dir.File("monitor.wav")));
+    auto opener = HostRef<HostFileOpener>::adopt(new HostFileOpener());
+    auto path = HostRef<HostPath>::adopt(new HostPath(dir.File("monitor.wav")));
     IHostStream* stream = nullptr;
     ASSERT_EQ(opener->openFile(path.get(), kOpenWrite, &stream), kResultOk);
     ASSERT_NE(stream, nullptr);
@@ -155,15 +155,15 @@ TEST(HostFileOpener, OpensTheFileAPathNames) {
     EXPECT_EQ(stream->release(), 0u);
     EXPECT_EQ(ReadText(dir.File("monitor.wav")), "RIFF");
 
-    HostRef<HostPath> nowhere(new HostPath(dir.File("no/such/dir.wav")));
+    auto nowhere = HostRef<HostPath>::adopt(new HostPath(dir.File("no/such/dir.wav")));
     EXPECT_EQ(opener->openFile(nowhere.get(), kOpenWrite, &stream), kResultFailed);
     EXPECT_EQ(stream, nullptr);
     EXPECT_EQ(opener->openFile(nullptr, kOpenWrite, &stream), kInvalidArgument);
 }
 
 TEST(HostAttributes, TypedValuesAreCopiedBothWays) {
-    HostRef<HostAttributes> attributes(new HostAttributes());
-    HostRef<MemoryStream> preset(new MemoryStream());
+    auto attributes = HostRef<HostAttributes>::adopt(new HostAttributes());
+    auto preset = HostRef<MemoryStream>::adopt(new MemoryStream());
     attributes->setInteger("AudioSampleSize", 32);
     attributes->setFloat("AudioSampleRate", 48000.0);
     attributes->setText("FilePath", "/tmp/x.dts");
@@ -193,7 +193,7 @@ TEST(HostAttributes, TypedValuesAreCopiedBothWays) {
 }
 
 TEST(HostContext, MakesTheHostObjectKindsAndRefusesOthers) {
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     struct Case {
         const TUID* id;
         const TUID* answers;
@@ -218,7 +218,7 @@ TEST(HostContext, MakesTheHostObjectKindsAndRefusesOthers) {
 
     // A checkbox has no option list.
     ASSERT_EQ(context->createHostObject(kHostCheckboxParameterKind.data(), &out), kResultOk);
-    HostRef<IHostParameter> checkbox(static_cast<IHostParameter*>(out));
+    auto checkbox = HostRef<IHostParameter>::adopt(static_cast<IHostParameter*>(out));
     void* list = &list;
     EXPECT_EQ(checkbox->queryInterface(kHostOptionListIID.data(), &list), kNoInterface);
     EXPECT_EQ(checkbox->setValue(1), kResultOk);

@@ -25,17 +25,17 @@ TEST(EncoderView, OpensTheEditorInTheHostsWindowAndClosesWithTheView) {
     std::string error;
     auto module = ModuleHost::load(DTS_EXPORT_HANDLER_PATH, error);
     ASSERT_TRUE(module) << error;
-    HostRef<IAudioFileHandler> handler(
-        module->create<IAudioFileHandler>(module->findClass("AudioFileHandler")->info.classId, kAudioFileHandlerIID));
-    HostRef<HostContext> context(new HostContext());
+    HostRef<IAudioFileHandler> handler =
+        module->create<IAudioFileHandler>(module->findClass("AudioFileHandler")->info.classId, kAudioFileHandlerIID);
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
     ws::Window host = ws::createHostWindow("settings", {100, 100, 100 + 400, 100 + 300});
     {
-        HostRef<IAudioCodecSettings> settings(handler->createSettings());
+        auto settings = HostRef<IAudioCodecSettings>::adopt(handler->createSettings());
         ASSERT_TRUE(settings);
         void* controller = nullptr;
         ASSERT_EQ(settings->queryInterface(kPlugControllerIID.data(), &controller), kResultOk);
-        HostRef<IPlugController> controls(static_cast<IPlugController*>(controller));
+        auto controls = HostRef<IPlugController>::adopt(static_cast<IPlugController*>(controller));
         IHostParameter* rate = nullptr;
         ASSERT_EQ(controls->findParameter("SampleRate", &rate), kResultOk);
         static_cast<HostParameter*>(rate)->userSetValue(1);  // 48 kHz

@@ -58,7 +58,7 @@ TEST(AttributeValue, CopiedTextIsOwnedAndIndependent) {
 }
 
 TEST(AttributeValue, CopiedObjectHoldsOneReference) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     {
         const AttributeValue held = AttributeValue::fromObject(static_cast<IHostStream*>(stream.get()));
         EXPECT_EQ(countOf(stream.get()), 2u);
@@ -129,7 +129,7 @@ TEST(CmTLinkedList, SearchesAndIterators) {
 }
 
 TEST(PValueContainer, CheckboxesAndTheRateListAreSetUpAndFound) {
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     RecordingController controller;
     {
         PValueContainer container(context.get(), &controller);
@@ -160,7 +160,7 @@ TEST(PValueContainer, CheckboxesAndTheRateListAreSetUpAndFound) {
 }
 
 TEST(PValueContainer, AHostWithoutParametersAddsNothing) {
-    HostRef<HostContext> context(new HostContext());
+    auto context = HostRef<HostContext>::adopt(new HostContext());
     context->refuse(kHostCheckboxParameterKind);
     PValueContainer container(context.get(), nullptr);
     EXPECT_EQ(container.addCheckbox(100, "Monitor"), nullptr);

@@ -204,7 +204,7 @@ TEST(GrowableBuffer, PuttingPrependingAndMoving) {
 }
 
 TEST(IBStreamer, WritesLittleEndianAndReversesForTheOtherOrder) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     IBStreamer out(stream.get());
     ASSERT_TRUE(out.write(int32{16}));
     ASSERT_TRUE(out.write(int16{1}));
@@ -229,7 +229,7 @@ TEST(IBStreamer, WritesLittleEndianAndReversesForTheOtherOrder) {
 }
 
 TEST(IBStreamer, ShortWritesAnswerFalse) {
-    HostRef<MemoryStream> stream(new MemoryStream(6));
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream(6));
     IBStreamer out(stream.get());
     const int32 values[] = {1, 2, 3};
     EXPECT_FALSE(out.writeArray(values, 3));
@@ -240,7 +240,7 @@ TEST(IBStreamer, ShortWritesAnswerFalse) {
 }
 
 TEST(SizeEntry, FillsInTheChunkSize) {
-    HostRef<MemoryStream> stream(new MemoryStream());
+    auto stream = HostRef<MemoryStream>::adopt(new MemoryStream());
     IBStreamer out(stream.get());
     {
         SizeEntry entry(out);
