@@ -169,7 +169,17 @@ void trackPosition(WindowRec* top, const XEvent& e) {
     top->rect = {x, y, x + top->rect.width(), y + top->rect.height()};
 }
 
+// The input method sees every event first and keeps those it takes: the dead key or Compose
+// sequence that starts a character types nothing itself.
+bool takenByInputMethod(XEvent& e) {
+    if ((e.type == KeyPress || e.type == KeyRelease) && recordOf(e.xkey.window))
+        inputContextOf(e.xkey.window);  // made before the first key reaches it
+    return XFilterEvent(&e, None);
+}
+
 void handleEvent(XEvent& e) {
+    if (takenByInputMethod(e))
+        return;
     if (e.type == MappingNotify) {  // keys were given other characters: look them up anew
         XRefreshKeyboardMapping(&e.xmapping);
         return;
@@ -387,6 +397,7 @@ void disconnectX11() {
         w->backend = Backend::Headless;
     }
     xs().visual.release();
+    xdnd::forget();
     for (auto& [w, ic] : xs().inputContexts)
         if (ic)
             XDestroyIC(ic);

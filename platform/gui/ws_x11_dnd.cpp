@@ -25,8 +25,14 @@ struct Atoms {
     Atom aware, enter, position, status, leave, drop, finished, selection, typeList, copy, move, uriList, property;
 };
 
-const Atoms& atoms(Display* d) {
+// The atoms of the display connected; a later connection, to this display or another, names them anew.
+Atoms& knownAtoms() {
     static Atoms a;
+    return a;
+}
+
+const Atoms& atoms(Display* d) {
+    Atoms& a = knownAtoms();
     if (a.display != d) {
         const char* names[] = {"XdndAware",      "XdndEnter",     "XdndPosition",   "XdndStatus",   "XdndLeave",
                                "XdndDrop",       "XdndFinished",  "XdndSelection",  "XdndTypeList", "XdndActionCopy",
@@ -319,6 +325,12 @@ bool handleEvent(Display* display, WindowRec* top, const XEvent& event) {
     else
         return false;
     return true;
+}
+
+void forget() {
+    leaveTarget();
+    drag() = {};
+    knownAtoms() = {};
 }
 
 intptr_t deliverDrop(Window top) {

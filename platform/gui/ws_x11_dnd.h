@@ -12,5 +12,8 @@ namespace ws::xdnd {
 void advertise(Display* display, ::Window window);
 // Takes the events of a drag over the top-level window; false for every other event.
 bool handleEvent(Display* display, WindowRec* top, const XEvent& event);
+// Forgets what belongs to the connection that ends: its atoms, and a drag in progress (its target
+// told that it left).
+void forget();
 
 }  // namespace ws::xdnd

@@ -1,9 +1,9 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
 // the values that reach the listener are read from what the gallery prints; a text typed and ended
-// by a click elsewhere; the window closed by another client while a field is open; under a
-// reparenting window manager (twm), after it framed and zoomed the window, the window keeps its one
-// size and a slider tap and a popup land where the pointer is.
+// by a click elsewhere, dead keys and Compose sequences included; the window closed by another client while a field is
+// open; under a reparenting window manager (twm), after it framed and zoomed the window, the window keeps its one size
+// and a slider tap and a popup land where the pointer is.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -170,6 +170,21 @@ TEST(GalleryWindow, TextTypedBeyondAsciiIsKeptReportedAndDrawnAsUtf8) {
         for (int x = 292; x < 380; ++x)
             lit += (pixels[size_t(y) * w + x] & 0xFF) > 160;
     EXPECT_GT(lit, 40) << "the text is drawn";
+}
+
+// A dead key and a Compose sequence type the one character they make, as the input method composes it.
+TEST(GalleryWindow, DeadKeysAndComposeSequencesTypeTheCharacterTheyMake) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& gallery = shown.gallery();
+    clickAt(kGalleryX + 336, kGalleryY + 175);
+    typeKeys({XK_c, XK_a, XK_f, XK_dead_acute, XK_e, XK_space, XK_Multi_key, XK_a, XK_e});
+    clickAt(kGalleryX + 300, kGalleryY + 312);
+    EXPECT_TRUE(gallery.waitFor("gallery: text edit = \"café æ\"")) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
 }
 
 // The roll-over button takes its under-the-mouse look only while the pointer is over it.

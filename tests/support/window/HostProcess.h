@@ -45,10 +45,8 @@ public:
         stdout_ = out[0];
     }
     ~Child() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        if (pid_ > 0)
+            end();
         if (stdin_ >= 0)
             close(stdin_);
         if (stdout_ >= 0)
@@ -70,7 +68,11 @@ public:
         }
         return output_.find(text) != std::string::npos;
     }
-    void send(const char* text) { (void)!write(stdin_, text, strlen(text)); }
+    // To a program that has already ended this writes nothing (instead of ending the test by SIGPIPE).
+    void send(const char* text) {
+        signal(SIGPIPE, SIG_IGN);
+        (void)!write(stdin_, text, strlen(text));
+    }
     int wait() {
         int status = -1;
         waitpid(pid_, &status, 0);
@@ -80,6 +82,18 @@ public:
     const std::string& output() const { return output_; }
 
 private:
+    // Asked to end, and made to after 3 s: a program may notice the request late or never (twm,
+    // idle, can miss it until its next X event).
+    void end() {
+        kill(pid_, SIGTERM);
+        for (int waited = 0; waited < 3000; waited += 20) {
+            if (waitpid(pid_, nullptr, WNOHANG) != 0)
+                return;
+            usleep(20000);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
     pid_t pid_ = -1;
     int stdin_ = -1, stdout_ = -1;
     std::string output_;
