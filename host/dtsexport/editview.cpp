@@ -6,19 +6,13 @@
 
 #include "WindowSystem.h"
 #include "interfaceids.h"
+#include "windowloop.h"
 
 using namespace Corvane;
 
 namespace {
 
 constexpr ws::Point kOrigin{40, 30};
-
-void runWindow(ws::Window window, EnterKey& enter) {
-    while (ws::isWindow(window) && !enter.pressed()) {
-        ws::stage::pumpX11(20);
-        ws::processMessages();
-    }
-}
 
 }  // namespace
 
@@ -41,16 +35,14 @@ bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err, EnterKey&
         view->release();
         return false;
     }
-    ws::Window window = ws::createHostWindow(
-        "DTS export settings - dtsexport",
-        {kOrigin.x, kOrigin.y, kOrigin.x + rect.right - rect.left, kOrigin.y + rect.bottom - rect.top},
-        ws::Backend::X11);
+    ws::Window window = hostconsole::createWindowAt("DTS export settings - dtsexport", kOrigin, rect.right - rect.left,
+                                                    rect.bottom - rect.top);
     view->attachToParent(window, nullptr);
     err << "dtsexport: the DTS settings are open at " << kOrigin.x << "," << kOrigin.y
         << (enter.available() ? "; close the window or press Enter here to export"
                               : "; close the window to export (standard input holds the audio)")
         << std::endl;
-    runWindow(window, enter);
+    hostconsole::runWindow(window, [&enter] { return enter.pressed(); });
     if (ws::isWindow(window)) {
         ws::destroyWindow(window);
     }

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "consoleinput.h"
+#include "editorpng.h"
+#include "editorwindow.h"
 #include "GalleryEditor.h"
 #include "GuiFrame.h"
 #include "WindowSystem.h"
-#include "windowshot.h"
 
 namespace {
 
@@ -27,49 +27,26 @@ int usage() {
 
 int writePng(const char* path) {
     GalleryEffect effect(nullptr);
-    ws::Window host = ws::createHostWindow("gui_gallery", {0, 0, GalleryEditor::kWidth, GalleryEditor::kHeight});
-    effect.editor->open(host);
-    ws::processMessages();
-    effect.editor->settle();
-    bool written = ws::stage::snapshotPng(effect.editor->frame()->window(), path);
-    effect.editor->close();
-    ws::destroyWindow(host);
-    if (!written) {
-        std::fprintf(stderr, "gui_gallery: cannot write %s\n", path);
-        return 1;
-    }
-    std::printf("gui_gallery: wrote %s (%d x %d)\n", path, GalleryEditor::kWidth, GalleryEditor::kHeight);
-    return 0;
+    GalleryEditor& editor = *effect.editor;
+    return hostconsole::writeEditorPng({"gui_gallery", "cannot write", GalleryEditor::kWidth, GalleryEditor::kHeight,
+                                        [&](ws::Window host) {
+                                            editor.open(host);
+                                            return editor.frame()->window();
+                                        },
+                                        [&] { editor.settle(); }, [&] { editor.close(); }},
+                                       path);
 }
 
 int showWindow(const std::string& shot) {
-    hostconsole::WindowShot picture("gui_gallery", shot);
-    if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_gallery: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
+    hostconsole::EditorWindow window("gui_gallery", shot);
+    if (!window.connect("; try --png FILE"))
         return 1;
-    }
     GalleryEffect effect(stdout);
-    ws::Window host = ws::createHostWindow(
-        "Tavelo control gallery",
-        {kOrigin.x, kOrigin.y, kOrigin.x + GalleryEditor::kWidth, kOrigin.y + GalleryEditor::kHeight},
-        ws::Backend::X11);
-    effect.editor->open(host);
-    picture.watch(host);
-    std::printf("gui_gallery: open at %d,%d (%d x %d); close the window or press Enter here to quit\n", kOrigin.x,
-                kOrigin.y, GalleryEditor::kWidth, GalleryEditor::kHeight);
-    std::fflush(stdout);
-    bool stdinOpen = true;
-    while (ws::isWindow(host) && !hostconsole::enterPressed(stdinOpen)) {
-        ws::stage::pumpX11(20);
-        ws::processMessages();
-        effect.editor->idle();
-    }
-    int status = picture.finish() ? 0 : 1;
-    effect.editor->close();
-    if (ws::isWindow(host))
-        ws::destroyWindow(host);
-    ws::stage::disconnectX11();
-    return status;
+    effect.editor->open(
+        window.create("Tavelo control gallery", kOrigin, GalleryEditor::kWidth, GalleryEditor::kHeight));
+    window.announce("open");
+    window.run([&] { effect.editor->idle(); });
+    return window.close([&] { effect.editor->close(); });
 }
 
 }  // namespace

@@ -1,18 +1,18 @@
 // gui_demo: opens the demo editor, or an editor built from a skin file, in a host window, drawn
 // headless into a PNG file or shown in an X11 window.
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
-#include "consoleinput.h"
 #include "DemoEditor.h"
+#include "editorpng.h"
+#include "editorwindow.h"
 #include "GuiFrame.h"
+#include "numberoption.h"
 #include "SkinDemo.h"
 #include "WindowSystem.h"
-#include "windowshot.h"
 
 namespace {
 
@@ -39,12 +39,10 @@ int usage() {
 
 // A number of seconds above 0; a longer run than the clock times is cut to the longest.
 bool parseSeconds(const char* text, double& seconds) {
-    char* end = nullptr;
-    seconds = std::strtod(text, &end);
-    if (end == text || *end || !std::isfinite(seconds) || !(seconds > 0)) {
-        std::fprintf(stderr, "gui_demo: --seconds takes a number of seconds above 0, not \"%s\"\n", text);
+    constexpr hostconsole::NumberOption kSecondsOption{"gui_demo", "--seconds", "a number of seconds above 0",
+                                                       std::numeric_limits<double>::infinity()};
+    if (!hostconsole::readNumber(kSecondsOption, text, seconds))
         return false;
-    }
     if (seconds > kLongestSeconds) {
         std::fprintf(stderr, "gui_demo: %s seconds is longer than the clock times; running %.0f seconds\n", text,
                      kLongestSeconds);
@@ -101,52 +99,25 @@ bool makeEditor(const Options& o, Shown& shown) {
 }
 
 int writePng(const Options& o, Shown& shown) {
-    ws::Window host = ws::createHostWindow("gui_demo", {0, 0, shown.width, shown.height});
-    shown.editor->open(host);
-    ws::processMessages();
-    bool written = ws::stage::snapshotPng(shown.editor->frame()->window(), o.png.c_str());
-    shown.editor->close();
-    ws::destroyWindow(host);
-    if (!written) {
-        std::fprintf(stderr, "gui_demo: cannot write %s\n", o.png.c_str());
-        return 1;
-    }
-    std::printf("gui_demo: wrote %s (%d x %d)\n", o.png.c_str(), shown.width, shown.height);
-    return 0;
-}
-
-// Runs until the window is closed, Enter is pressed or the time is up.
-void runWindow(ws::Window host, GuiEditor& editor, double seconds) {
-    const uint32_t limit = uint32_t(std::ceil(seconds * 1000));
-    const uint32_t start = ws::tickCount();
-    bool stdinOpen = true;
-    while (ws::isWindow(host) && (seconds == 0 || ws::tickCount() - start < limit) &&
-           !hostconsole::enterPressed(stdinOpen)) {
-        ws::stage::pumpX11(20);
-        ws::processMessages();
-        editor.idle();
-    }
+    GuiEditor& editor = *shown.editor;
+    return hostconsole::writeEditorPng({"gui_demo", "cannot write", shown.width, shown.height,
+                                        [&](ws::Window host) {
+                                            editor.open(host);
+                                            return editor.frame()->window();
+                                        },
+                                        nullptr, [&] { editor.close(); }},
+                                       o.png.c_str());
 }
 
 int showWindow(const Options& o, Shown& shown) {
-    hostconsole::WindowShot picture("gui_demo", o.shot);
-    if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "gui_demo: %s\n", ws::stage::x11ConnectError().c_str());
+    hostconsole::EditorWindow window("gui_demo", o.shot);
+    if (!window.connect(""))
         return 1;
-    }
-    ws::Window host = ws::createHostWindow(
-        "Tavelo GUI demo", {kOrigin.x, kOrigin.y, kOrigin.x + shown.width, kOrigin.y + shown.height}, ws::Backend::X11);
-    shown.editor->open(host);
-    picture.watch(host);
-    std::printf("gui_demo: open at %d,%d (%d x %d); close the window or press Enter here to quit\n", kOrigin.x,
-                kOrigin.y, shown.width, shown.height);
-    std::fflush(stdout);
-    runWindow(host, *shown.editor, o.seconds);
-    int status = picture.finish() ? 0 : 1;
-    shown.editor->close();
-    if (ws::isWindow(host))
-        ws::destroyWindow(host);
-    ws::stage::disconnectX11();
+    GuiEditor& editor = *shown.editor;
+    editor.open(window.create("Tavelo GUI demo", kOrigin, shown.width, shown.height));
+    window.announce("open");
+    window.run([&] { editor.idle(); }, o.seconds);
+    int status = window.close([&] { editor.close(); });
     if (shown.demo)
         std::printf("gui_demo: %d click(s) on the light\n", shown.demo->editor->toggleClicks());
     return status;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "consoleinput.h"
+#include "editorpng.h"
+#include "editorwindow.h"
+#include "numberoption.h"
 #include "QpxEffectHost.h"
 #include "WindowSystem.h"
-#include "windowshot.h"
 
 namespace {
 
@@ -22,8 +23,9 @@ struct Options {
 };
 
 constexpr ws::Point kWindowOrigin{40, 30};
-// The highest sample rate a host may tell (the fastest converters run at 768 kHz).
-constexpr float kHighestRate = 768000.0f;
+// Up to the highest sample rate a host may tell (the fastest converters run at 768 kHz).
+constexpr hostconsole::NumberOption kRateOption{"qpxedit", "--rate", "a sample rate in Hz above 0 and up to 768000",
+                                                768000.0};
 
 int usage() {
     std::fprintf(stderr,
@@ -48,14 +50,8 @@ bool parse(int argc, char** argv, Options& o) {
         } else if (a == "--shot" && hasValue) {
             o.shot = argv[++i];
         } else if (a == "--rate" && hasValue) {
-            char* end = nullptr;
-            const char* text = argv[++i];
-            o.rate = std::strtof(text, &end);
-            if (end == text || *end || !(o.rate > 0 && o.rate <= kHighestRate)) {
-                std::fprintf(stderr, "qpxedit: --rate takes a sample rate in Hz above 0 and up to 768000, not \"%s\"\n",
-                             text);
+            if (!hostconsole::readNumber(kRateOption, argv[++i], o.rate))
                 return false;
-            }
         } else if (a == "--set" && hasValue) {
             int index = -1;
             float value = 0;
@@ -93,54 +89,28 @@ void printChanges(effecthost::HostedEffect& effect, std::vector<float>& last) {
 }
 
 int drawPng(effecthost::HostedEffect& effect, const EditorRect& r, const std::string& path) {
-    ws::Window host = ws::createHostWindow("qpxedit", {0, 0, r.right - r.left, r.bottom - r.top});
-    bool ok = effect.editorOpen(host) == 1;
-    ws::processMessages();
-    ok = ok && ws::stage::snapshotPng(host, path.c_str());
-    effect.editorClose();
-    ws::destroyWindow(host);
-    if (!ok) {
-        std::fprintf(stderr, "qpxedit: cannot draw the editor into %s\n", path.c_str());
-        return 1;
-    }
-    std::printf("qpxedit: wrote %s (%d x %d)\n", path.c_str(), r.right - r.left, r.bottom - r.top);
-    return 0;
+    return hostconsole::writeEditorPng({"qpxedit", "cannot draw the editor into", r.right - r.left, r.bottom - r.top,
+                                        [&](ws::Window host) { return effect.editorOpen(host) == 1 ? host : nullptr; },
+                                        nullptr, [&] { effect.editorClose(); }},
+                                       path.c_str());
 }
 
 int showWindow(effecthost::HostedEffect& effect, const EditorRect& r, const std::string& shot) {
-    hostconsole::WindowShot picture("qpxedit", shot);
-    if (!ws::stage::connectX11(nullptr)) {
-        std::fprintf(stderr, "qpxedit: %s; try --png FILE\n", ws::stage::x11ConnectError().c_str());
+    hostconsole::EditorWindow window("qpxedit", shot);
+    if (!window.connect("; try --png FILE"))
         return 1;
-    }
-    int w = r.right - r.left, h = r.bottom - r.top;
-    ws::Window host = ws::createHostWindow("TaveloDTSEncoder - qpxedit",
-                                           {kWindowOrigin.x, kWindowOrigin.y, kWindowOrigin.x + w, kWindowOrigin.y + h},
-                                           ws::Backend::X11);
-    if (effect.editorOpen(host) != 1) {
+    if (effect.editorOpen(
+            window.create("TaveloDTSEncoder - qpxedit", kWindowOrigin, r.right - r.left, r.bottom - r.top)) != 1) {
         std::fprintf(stderr, "qpxedit: the effect opened no editor\n");
-        ws::destroyWindow(host);
-        ws::stage::disconnectX11();
         return 1;
     }
-    std::printf("qpxedit: editor open at %d,%d (%d x %d); close the window or press Enter here to quit\n",
-                kWindowOrigin.x, kWindowOrigin.y, w, h);
-    std::fflush(stdout);
-    picture.watch(host);
+    window.announce("editor open");
     std::vector<float> last = parameterValues(effect);
-    bool stdinOpen = true;
-    while (ws::isWindow(host) && !hostconsole::enterPressed(stdinOpen)) {
-        ws::stage::pumpX11(20);
-        ws::processMessages();
+    window.run([&] {
         effect.editorIdle();
         printChanges(effect, last);
-    }
-    int status = picture.finish() ? 0 : 1;
-    effect.editorClose();
-    if (ws::isWindow(host))
-        ws::destroyWindow(host);
-    ws::stage::disconnectX11();
-    return status;
+    });
+    return window.close([&] { effect.editorClose(); });
 }
 
 }  // namespace
