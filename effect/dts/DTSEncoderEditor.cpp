@@ -23,11 +23,32 @@ constexpr const char* kDataRateTexts[] = {"  754500 bps", "  1234800 bps", "  15
 static_assert(std::size(kCodingModeTexts) == DTSEffectContract::CodingModes.size(), "a text for every coding mode");
 static_assert(std::size(kDataRateTexts) == DTSEffectContract::DataRates.size(), "a text for every data rate");
 constexpr const char* kByteOrderTexts[] = {"Intel byte order", "Motorola byte order"};
-constexpr int32_t kStereoEntry = 2;
+constexpr int32_t kStereoEntry = DTSEffectContract::codingIndexOfAmode(DTSEffectContract::StereoAmode);
 
-// Coding modes up to dual mono have no LFE; modes before C+L+R+S no surround pair.
-constexpr float kLfeThreshold = 1.5f;
-constexpr float kSurroundThreshold = 5.5f;
+using DTSEffectContract::CodingMode;
+using DTSEffectContract::CodingModes;
+
+// The first of the modes at the table's end that offer a setting.
+constexpr size_t firstOffering(bool CodingMode::*offers) {
+    size_t first = CodingModes.size();
+    while (first > 0 && CodingModes[first - 1].*offers)
+        --first;
+    return first;
+}
+
+constexpr bool offeredFromOneModeOn(bool CodingMode::*offers) {
+    for (size_t i = 0; i < firstOffering(offers); ++i)
+        if (CodingModes[i].*offers)
+            return false;
+    return true;
+}
+static_assert(offeredFromOneModeOn(&CodingMode::offersLfe) &&
+                  offeredFromOneModeOn(&CodingMode::offersSurroundAttenuation),
+              "the rules offer a setting from one coding mode on");
+
+// The rules compare the value, whole or not, with the half step below that mode.
+constexpr float kLfeThreshold = float(firstOffering(&CodingMode::offersLfe)) - 0.5f;
+constexpr float kSurroundThreshold = float(firstOffering(&CodingMode::offersSurroundAttenuation)) - 0.5f;
 
 // The parameter each control drives, by tag; -1: none.
 constexpr int32_t kParameterOfTag[] = {-1,
@@ -265,13 +286,13 @@ void DTSEncoderEditor::updateForSampleRate() {
         writeCodingTexts(false);
         break;
     case 88200:
-        model_->setValue(DTSParameter::CodingMode, 2.0f);
+        model_->setValue(DTSParameter::CodingMode, float(kStereoEntry));
         model_->setValue(DTSParameter::DataRate, 1.0f);
         writeRateTexts(true);
         writeCodingTexts(true);
         break;
     case 96000:
-        model_->setValue(DTSParameter::CodingMode, 2.0f);
+        model_->setValue(DTSParameter::CodingMode, float(kStereoEntry));
         moveRateOffTheMiddle();
         writeRateTexts(false);
         writeCodingTexts(true);

@@ -151,23 +151,23 @@ intptr_t DTSEncoderEffect::vendorSpecific(int32_t index, intptr_t value, void* p
 
 // Every selector but MonS, DTSm and DTSl switches to Motorola order unless DTSi latched Intel.
 intptr_t DTSEncoderEffect::answerSelector(intptr_t selector) {
-    if (selector == VendorSelector::MonS) {
+    if (selector == DTSEffectContract::VendorSelector::MonS) {
         int32_t answer = (DTSStreamEncoder::PreviewSamples - previewShift_) * PreviewBytesPerSample;
         previewShift_ = 0;
         return answer;
     }
-    if (selector == VendorSelector::DTSm)
+    if (selector == DTSEffectContract::VendorSelector::DTSm)
         return codingModeAnswer();
-    if (selector == VendorSelector::DTSl)
+    if (selector == DTSEffectContract::VendorSelector::DTSl)
         return truncated(parameterModel_->getValue(DTSParameter::Lfe));
-    if (selector == VendorSelector::DTSi) {
+    if (selector == DTSEffectContract::VendorSelector::DTSi) {
         parameterModel_->setValue(DTSParameter::ByteMode, 0.0f);
         intelLatched_ = true;
     }
     if (!intelLatched_)
         parameterModel_->setValue(DTSParameter::ByteMode, 1.0f);
     // Reading the rate must not swallow a change the encoder has not taken yet.
-    if (selector == VendorSelector::BiRa)
+    if (selector == DTSEffectContract::VendorSelector::BiRa)
         return bitRateOfIndex(truncated(parameterModel_->getValue(DTSParameter::DataRate) + 0.5f)) / 8;
     return 0;
 }

@@ -10,7 +10,7 @@
 class DTSEncoderEffect : public PluginEffect {
 public:
     static constexpr int32_t UniqueId = fourCharCode("DTSE");
-    static constexpr int32_t Inputs = 6;
+    static constexpr int32_t Inputs = DTSEffectContract::Input::Count;
     static constexpr int32_t Outputs = 1;
     static constexpr int32_t Programs = DTSEffectContract::Bank::Programs;
     // The decoded preview runs 480 samples behind its input (the filter banks' delay): moving the

@@ -26,9 +26,19 @@ constexpr int32_t FilterBankDelay = 481;
 constexpr float MaxSample = 8388607.0f;
 constexpr float MinSample = -8388608.0f;
 
-// The layouts with a centre channel take their first coded row from input 0 (C), the others from L.
+// Each coding mode codes inputs that follow each other: its rows take them from its first one on.
+constexpr bool codesFollowingInputs() {
+    for (const DTSEffectContract::CodedChannels& coded : DTSEffectContract::AmodeChannels)
+        for (int32_t i = 0; i < coded.count; ++i)
+            if (coded.channels[size_t(i)].input != coded.channels[0].input + i)
+                return false;
+    return true;
+}
+static_assert(codesFollowingInputs(), "rows are the inputs from the mode's first coded one on");
+
 int32_t firstInputOf(int32_t amode) {
-    return amode == 0 || amode == 5 || amode == 7 || amode == 9 ? 0 : 1;
+    const DTSEffectContract::CodedChannels* coded = DTSEffectContract::channelsOfAmode(amode);
+    return coded ? coded->channels[0].input : int32_t(DTSEffectContract::Input::L);
 }
 
 // Infinities count as full scale; NaN carries no value and stays silence.
@@ -273,9 +283,9 @@ void DTSStreamEncoder::writeLibraryInput() {
         libraryScaleRow(source, blockSamples_, target);
     };
     for (int32_t r = 0; r < rows; ++r)
-        writeRow(r, std::min(first + r, LfeInput));
+        writeRow(r, std::min(first + r, int32_t(DTSEffectContract::Input::Lfe)));
     if (config_.nLFE > 0)
-        writeRow(rows, LfeInput);
+        writeRow(rows, DTSEffectContract::Input::Lfe);
 }
 
 // Above 48 kHz the library leaves its monitor rows silent; every preview output holds 4096 samples.

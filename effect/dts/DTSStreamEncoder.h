@@ -11,8 +11,7 @@
 
 class DTSStreamEncoder : public EffectProcessor {
 public:
-    static constexpr int32_t MaxChannels = 6;  // C, L, R, SL, SR, LFE
-    static constexpr int32_t LfeInput = 5;
+    static constexpr int32_t MaxChannels = DTSEffectContract::Input::Count;
     static constexpr int32_t MaxFramesPerCall = 4096;
     static constexpr int32_t MaxBlockSamples = 8192;  // above 48 kHz the library takes 8192 per block
     static constexpr int32_t AccumulatorSamples = MaxBlockSamples + MaxFramesPerCall;

@@ -22,17 +22,17 @@ int inputOfMapEntry(int entry) {
     switch (entry) {
     case SF_CHANNEL_MAP_MONO:
     case SF_CHANNEL_MAP_CENTER:
-    case SF_CHANNEL_MAP_FRONT_CENTER: return kInputC;
+    case SF_CHANNEL_MAP_FRONT_CENTER: return EffectInput::C;
     case SF_CHANNEL_MAP_LEFT:
-    case SF_CHANNEL_MAP_FRONT_LEFT: return kInputL;
+    case SF_CHANNEL_MAP_FRONT_LEFT: return EffectInput::L;
     case SF_CHANNEL_MAP_RIGHT:
-    case SF_CHANNEL_MAP_FRONT_RIGHT: return kInputR;
+    case SF_CHANNEL_MAP_FRONT_RIGHT: return EffectInput::R;
     case SF_CHANNEL_MAP_REAR_LEFT:
     case SF_CHANNEL_MAP_SIDE_LEFT:
-    case SF_CHANNEL_MAP_REAR_CENTER: return kInputSL;  // a single surround is coded from SL
+    case SF_CHANNEL_MAP_REAR_CENTER: return EffectInput::SL;  // a single surround is coded from SL
     case SF_CHANNEL_MAP_REAR_RIGHT:
-    case SF_CHANNEL_MAP_SIDE_RIGHT: return kInputSR;
-    case SF_CHANNEL_MAP_LFE: return kInputLfe;
+    case SF_CHANNEL_MAP_SIDE_RIGHT: return EffectInput::SR;
+    case SF_CHANNEL_MAP_LFE: return EffectInput::Lfe;
     default: return kUnmapped;
     }
 }
@@ -40,13 +40,14 @@ int inputOfMapEntry(int entry) {
 // WAV channel order for files without a map.
 std::vector<int> waveOrder(int channels) {
     switch (channels) {
-    case 1: return {kInputC};
-    case 2: return {kInputL, kInputR};
-    case 3: return {kInputL, kInputR, kInputC};
-    case 4: return {kInputL, kInputR, kInputSL, kInputSR};
-    case 5: return {kInputL, kInputR, kInputC, kInputSL, kInputSR};
+    case 1: return {EffectInput::C};
+    case 2: return {EffectInput::L, EffectInput::R};
+    case 3: return {EffectInput::L, EffectInput::R, EffectInput::C};
+    case 4: return {EffectInput::L, EffectInput::R, EffectInput::SL, EffectInput::SR};
+    case 5: return {EffectInput::L, EffectInput::R, EffectInput::C, EffectInput::SL, EffectInput::SR};
     default: {
-        std::vector<int> order = {kInputL, kInputR, kInputC, kInputLfe, kInputSL, kInputSR};
+        std::vector<int> order = {EffectInput::L,   EffectInput::R,  EffectInput::C,
+                                  EffectInput::Lfe, EffectInput::SL, EffectInput::SR};
         order.resize(static_cast<std::size_t>(channels), kUnmapped);
         return order;
     }
@@ -135,7 +136,8 @@ std::string speakerName(int entry) {
 // front left is still mono); a note tells when the map said otherwise.
 void notePlacedByCount(const std::vector<int>& entries, std::vector<std::string>& notes) {
     const bool mono = entries.size() == 1;
-    const std::vector<int> expected = mono ? std::vector<int>{kInputC} : std::vector<int>{kInputL, kInputR};
+    const std::vector<int> expected =
+        mono ? std::vector<int>{EffectInput::C} : std::vector<int>{EffectInput::L, EffectInput::R};
     bool asMapped = true;
     for (std::size_t c = 0; c < entries.size(); ++c) {
         asMapped = asMapped && inputOfMapEntry(entries[c]) == expected[c];

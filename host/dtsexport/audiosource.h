@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
-inline constexpr int kEffectInputs = 6;
-enum EffectInput { kInputC, kInputL, kInputR, kInputSL, kInputSR, kInputLfe };
+#include "DTSEffectContract.h"
+
+namespace EffectInput = DTSEffectContract::Input;
+inline constexpr int kEffectInputs = EffectInput::Count;
 
 class AudioSource {
 public:
@@ -21,7 +23,7 @@ public:
     // The channels the input has (before the mapping), and whether one of them feeds an input.
     virtual int inputChannels() const = 0;
     virtual bool feeds(int input) const = 0;
-    bool hasLfe() const { return feeds(kInputLfe); }
+    bool hasLfe() const { return feeds(EffectInput::Lfe); }
     virtual std::string error() const { return {}; }
     // Once read has answered 0: what the input promised and did not give, or empty.
     virtual std::string shortfall() const { return {}; }

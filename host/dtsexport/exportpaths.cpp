@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "presetbank.h"
+
 std::string absolute(const std::string& path) {
     if (!path.empty() && path.front() == '/') {
         return path;
@@ -33,25 +35,8 @@ std::string folderPrefix(const std::string& path) {
 
 std::vector<std::string> monitorChannelNames(const std::string& layout, bool lfe) {
     std::vector<std::string> names;
-    if (layout == "1/0") {
-        names = {"A"};
-    } else if (layout == "A+B") {
-        names = {"A", "B"};
-    } else if (layout == "LT+RT") {
-        names = {"LT", "RT"};
-    } else {
-        if (layout.front() == '3') {
-            names.push_back("C");
-        }
-        names.insert(names.end(), {"L", "R"});
-        if (layout.back() == '1') {
-            names.push_back("S");
-        } else if (layout.back() == '2') {
-            names.insert(names.end(), {"SL", "SR"});
-        }
-    }
-    if (lfe) {
-        names.push_back("LFE");
+    for (const DTSEffectContract::CodedChannel& channel : codedChannelsOfLayout(layout, lfe)) {
+        names.emplace_back(channel.monitor);
     }
     return names;
 }

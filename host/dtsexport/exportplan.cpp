@@ -15,27 +15,13 @@ namespace {
 constexpr int kCdBitRate = DTSEffectContract::DataRates[1];
 constexpr int kDvdBitRates[] = {DTSEffectContract::DataRates[0], DTSEffectContract::DataRates[2]};
 
-// The inputs a layout codes ("A+B" and "LT+RT" code L and R, as 2/0 does).
+// The inputs a layout codes, in the stream's order.
 std::vector<int> codedInputs(const std::string& layout, bool lfe) {
-    const std::string form = layout.find('+') != std::string::npos ? "2/0" : layout;
-    const char surrounds = form.back();
-    std::vector<int> coded;
-    if (form.front() == '3' || form == "1/0") {
-        coded.push_back(kInputC);
+    std::vector<int> inputs;
+    for (const DTSEffectContract::CodedChannel& channel : codedChannelsOfLayout(layout, lfe)) {
+        inputs.push_back(channel.input);
     }
-    if (form != "1/0") {
-        coded.insert(coded.end(), {kInputL, kInputR});
-    }
-    if (surrounds >= '1') {
-        coded.push_back(kInputSL);
-    }
-    if (surrounds == '2') {
-        coded.push_back(kInputSR);
-    }
-    if (lfe) {
-        coded.push_back(kInputLfe);
-    }
-    return coded;
+    return inputs;
 }
 
 int menuOfRate(int rate) {
@@ -106,7 +92,7 @@ void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBa
 // A coded channel the input does not feed is coded as silence, and an input channel the layout
 // does not code is left out: the user had better know either.
 void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, const ExportLog& log) {
-    static const char* const kNames[kEffectInputs] = {"C", "L", "R", "SL", "SR", "LFE"};
+    const auto& kNames = DTSEffectContract::InputNames;
     const std::vector<int> coded = codedInputs(plan.layout, plan.lfe);
     const std::string layout = plan.layout + (plan.lfe ? "+LFE" : "");
     std::string left;

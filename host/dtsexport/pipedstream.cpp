@@ -116,23 +116,23 @@ long long PipedStream::fetch(long long position, uint8_t* out, long long n) {
 SF_VIRTUAL_IO PipedStream::calls() {
     SF_VIRTUAL_IO io{};
     io.get_filelen = [](void* user) -> sf_count_t {
-        const View& view = *static_cast<View*>(user);
-        return view.end < 0 ? kNoEnd : view.end - view.begin;
+        const View& part = *static_cast<View*>(user);
+        return part.end < 0 ? kNoEnd : part.end - part.begin;
     };
     io.seek = [](sf_count_t offset, int whence, void* user) -> sf_count_t {
-        View& view = *static_cast<View*>(user);
-        const long long length = view.end < 0 ? kNoEnd : view.end - view.begin;
-        const long long to = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? view.at : length) + offset;
+        View& part = *static_cast<View*>(user);
+        const long long length = part.end < 0 ? kNoEnd : part.end - part.begin;
+        const long long to = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? part.at : length) + offset;
         if (to < 0) {
             return -1;
         }
-        return view.at = to;
+        return part.at = to;
     };
     io.read = [](void* out, sf_count_t n, void* user) -> sf_count_t {
-        View& view = *static_cast<View*>(user);
-        const long long left = view.end < 0 ? n : std::clamp<long long>(view.end - view.begin - view.at, 0, n);
-        const long long got = view.stream->fetch(view.begin + view.at, static_cast<uint8_t*>(out), left);
-        view.at += got;
+        View& part = *static_cast<View*>(user);
+        const long long left = part.end < 0 ? n : std::clamp<long long>(part.end - part.begin - part.at, 0, n);
+        const long long got = part.stream->fetch(part.begin + part.at, static_cast<uint8_t*>(out), left);
+        part.at += got;
         return got;
     };
     io.write = [](const void*, sf_count_t, void*) -> sf_count_t { return 0; };

@@ -82,3 +82,12 @@ const char* layoutOfCodingIndex(int index) {
     const bool known = index >= 0 && index < static_cast<int>(DTSEffectContract::CodingModes.size());
     return known ? DTSEffectContract::CodingModes[static_cast<std::size_t>(index)].layout : "other";
 }
+
+DTSEffectContract::CodedChannels codedChannelsOfLayout(const std::string& layout, bool lfe) {
+    const int index = codingIndexOfLayout(layout.c_str());
+    const DTSEffectContract::CodedChannels* primaries =
+        index >= 0
+            ? DTSEffectContract::channelsOfAmode(DTSEffectContract::CodingModes[static_cast<std::size_t>(index)].amode)
+            : nullptr;
+    return DTSEffectContract::withLfe(primaries != nullptr ? *primaries : DTSEffectContract::CodedChannels{}, lfe);
+}

@@ -30,3 +30,5 @@ private:
 // The coding-mode index of a layout ("1/0" ... "3/2"), -1 for another text; and back.
 int codingIndexOfLayout(const char* layout);
 const char* layoutOfCodingIndex(int index);
+// The channels a layout codes, the LFE last when lfe; none but the LFE for a text that names no layout.
+DTSEffectContract::CodedChannels codedChannelsOfLayout(const std::string& layout, bool lfe);

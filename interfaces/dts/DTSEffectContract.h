@@ -1,4 +1,5 @@
-// The DTS effect as its hosts see it: parameter indices, the bank's layout, data rates, coding modes.
+// The DTS effect as its hosts see it: parameter indices, the bank's layout, data rates, coding modes
+// and what each codes, inputs, vendor selectors.
 #pragma once
 
 #include <array>
@@ -56,16 +57,105 @@ constexpr int32_t indexOfBitRate(int32_t bitRate) {
     return -1;
 }
 
-// A coding mode: the AMODE it codes and its layout as front/rear channels ("A+B": dual mono, "LT+RT":
-// left and right total).
+// The effect's inputs by index, in the order a host delivers them, and their names.
+namespace Input {
+enum : int32_t { C, L, R, SL, SR, Lfe, Count };
+}  // namespace Input
+inline constexpr std::array<const char*, Input::Count> InputNames = {"C", "L", "R", "SL", "SR", "LFE"};
+
+// A channel a coding mode codes: the input it takes and the name of its preview output (an export
+// names its monitor files after it).
+struct CodedChannel {
+    int32_t input;
+    const char* monitor;
+};
+
+// The channels a coding mode codes, in the stream's order.
+struct CodedChannels {
+    int32_t count;
+    std::array<CodedChannel, Input::Count> channels;
+
+    constexpr const CodedChannel* begin() const { return channels.data(); }
+    constexpr const CodedChannel* end() const { return channels.data() + count; }
+};
+
+// The primary channels by AMODE 0-9 (AMODE 3 too, which no coding mode chooses); the LFE, when it is
+// coded, follows them as LfeChannel.
+inline constexpr std::array<CodedChannels, 10> AmodeChannels = {{
+    {1, {{{Input::C, "A"}}}},
+    {2, {{{Input::L, "A"}, {Input::R, "B"}}}},
+    {2, {{{Input::L, "L"}, {Input::R, "R"}}}},
+    {2, {{{Input::L, "L+R"}, {Input::R, "L-R"}}}},
+    {2, {{{Input::L, "LT"}, {Input::R, "RT"}}}},
+    {3, {{{Input::C, "C"}, {Input::L, "L"}, {Input::R, "R"}}}},
+    {3, {{{Input::L, "L"}, {Input::R, "R"}, {Input::SL, "S"}}}},
+    {4, {{{Input::C, "C"}, {Input::L, "L"}, {Input::R, "R"}, {Input::SL, "S"}}}},
+    {4, {{{Input::L, "L"}, {Input::R, "R"}, {Input::SL, "SL"}, {Input::SR, "SR"}}}},
+    {5, {{{Input::C, "C"}, {Input::L, "L"}, {Input::R, "R"}, {Input::SL, "SL"}, {Input::SR, "SR"}}}},
+}};
+inline constexpr CodedChannel LfeChannel = {Input::Lfe, "LFE"};
+
+// The primary channels of an AMODE; null for an AMODE outside 0-9.
+constexpr const CodedChannels* channelsOfAmode(int32_t amode) {
+    return amode >= 0 && amode < static_cast<int32_t>(AmodeChannels.size()) ? &AmodeChannels[static_cast<size_t>(amode)]
+                                                                            : nullptr;
+}
+
+// Primary channels and, when lfe, the LFE after them.
+constexpr CodedChannels withLfe(CodedChannels coded, bool lfe) {
+    if (lfe) {
+        coded.channels[static_cast<size_t>(coded.count++)] = LfeChannel;
+    }
+    return coded;
+}
+
+// A coding mode: the AMODE it codes, its layout as front/rear channels ("A+B": dual mono, "LT+RT":
+// left and right total), and whether the editor lets an LFE and the surround attenuation go with
+// it (the encoder attenuates a surround pair only, but the editor offers the switch from 3/1 on).
 struct CodingMode {
     int32_t amode;
     const char* layout;
+    bool offersLfe;
+    bool offersSurroundAttenuation;
 };
 
 // Coding modes by coding-mode index; AMODE 3 (sum and difference) is never chosen.
-inline constexpr std::array<CodingMode, 9> CodingModes = {
-    {{0, "1/0"}, {1, "A+B"}, {2, "2/0"}, {4, "LT+RT"}, {5, "3/0"}, {6, "2/1"}, {7, "3/1"}, {8, "2/2"}, {9, "3/2"}}};
+inline constexpr std::array<CodingMode, 9> CodingModes = {{
+    {0, "1/0", false, false},
+    {1, "A+B", false, false},
+    {2, "2/0", true, false},
+    {4, "LT+RT", true, false},
+    {5, "3/0", true, false},
+    {6, "2/1", true, false},
+    {7, "3/1", true, true},
+    {8, "2/2", true, true},
+    {9, "3/2", true, true},
+}};
+
+// Plain stereo (2/0), the one mode the editor offers above 48 kHz.
+inline constexpr int32_t StereoAmode = 2;
+
+// The coding-mode index of an AMODE; -1 for one no index chooses.
+constexpr int32_t codingIndexOfAmode(int32_t amode) {
+    for (size_t i = 0; i < CodingModes.size(); ++i) {
+        if (CodingModes[i].amode == amode) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// Selectors of EffectOpcode::VendorSpecific the effect answers, valid with the call index
+// QpxCode::VendorCallIndex (Fault::Selector below is one more). Every selector but MonS, DTSm and
+// DTSl switches the effect to Motorola byte order unless DTSi latched Intel order.
+namespace VendorSelector {
+inline constexpr int32_t MonS = fourCharCode("MonS");  // the preview bytes ready
+inline constexpr int32_t DTSm = fourCharCode("DTSm");  // the AMODE coded
+inline constexpr int32_t DTSl = fourCharCode("DTSl");  // whether an LFE is coded
+inline constexpr int32_t DTSi = fourCharCode("DTSi");  // Intel byte order from here on
+inline constexpr int32_t BiRa = fourCharCode("BiRa");  // the data rate in bytes per second
+inline constexpr int32_t OrTi = fourCharCode("OrTi");  // sent on opening: Motorola order unless DTSi came
+}  // namespace VendorSelector
 
 // No exception leaves the effect through its entries: a call that fails (a sample rate or layout
 // the encoder refuses, a second stream in the process, no memory) answers as a call that did

@@ -19,15 +19,10 @@ inline constexpr int32_t Identify = fourCharCode("NvEf");
 inline constexpr int32_t VendorCallIndex = fourCharCode("rwKD");
 }  // namespace QpxCode
 
-// Selectors of EffectOpcode::VendorSpecific, valid with the call index QpxCode::VendorCallIndex.
+// Selectors of EffectOpcode::VendorSpecific every framework effect answers, valid with the call
+// index QpxCode::VendorCallIndex; an effect's own selectors are in its contract.
 namespace VendorSelector {
-inline constexpr int32_t MonS = fourCharCode("MonS");
-inline constexpr int32_t DTSm = fourCharCode("DTSm");
-inline constexpr int32_t DTSl = fourCharCode("DTSl");
-inline constexpr int32_t DTSi = fourCharCode("DTSi");
-inline constexpr int32_t BiRa = fourCharCode("BiRa");
-inline constexpr int32_t OrTi = fourCharCode("OrTi");
-inline constexpr int32_t Whee = fourCharCode("Whee");
+inline constexpr int32_t Whee = fourCharCode("Whee");  // a mouse-wheel distance in opt, for the editor
 }  // namespace VendorSelector
 
 struct EffectRecord;

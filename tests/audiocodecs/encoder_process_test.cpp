@@ -73,7 +73,7 @@ TEST_F(EncoderProcess, ConstructionTellsTheEffect44100AndOrTi) {
     EXPECT_EQ(fake().log[1].opt, 44100.0f);
     EXPECT_EQ(fake().log[2].opcode, op(EffectOpcode::VendorSpecific));
     EXPECT_EQ(fake().log[2].index, QpxCode::VendorCallIndex);
-    EXPECT_EQ(fake().log[2].value, VendorSelector::OrTi);
+    EXPECT_EQ(fake().log[2].value, DTSEffectContract::VendorSelector::OrTi);
     EXPECT_EQ(gHostTimeRecord.sampleRate, 44100.0);
 }
 

@@ -17,6 +17,8 @@
 
 namespace {
 
+namespace DTSSelector = DTSEffectContract::VendorSelector;
+
 enum Call : uint8_t {
     Dispatch,
     SetChunk,
@@ -53,12 +55,12 @@ constexpr int32_t Opcodes[] = {0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 1
 constexpr int32_t Indexes[] = {0, 1, 3, 4, 6, 7, -1, 9, 100, QpxCode::VendorCallIndex};
 constexpr int32_t Values[] = {0, 1, 2, 7, 9, 10, -1, 4096, 65536};
 constexpr float Floats[] = {0.0f, 1.0f, 0.5f, 9.0f, -1.0f, NAN, Inf, -Inf, 1e30f, -1e30f, 48000.0f, 2.9f};
-constexpr int32_t Selectors[] = {VendorSelector::MonS,
-                                 VendorSelector::DTSm,
-                                 VendorSelector::DTSl,
-                                 VendorSelector::DTSi,
-                                 VendorSelector::BiRa,
-                                 VendorSelector::OrTi,
+constexpr int32_t Selectors[] = {DTSSelector::MonS,
+                                 DTSSelector::DTSm,
+                                 DTSSelector::DTSl,
+                                 DTSSelector::DTSi,
+                                 DTSSelector::BiRa,
+                                 DTSSelector::OrTi,
                                  VendorSelector::Whee,
                                  DTSEffectContract::Fault::Selector,
                                  0};

@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace DTSSelector = DTSEffectContract::VendorSelector;
+
 enum Request : uint8_t {
     SetBank,
     SetProgramChunk,
@@ -41,8 +43,8 @@ constexpr int32_t ProgramBytes = 7 * 4 + 64;  // seven values and the name
 constexpr int32_t BankBytes = DTSEncoderEffect::Programs * ProgramBytes;
 
 constexpr int32_t VendorIndexes[] = {QpxCode::VendorCallIndex, 0};
-constexpr int32_t Selectors[] = {VendorSelector::MonS, VendorSelector::DTSm, VendorSelector::DTSl, VendorSelector::DTSi,
-                                 VendorSelector::BiRa, VendorSelector::OrTi, VendorSelector::Whee, 0};
+constexpr int32_t Selectors[] = {DTSSelector::MonS, DTSSelector::DTSm, DTSSelector::DTSl,    DTSSelector::DTSi,
+                                 DTSSelector::BiRa, DTSSelector::OrTi, VendorSelector::Whee, 0};
 constexpr float Rates[] = {48000, 44100, 96000, 88200, 32000, 0, 192000, -48000};
 constexpr int32_t BlockSizes[] = {1024, 4096, 512, 1, 0, -1, 65536};
 constexpr int32_t InputCounts[] = {6, 2, 1, 0, 8, -1, 100};

@@ -61,7 +61,8 @@ DTSEncoderProcessPlug::DTSEncoderProcessPlug(QpxEffect* effect) : hostedEffect(e
     }
     gHostTimeRecord.sampleRate = kInitialRate;
     hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, kInitialRate);
-    hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi);
+    hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex,
+                           DTSEffectContract::VendorSelector::OrTi);
 }
 
 DTSEncoderProcessPlug::~DTSEncoderProcessPlug() {
@@ -81,8 +82,8 @@ void DTSEncoderProcessPlug::setSampleRate(float rate) {
 
 void DTSEncoderProcessPlug::sendOrTi(double value) {
     if (hostedEffect != nullptr) {
-        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::OrTi, nullptr,
-                               static_cast<float>(value));
+        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex,
+                               DTSEffectContract::VendorSelector::OrTi, nullptr, static_cast<float>(value));
     }
 }
 
@@ -129,13 +130,13 @@ int32 DTSEncoderProcessPlug::getCodingMode() {
     if (hostedEffect == nullptr) {
         return -1;
     }
-    return static_cast<int32>(
-        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSm));
+    return static_cast<int32>(hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex,
+                                                     DTSEffectContract::VendorSelector::DTSm));
 }
 
 bool DTSEncoderProcessPlug::hasLfe() {
-    return hostedEffect != nullptr &&
-           hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::DTSl) != 0;
+    return hostedEffect != nullptr && hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex,
+                                                             DTSEffectContract::VendorSelector::DTSl) != 0;
 }
 
 void DTSEncoderProcessPlug::setMonitor(bool on) {
@@ -290,8 +291,8 @@ int32 DTSEncoderProcessPlug::getMonitorLength() {
     if (hostedEffect == nullptr) {
         return 0;
     }
-    const auto answer = static_cast<uint32>(
-        hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, VendorSelector::MonS));
+    const auto answer = static_cast<uint32>(hostedEffect->dispatch(
+        EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex, DTSEffectContract::VendorSelector::MonS));
     const uint32 capacity = outputs[1].getSize() / 4;
     return static_cast<int32>(std::min(answer / 4, capacity));
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "QpxProtocol.h"
 #include "dtsencoderprocess.h"
 #include "growablebuffer.h"
@@ -18,7 +19,7 @@ std::unique_ptr<SpeakerArrangement> makeSpeakerArrangement(bool bitMasks, int32_
 class DTSEncoderProcessPlug : public DTSEncoderProcess {
 public:
     static constexpr int32_t kInputs = 8;
-    static constexpr int32_t kOutputs = 7;  // the stream, then six preview channels
+    static constexpr int32_t kOutputs = 1 + DTSEffectContract::Input::Count;  // the stream, then the preview
     // The most an effect request takes, and the most one coded block gives: 8192 samples of
     // preview (above 48 kHz) and their stream bytes.
     static constexpr int32_t kMaxRequestFrames = 4096;

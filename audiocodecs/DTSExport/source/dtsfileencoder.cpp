@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "DTSEffectContract.h"
 #include "attributereader.h"
 #include "dtsencoderprocess.h"
 #include "ihostservices.h"
@@ -14,19 +15,6 @@
 using namespace Corvane;
 
 namespace {
-
-constexpr std::array<MonitorChannels, 10> kMonitorChannels = {{
-    {1, {"A"}},
-    {2, {"A", "B"}},
-    {2, {"L", "R"}},
-    {2, {"L+R", "L-R"}},
-    {2, {"LT", "RT"}},
-    {3, {"C", "L", "R"}},
-    {3, {"L", "R", "S"}},
-    {4, {"C", "L", "R", "S"}},
-    {4, {"L", "R", "SL", "SR"}},
-    {5, {"C", "L", "R", "SL", "SR"}},
-}};
 
 constexpr int32 kSampleSize = 32;
 constexpr int32 kMaxChannels = 8;
@@ -50,13 +38,6 @@ IHostContext* takeHostContext() {
 }
 
 }  // namespace
-
-const MonitorChannels* monitorChannelsOf(int32 codingMode) {
-    if (codingMode < 0 || codingMode >= static_cast<int32>(kMonitorChannels.size())) {
-        return nullptr;
-    }
-    return &kMonitorChannels[static_cast<std::size_t>(codingMode)];
-}
 
 DTSFileEncoder::DTSFileEncoder(DTSEncoderProcess* encoderProcess) : process(encoderProcess) {}
 
@@ -284,21 +265,20 @@ tresult DTSFileEncoder::openMonitorFiles(IHostPath* path, float rate) {
     }
     context->release();
     auto* fileOpener = static_cast<IHostFileOpener*>(opener);
-    const MonitorChannels* table = monitorChannelsOf(process->getCodingMode());
+    const DTSEffectContract::CodedChannels* primaries = DTSEffectContract::channelsOfAmode(process->getCodingMode());
     // A text that does not fit the buffer is cut, and would name files somewhere else: no files.
     char text[kHostPathTextSize] = {};
     const bool named = path->getText(text) == kResultOk;
     text[kHostPathTextSize - 1] = '\0';
-    if (table != nullptr && named) {
-        const bool lfe = process->hasLfe();
-        const int32 count = table->count + (lfe ? 1 : 0);
-        for (int32 i = 0; i < count; ++i) {
-            const char* channel = i < table->count ? table->names[static_cast<std::size_t>(i)] : "LFE";
-            openMonitorFile(fileOpener, i, path, std::string(text) + "Mon" + channel + ".wav", rate);
+    if (primaries != nullptr && named) {
+        int32 slot = 0;
+        for (const DTSEffectContract::CodedChannel& channel :
+             DTSEffectContract::withLfe(*primaries, process->hasLfe())) {
+            openMonitorFile(fileOpener, slot++, path, std::string(text) + "Mon" + channel.monitor + ".wav", rate);
         }
     }
     fileOpener->release();
-    return table != nullptr ? kResultOk : kResultFalse;
+    return primaries != nullptr ? kResultOk : kResultFalse;
 }
 
 // A file that cannot be opened leaves its slot empty; the export goes on without it.

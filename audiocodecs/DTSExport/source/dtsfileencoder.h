@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "DTSEffectContract.h"
 #include "audioencoder.h"
 
 class DTSEncoderProcess;
@@ -16,18 +17,10 @@ class IHostFileOpener;
 class IHostPath;
 }  // namespace Corvane
 
-// Coded channels by AMODE 0-9, in the order of the effect's preview outputs.
-struct MonitorChannels {
-    Corvane::int32 count;
-    std::array<const char*, 5> names;
-};
-// Null for a coding mode outside 0-9.
-const MonitorChannels* monitorChannelsOf(Corvane::int32 codingMode);
-
 class DTSFileEncoder : public AudioEncoder {
 public:
     static constexpr Corvane::int32 kRunFrames = 1024;
-    static constexpr Corvane::int32 kMonitorSlots = 6;
+    static constexpr Corvane::int32 kMonitorSlots = DTSEffectContract::Input::Count;  // the most a mode codes
 
     // Takes over the caller's reference to the process.
     explicit DTSFileEncoder(DTSEncoderProcess* process);

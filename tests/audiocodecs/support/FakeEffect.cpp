@@ -93,13 +93,13 @@ intptr_t vendorSpecific(int32_t index, intptr_t value) {
     if (index != QpxCode::VendorCallIndex) {
         return -1;
     }
-    if (value == VendorSelector::DTSm) {
+    if (value == DTSEffectContract::VendorSelector::DTSm) {
         return c.codingMode;
     }
-    if (value == VendorSelector::DTSl) {
+    if (value == DTSEffectContract::VendorSelector::DTSl) {
         return c.lfe;
     }
-    if (value == VendorSelector::MonS) {
+    if (value == DTSEffectContract::VendorSelector::MonS) {
         return c.monS;
     }
     if (value == DTSEffectContract::Fault::Selector) {

@@ -244,6 +244,23 @@ TEST_F(Editor, OnlyTheModesWithASurroundPairUnlockItsAttenuation) {
     }
 }
 
+// Each entry names what the contract gives its index: the channels its coding mode codes, the bit
+// rate; a menu in another order than the tables would code something else than it shows.
+TEST_F(Editor, TheMenusNameWhatTheContractGivesEachIndex) {
+    open();
+    for (size_t i = 0; i < DTSEffectContract::CodingModes.size(); ++i) {
+        std::string channels;
+        for (const auto& channel : *DTSEffectContract::channelsOfAmode(DTSEffectContract::CodingModes[i].amode))
+            channels += (channels.empty() ? "" : "+") + std::string(channel.monitor);
+        const std::string shown = entryText(editor->codingModeMenu(), int32_t(i)).substr(2);
+        EXPECT_EQ(shown.substr(0, shown.find(" (")), channels) << i;
+    }
+    for (size_t i = 0; i < DTSEffectContract::DataRates.size(); ++i)
+        EXPECT_EQ(entryText(editor->dataRateMenu(), int32_t(i)).substr(2),
+                  std::to_string(DTSEffectContract::DataRates[i]) + " bps")
+            << i;
+}
+
 TEST_F(Editor, IntelOrderForcesPaddingAtEveryOpenAndChangeAndThePadSwitchTakesNoClicks) {
     setParameter(DTSParameter::PadWithZero, 0);
     open();

@@ -66,7 +66,7 @@ protected:
     // (seven outputs with the preview), resume.
     void setUpLikeTheExport(float rate = 48000, int32_t outputs = 1) {
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
-        vendor(VendorSelector::OrTi);
+        vendor(DTSEffectContract::VendorSelector::OrTi);
         dispatch(EffectOpcode::SetBlockSize, 0, 1024);
         dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
         arrange(6, outputs);
@@ -106,15 +106,15 @@ TEST_F(EffectTest, TheRecordDescribesTheDTSEffect) {
 }
 
 TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
-    EXPECT_EQ(vendor(VendorSelector::DTSm), 0);
-    EXPECT_EQ(vendor(VendorSelector::DTSl), 0);
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14464);
-    EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::DTSm), 0);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::DTSl), 0);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::MonS), 14464);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::MonS), 16384);
     setParameter(DTSParameter::Lfe, 1);
-    EXPECT_EQ(vendor(VendorSelector::DTSl), 1);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::DTSl), 1);
     for (auto [index, amode] : {std::pair{3.0f, 4}, {2.0f, 2}, {8.0f, 9}, {9.0f, 9}}) {
         setParameter(DTSParameter::CodingMode, index);
-        EXPECT_EQ(vendor(VendorSelector::DTSm), amode) << index;
+        EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::DTSm), amode) << index;
     }
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f) << "these selectors leave the byte order";
 }
@@ -122,12 +122,12 @@ TEST_F(EffectTest, SelectorsAnswerTheExportHandler) {
 TEST_F(EffectTest, BiRaAnswersTheByteRateAndLeavesTheChangeForTheEncoder) {
     for (auto [index, answer] : {std::pair{0.0f, 94312}, {1.0f, 154350}, {2.0f, 188718}}) {
         setParameter(DTSParameter::DataRate, index);
-        EXPECT_EQ(vendor(VendorSelector::BiRa), answer);
+        EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::BiRa), answer);
     }
     setUpLikeTheExport();
     dispatch(EffectOpcode::SuspendResume, 0, 0);
     setParameter(DTSParameter::DataRate, 1);
-    EXPECT_EQ(vendor(VendorSelector::BiRa), 154350);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::BiRa), 154350);
     int32_t done;
     processIo(1024, done);
     dispatch(EffectOpcode::SuspendResume, 0, 1);
@@ -135,22 +135,25 @@ TEST_F(EffectTest, BiRaAnswersTheByteRateAndLeavesTheChangeForTheEncoder) {
 }
 
 TEST_F(EffectTest, OtherSelectorsChooseMotorolaUnlessDTSiCameFirst) {
-    vendor(VendorSelector::OrTi);
+    vendor(DTSEffectContract::VendorSelector::OrTi);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 1.0f);
-    vendor(VendorSelector::DTSi);
+    vendor(DTSEffectContract::VendorSelector::DTSi);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
-    for (int32_t selector : {VendorSelector::OrTi, VendorSelector::BiRa, VendorSelector::Whee, fourCharCode("abcd")}) {
+    for (int32_t selector : {DTSEffectContract::VendorSelector::OrTi, DTSEffectContract::VendorSelector::BiRa,
+                             VendorSelector::Whee, fourCharCode("abcd")}) {
         vendor(selector);
         EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
     }
 }
 
 TEST_F(EffectTest, AnotherCallIndexIsAnsweredMinusOne) {
-    for (int32_t selector : {VendorSelector::MonS, VendorSelector::DTSm, VendorSelector::DTSl, VendorSelector::DTSi,
-                             VendorSelector::BiRa, VendorSelector::OrTi, VendorSelector::Whee})
+    for (int32_t selector :
+         {DTSEffectContract::VendorSelector::MonS, DTSEffectContract::VendorSelector::DTSm,
+          DTSEffectContract::VendorSelector::DTSl, DTSEffectContract::VendorSelector::DTSi,
+          DTSEffectContract::VendorSelector::BiRa, DTSEffectContract::VendorSelector::OrTi, VendorSelector::Whee})
         EXPECT_EQ(vendor(selector, 0), -1);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f);
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14464) << "the preview shift is untouched";
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::MonS), 14464) << "the preview shift is untouched";
 }
 
 TEST_F(EffectTest, TheEncoderIsRebuiltOnlyWhenTheConfigurationChanged) {
@@ -273,11 +276,11 @@ TEST_F(EffectTest, ThePreviewOfTheFirstBlockIsMovedUntilMonS) {
         EXPECT_FLOAT_EQ(out[1 + r][4095 - 480], in[r][4095]);
         EXPECT_EQ(out[1 + r][4095], 0.0f);
     }
-    EXPECT_EQ(vendor(VendorSelector::MonS), 14464);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::MonS), 14464);
     ASSERT_EQ(dispatch(EffectOpcode::ProcessVariableIo, 0, 0, &io), 1);
     for (int r = 0; r < 6; ++r)
         EXPECT_FLOAT_EQ(out[1 + r][0], in[r][0]) << "output " << 1 + r;
-    EXPECT_EQ(vendor(VendorSelector::MonS), 16384);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::MonS), 16384);
 }
 
 TEST_F(EffectTest, ProgramLoadsDoNotReachTheEncoderMidway) {
@@ -404,10 +407,10 @@ TEST_F(EffectTest, AFaultWhileEncodingAnswersZeroAndIsNamed) {
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 8000) << "the stream stays open";
     EXPECT_EQ(fault(), "(none)");
-    EXPECT_EQ(vendor(VendorSelector::OrTi), 0);
+    EXPECT_EQ(vendor(DTSEffectContract::VendorSelector::OrTi), 0);
     vendor(DTSEffectContract::Fault::Selector);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 1.0f) << "OrTi chose Motorola";
-    vendor(VendorSelector::DTSi);
+    vendor(DTSEffectContract::VendorSelector::DTSi);
     vendor(DTSEffectContract::Fault::Selector);
     EXPECT_EQ(parameter(DTSParameter::ByteMode), 0.0f) << "the question leaves the byte order";
 }

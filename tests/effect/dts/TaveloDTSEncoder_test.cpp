@@ -88,7 +88,7 @@ std::unique_ptr<HostedEffect> setUpLikeTheExport(const std::shared_ptr<EffectLib
     auto effect = HostedEffect::create(library);
     effect->open();
     effect->setSampleRate(44100);
-    effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi);
+    effect->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::VendorSelector::OrTi);
     std::vector<uint8_t> bank = effect->getChunk(false);
     storeProgram(bank, p);
     effect->setChunk(bank, false);
@@ -113,7 +113,7 @@ Export exportThroughEffect(const Program& p, int32_t rate, const Rows& input, bo
         result.bytes.insert(result.bytes.end(), bytes, bytes + done);
         if (done <= 0 || p.preview == 0)
             return;
-        intptr_t length = effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::MonS) / 4;
+        intptr_t length = effect->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::VendorSelector::MonS) / 4;
         result.previewLengths.push_back(length);
         for (int r = 0; r < 6; ++r)
             result.preview[r].insert(result.preview[r].end(), outputs[1 + r].begin(), outputs[1 + r].begin() + length);
@@ -302,6 +302,29 @@ TEST_F(PluginTest, ThePreviewCarriesTheCodedChannelsInCodingOrder) {
             << "the library gives no preview above 48 kHz";
 }
 
+// The channels the contract says each coding mode codes, LFE included, are what the built plug-in
+// previews, in that order: the handler names its monitor files and dtsexport its inputs after them.
+TEST_F(PluginTest, EveryCodingModePreviewsTheChannelsTheContractNames) {
+    namespace Contract = DTSEffectContract;
+    const Rows input = tones(48000, 2 * 4096);
+    for (size_t i = 0; i < Contract::CodingModes.size(); ++i) {
+        SCOPED_TRACE(Contract::CodingModes[i].layout);
+        Program p;
+        p.preview = 1;
+        p.codingIndex = float(i);
+        const Contract::CodedChannels coded =
+            Contract::withLfe(*Contract::channelsOfAmode(Contract::CodingModes[i].amode), true);
+        const Export exported = exportThroughEffect(p, 48000, input);
+        for (int r = 0; r < coded.count; ++r)
+            EXPECT_EQ(e2e::LoudestChannel(exported.preview, Tones[coded.channels[size_t(r)].input], 48000), r)
+                << "output " << r + 1;
+        for (size_t r = size_t(coded.count); r < exported.preview.size(); ++r)
+            EXPECT_EQ(std::count(exported.preview[r].begin(), exported.preview[r].end(), 0.0f),
+                      long(exported.preview[r].size()))
+                << "output " << r + 1 << " codes nothing";
+    }
+}
+
 // A host that never sends an arrangement feeds the record's six inputs and one output: all six
 // inputs reach the stream, and the decoders play each in its place.
 TEST_F(PluginTest, WithoutAnArrangementTheRecordsSixInputsAreCoded) {
@@ -370,13 +393,13 @@ TEST_F(PluginTest, SelectorsAnswerThroughTheHost) {
     auto effect = HostedEffect::create(plugin());
     ASSERT_TRUE(effect);
     const int32_t rwKD = QpxCode::VendorCallIndex;
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSm), 0);
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSl), 0);
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::MonS), 14464);
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::MonS), 16384);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::DTSm), 0);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::DTSl), 0);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::MonS), 14464);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::MonS), 16384);
     effect->setParameter(5, 2);
-    EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::BiRa), 188718);
-    EXPECT_EQ(effect->vendorSpecific(0, VendorSelector::DTSm), -1);
+    EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::BiRa), 188718);
+    EXPECT_EQ(effect->vendorSpecific(0, DTSEffectContract::VendorSelector::DTSm), -1);
     EXPECT_EQ(effect->getKindCode(), 7);
     EXPECT_EQ(effect->record()->flags & EffectFlags::HasEditor, EffectFlags::HasEditor);
 }
@@ -401,11 +424,13 @@ TEST_F(PluginTest, ThePluginKeepsTheContractItsHostsBuildOn) {
     };
     for (size_t i = 0; i < Contract::CodingModes.size(); ++i) {
         load(Contract::Parameter::CodingMode, float(i));
-        EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::DTSm), Contract::CodingModes[i].amode) << i;
+        EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::DTSm), Contract::CodingModes[i].amode)
+            << i;
     }
     for (size_t i = 0; i < Contract::DataRates.size(); ++i) {
         load(Contract::Parameter::DataRate, float(i));
-        EXPECT_EQ(effect->vendorSpecific(rwKD, VendorSelector::BiRa), Contract::DataRates[i] / 8) << i;
+        EXPECT_EQ(effect->vendorSpecific(rwKD, DTSEffectContract::VendorSelector::BiRa), Contract::DataRates[i] / 8)
+            << i;
     }
 }
 

@@ -351,7 +351,7 @@ TEST_F(PluginEffectTest, WheelGoesToTheEditorOnlyUnderTheVendorIndex) {
     EXPECT_EQ(effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::Whee, nullptr, 2.0f), 1);
     EXPECT_EQ(effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::Whee, nullptr, -2.0f), 0);
     EXPECT_EQ(effect->vendorSpecific(0, VendorSelector::Whee, nullptr, 2.0f), 0);
-    EXPECT_EQ(effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi, nullptr, 2.0f), 0);
+    EXPECT_EQ(effect->vendorSpecific(QpxCode::VendorCallIndex, fourCharCode("OrTi"), nullptr, 2.0f), 0);
     EXPECT_EQ(editor->wheels, (std::vector<float>{2.0f, -2.0f}));
 }
 

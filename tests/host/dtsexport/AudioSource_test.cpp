@@ -317,7 +317,7 @@ TEST_F(AudioSourceTest, ResamplingKeepsTheLengthAndTheLevel) {
     float middle = 0.0f;
     for (long got; (got = source->read(frames.data(), 1000)) > 0;) {
         if (total <= 24000 && total + got > 24000)
-            middle = frames[static_cast<size_t>((24000 - total) * kEffectInputs + kInputR)];
+            middle = frames[static_cast<size_t>((24000 - total) * kEffectInputs + EffectInput::R)];
         total += got;
     }
     EXPECT_EQ(total, 48000);

@@ -348,7 +348,7 @@ Bytes effectsOwnStream(const Bytes& bank, int rate, bool pad, const Rows& fileRo
     auto effect = HostedEffect::create(library);
     effect->open();
     effect->setSampleRate(44100);
-    effect->vendorSpecific(QpxCode::VendorCallIndex, VendorSelector::OrTi);
+    effect->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::VendorSelector::OrTi);
     effect->setChunk(bank, false);
     effect->setParameter(0, 0.0f);
     effect->setParameter(2, pad ? 1.0f : 0.0f);
