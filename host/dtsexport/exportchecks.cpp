@@ -3,7 +3,7 @@
 #include "exportchecks.h"
 
 #include "exportpaths.h"
-#include "exportreport.h"
+#include "exportfailure.h"
 #include "ihostservices.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "exportpaths.h"
-#include "exportreport.h"
+#include "exportfailure.h"
 
 namespace {
 

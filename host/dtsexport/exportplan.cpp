@@ -1,8 +1,11 @@
-// The plan of an export: rate, layout and data rate, and what the layout makes of the input.
+// The plan of an export: rate, header, layout and data rate, and what the layout makes of the input.
 #include "exportplan.h"
 
 #include <algorithm>
 #include <vector>
+
+#include "exportfailure.h"
+#include "presetbank.h"
 
 namespace Parameter = DTSEffectContract::Parameter;
 
@@ -21,8 +24,6 @@ std::vector<int> codedInputs(const std::string& layout, bool lfe) {
     return inputs;
 }
 
-}  // namespace
-
 int menuOfRate(int rate) {
     return rate % 11025 == 0 ? 0 : 1;
 }
@@ -31,24 +32,8 @@ int rateOfMenu(int menu) {
     return menu == 1 ? 48000 : 44100;
 }
 
-// The settings' menu holds 44.1 and 48 kHz; "keep" passes 88.2 and 96 kHz through.
-void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate) {
-    if (options.sampleRate && *options.sampleRate == 0) {
-        if (inputRate != 44100 && inputRate != 48000 && inputRate != 88200 && inputRate != 96000) {
-            failExport(
-                "the input's rate of " + std::to_string(inputRate) +
-                    " Hz cannot be kept: DTS takes 44100, 48000, 88200 or 96000 Hz; choose --sample-rate 44100 or 48000",
-                kExportUsage);
-        }
-        plan.keepRate = true;
-        plan.menu = menuOfRate(inputRate);
-        plan.rate = inputRate;
-        return;
-    }
-    plan.menu = options.sampleRate ? menuOfRate(*options.sampleRate) : menuOfRate(inputRate);
-    plan.rate = rateOfMenu(plan.menu);
-}
-
+// The layout and LFE: each from the options, else from the preset (null when none was given), else
+// from the input and the rate.
 void planLayout(ExportPlan& plan, const ExportOptions& options, const PresetBank* preset, const AudioSource& source,
                 const ExportLog& log) {
     static const char* const kDefaultLayouts[] = {"1/0", "2/0", "3/0", "2/2", "3/2", "3/2"};
@@ -125,4 +110,83 @@ void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, 
         log.note("layout " + layout + " leaves out the input's " + left +
                  (left.find(',') != std::string::npos ? " channels" : " channel"));
     }
+}
+
+// Says, in one line each, which options the settings' interlocks overrode, and follows a rate
+// they changed.
+void settleControls(ExportPlan& plan, const ExportOptions& options, const ControlReading& controls,
+                    const ExportLog& log) {
+    const int menu = controls.menu;
+    const bool header = controls.header;
+    if (menu != plan.menu) {
+        // A kept 88.2 kHz rate moves to the other family's rate of its own range.
+        const int rate = plan.keepRate && plan.rate > 48000 ? 2 * rateOfMenu(menu) : rateOfMenu(menu);
+        // With --use-441 the header stays and the rate follows it, whatever moved the rate first.
+        log.note(header && options.use441 ? "with --use-441 the export runs at " + std::to_string(rate) +
+                                                " Hz (its WAVE header says 44100 Hz)"
+                                          : "without a WAVE header the export runs at " + std::to_string(rate) +
+                                                " Hz (" + std::to_string(plan.rate) + " Hz exports always carry one)");
+        plan.rate = rate;
+    }
+    plan.menu = menu;
+    plan.header = header;
+    if (options.waveHeader && *options.waveHeader != header) {
+        log.note(header
+                     ? "--no-wave-header overridden: a WAVE header is written (44100 Hz exports and --use-441 need one)"
+                     : "--wave-header overridden: --cpt writes a bare stream");
+    }
+    if (options.use441 && !controls.use441) {
+        log.note("--use-441 overridden: it needs a 48000 Hz export with a WAVE header");
+    }
+    if (options.cpt && !controls.cpt) {
+        log.note("--cpt overridden: it needs a 48000 Hz export without a WAVE header");
+    }
+}
+
+// What the user chose in the editor is the plan from here on.
+void takeEditedBank(ExportPlan& plan, const PresetBank& bank) {
+    plan.layout = layoutOfCodingIndex(bank.index(Parameter::CodingMode));
+    plan.lfe = bank.value(Parameter::Lfe) > 0.5f;
+    plan.bitRate = DTSEffectContract::bitRateOfIndex(bank.index(Parameter::DataRate, true));
+}
+
+}  // namespace
+
+// The settings' menu holds 44.1 and 48 kHz; "keep" passes 88.2 and 96 kHz through.
+void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate) {
+    if (options.sampleRate && *options.sampleRate == 0) {
+        if (inputRate != 44100 && inputRate != 48000 && inputRate != 88200 && inputRate != 96000) {
+            failExport(
+                "the input's rate of " + std::to_string(inputRate) +
+                    " Hz cannot be kept: DTS takes 44100, 48000, 88200 or 96000 Hz; choose --sample-rate 44100 or 48000",
+                kExportUsage);
+        }
+        plan.keepRate = true;
+        plan.menu = menuOfRate(inputRate);
+        plan.rate = inputRate;
+        return;
+    }
+    plan.menu = options.sampleRate ? menuOfRate(*options.sampleRate) : menuOfRate(inputRate);
+    plan.rate = rateOfMenu(plan.menu);
+}
+
+ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* handler, const ExportOptions& options,
+                                const AudioSource& source, const ExportLog& log) {
+    HandlerSettings settings(handler, options);
+    settleControls(plan, options, settings.setControls(plan.menu), log);
+    const PresetBank bank = settings.effectBank();
+    const PresetBank* preset = options.presetFile.empty() ? nullptr : &bank;
+    planLayout(plan, options, preset, source, log);
+    planDataRate(plan, options, preset, log);
+    settings.setEffect(plan, bank);
+    if (options.edit) {
+        // The settings' menu holds 44.1 and 48 kHz only: a kept 88.2 or 96 kHz rate is given to the
+        // settings' effect as well, so that its editor shows the rate the export runs at and applies its rules.
+        if (plan.rate != rateOfMenu(plan.menu)) {
+            settings.showRate(plan.rate);
+        }
+        takeEditedBank(plan, settings.edit(log));
+    }
+    compareInputsWithLayout(plan, source, log);
+    return settings.store();
 }

@@ -1,12 +1,13 @@
-// The plan of an export: its sample rate, layout and data rate, from the options, the input and a bank.
+// The plan of an export, decided here alone: its sample rate, header, layout and data rate, from the
+// options, the input, the handler's settings and a bank.
 #pragma once
 
 #include <string>
 
 #include "audiosource.h"
+#include "exportlog.h"
 #include "exportoptions.h"
-#include "exportreport.h"
-#include "presetbank.h"
+#include "handlersettings.h"
 
 // What the export will be, once the options, the input and the settings have had their say.
 struct ExportPlan {
@@ -19,19 +20,13 @@ struct ExportPlan {
     bool header = true;  // the stream goes inside a WAVE header
 };
 
-// The settings' "SampleRate" entry of a rate (0: the 44.1 kHz family, 1: the 48 kHz one), and the
-// rate of an entry.
-int menuOfRate(int rate);
-int rateOfMenu(int menu);
-
-// The rate and its menu entry: the option's, or the input's when the option keeps it.
+// The rate and its menu entry: the option's, or the input's when the option keeps it. Decided
+// before the handler is loaded, so that a rate that cannot be kept is refused first.
 void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate);
 
-// The layout and LFE, then the data rate: each from the options, else from the preset (null when
-// none was given), else from the input and the rate.
-void planLayout(ExportPlan& plan, const ExportOptions& options, const PresetBank* preset, const AudioSource& source,
-                const ExportLog& log);
-void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBank* preset, const ExportLog& log);
-
-// Notes of the coded channels the input does not feed and of input channels the layout leaves out.
-void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, const ExportLog& log);
+// The rest of the plan, decided with the handler's settings and set in them as it is decided: the
+// rate and header their interlocks leave, the layout, LFE and data rate from the options, a preset
+// or the input, then the editor's choices when it is shown. Notes each option overridden and each
+// input channel the layout does not match. Answers the settings stored for the encoder.
+ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* handler, const ExportOptions& options,
+                                const AudioSource& source, const ExportLog& log);

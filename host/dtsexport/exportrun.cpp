@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "exportfailure.h"
 #include "exportpaths.h"
 #include "hostpath.h"
 #include "hostref.h"

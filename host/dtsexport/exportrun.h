@@ -7,7 +7,7 @@
 #include "audiosource.h"
 #include "exportoptions.h"
 #include "exportplan.h"
-#include "exportreport.h"
+#include "exportlog.h"
 #include "exportstaging.h"
 #include "hostattributes.h"
 #include "ipluginterfaces.h"

@@ -1,16 +1,16 @@
-// runExport: the input and the handler, then the plan, the settings, the checks, the run and the
-// summary, each from its own unit.
+// runExport: the input and the handler, then the plan set in the handler's settings, the checks,
+// the run and the summary, each from its own unit.
 #include "exportsession.h"
 
 #include <chrono>
 
 #include "audiosource.h"
-#include "effectconfig.h"
 #include "exportchecks.h"
+#include "exportfailure.h"
+#include "exportlog.h"
 #include "exportnames.h"
 #include "exportpaths.h"
 #include "exportplan.h"
-#include "exportreport.h"
 #include "exportrun.h"
 #include "exportstaging.h"
 #include "interfaceids.h"
@@ -110,7 +110,7 @@ void Export::perform() {
     openInput();
     planRate(plan, options, source->rate());
     loadHandler();
-    const ExportSettings settings = configureSettings(handler.get(), options, plan, *source, log);
+    const ExportSettings settings = planWithSettings(plan, handler.get(), options, *source, log);
     editSeconds = settings.editSeconds;
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);

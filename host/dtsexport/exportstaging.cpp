@@ -1,7 +1,7 @@
 // ExportStaging: every file made before the encoding, and committed together after it.
 #include "exportstaging.h"
 
-#include "exportreport.h"
+#include "exportfailure.h"
 
 // Every file is made now, before the encoding: one that cannot be is refused by name.
 void ExportStaging::stage(const ExportNames& names) {

@@ -2,11 +2,17 @@
 #pragma once
 
 #include "exportoptions.h"
-#include "exportplan.h"
-#include "exportreport.h"
 #include "ipluginterfaces.h"
 
-// Sets the controls from the options and the plan, then takes into the plan what the settings'
-// interlocks made of them, with a note for each option they overrode.
-void configureControls(Corvane::IPlugController* controller, const ExportOptions& options, ExportPlan& plan,
-                       const ExportLog& log);
+// What the controls hold once their interlocks have run; a switch the options did not ask for
+// reads as off.
+struct ControlReading {
+    int menu = 0;         // "SampleRate"
+    bool header = false;  // "AddWaveHeader"
+    bool use441 = false;  // "Use441SampleRate", read when --use-441 asked for it
+    bool cpt = false;     // "AddCptExtension", read when --cpt asked for it
+};
+
+// Sets the controls from the options and the rate's menu entry, then reads back what the settings'
+// interlocks made of them.
+ControlReading configureControls(Corvane::IPlugController* controller, const ExportOptions& options, int menu);

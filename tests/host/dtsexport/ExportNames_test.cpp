@@ -14,7 +14,7 @@
 
 #include "TestEnv.h"
 #include "exportnames.h"
-#include "exportreport.h"
+#include "exportfailure.h"
 
 namespace {
 

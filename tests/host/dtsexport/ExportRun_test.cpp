@@ -9,8 +9,8 @@
 #include <string>
 
 #include "TestEnv.h"
-#include "effectconfig.h"
 #include "exportchecks.h"
+#include "exportfailure.h"
 #include "exportrun.h"
 #include "interfaceids.h"
 #include "modulehost.h"
@@ -47,7 +47,7 @@ TEST(ExportRun, AMonitorFileTheLayoutLacksIsRefusedByItsNameAndNothingIsLeft) {
         planRate(plan, options, source->rate());
         std::ostringstream messages;
         const ExportLog log(messages, true);
-        const ExportSettings settings = configureSettings(handler.get(), options, plan, *source, log);
+        const ExportSettings settings = planWithSettings(plan, handler.get(), options, *source, log);
         plan.layout = "2/0";
         plan.lfe = false;
         ExportNames names;

@@ -1,7 +1,6 @@
-// How an export speaks: its notes and warnings, and the failure that ends it with an exit status.
+// The failure that ends an export, with the exit status it answers.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 inline constexpr int kExportFailed = 1;  // the export failed
@@ -17,18 +16,3 @@ struct ExportFailure {
 
 // The failure of a handler whose effect, beside it, could not be loaded.
 [[noreturn]] void failEffectNotLoaded(const std::string& handlerPath);
-
-// "dtsexport: " lines on the error stream; notes are left out when the export is quiet.
-class ExportLog {
-public:
-    ExportLog(std::ostream& stream, bool quietExport) : err(stream), quiet(quietExport) {}
-
-    void note(const std::string& text) const;
-    void warn(const std::string& text) const;
-    void error(const std::string& text) const;
-    std::ostream& stream() const { return err; }
-
-private:
-    std::ostream& err;
-    bool quiet;
-};

@@ -1,0 +1,12 @@
+// The failures of an export.
+#include "exportfailure.h"
+
+#include "exportpaths.h"
+
+void failExport(const std::string& message, int status) {
+    throw ExportFailure{status, message};
+}
+
+void failEffectNotLoaded(const std::string& handlerPath) {
+    failExport("the DTS effect TaveloDTSEncoder.so could not be loaded from " + folderOf(handlerPath));
+}
