@@ -2,6 +2,7 @@
 // person moves the mouse: a submenu stays open while the pointer moves over the entry that opened it
 // and when it comes back to that entry, so an entry of the submenu can be reached and chosen.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,8 +39,10 @@ ws::PopupMenu menuWithSubmenu() {
 }
 
 // Waits for the parent's popup, moves through the points with a pause at each, clicks at the last
-// one, and ends the popup with Escape should the click not have.
-[[noreturn]] void drive(const std::string& display, int ready, const std::vector<ws::Point>& path) {
+// one, and ends the popup with Escape should the click not have: again every 400 ms until the
+// parent is done (closes its end of done), so that a path run before a slow parent opened its popup
+// fails the case instead of leaving the popup waiting for ever.
+[[noreturn]] void drive(const std::string& display, int ready, int done, const std::vector<ws::Point>& path) {
     char c = 0;
     if (read(ready, &c, 1) != 1 || !ws::stage::connectX11(display.c_str()))
         _exit(1);
@@ -50,9 +53,11 @@ ws::PopupMenu menuWithSubmenu() {
     }
     ws::stage::x11FakeButton(1, true);
     ws::stage::x11FakeButton(1, false);
-    usleep(400000);
-    ws::stage::x11FakeKey(XK_Escape, true);
-    ws::stage::x11FakeKey(XK_Escape, false);
+    pollfd parentDone{done, POLLIN, 0};
+    while (poll(&parentDone, 1, 400) == 0) {
+        ws::stage::x11FakeKey(XK_Escape, true);
+        ws::stage::x11FakeKey(XK_Escape, false);
+    }
     ws::stage::disconnectX11();
     _exit(0);
 }
@@ -81,17 +86,23 @@ TEST(X11Popup, ASubmenuStaysOpenWhileThePointerMovesOverItsEntryAndItsEntriesCan
     };
     const ws::PopupMenu popup = menuWithSubmenu();
     for (const Case& c : cases) {
-        int ready[2];
+        int ready[2], done[2];
         ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
         pid_t driver = fork();
         ASSERT_GE(driver, 0);
-        if (driver == 0)
-            drive(server.display(), ready[0], c.points);
+        if (driver == 0) {
+            close(ready[1]);  // a parent that ends before it says "go" ends the driver too
+            close(done[1]);
+            drive(server.display(), ready[0], done[0], c.points);
+        }
         close(ready[0]);
+        close(done[0]);
         ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
         ASSERT_EQ(write(ready[1], "go", 1), 1);
         close(ready[1]);
         EXPECT_EQ(ws::trackPopupMenu(nullptr, popup, kAt), c.chosen) << c.path;
+        close(done[1]);
         EXPECT_EQ(ws::stage::x11ErrorCount(), 0) << c.path;
         ws::stage::disconnectX11();
         int status = -1;

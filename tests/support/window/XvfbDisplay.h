@@ -33,8 +33,10 @@ public:
             std::string fd = std::to_string(fds[1]);
             std::string size =
                 std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.depth);
+            // -noreset: a test that connects again after its last client left would otherwise race
+            // the server's reset and fail to connect.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
