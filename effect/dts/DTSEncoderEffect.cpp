@@ -51,7 +51,7 @@ std::unique_ptr<DTSStreamEncoder> DTSEncoderEffect::createProcessor(int32_t chan
 void DTSEncoderEffect::rebuildProcessor() {
     ready_ = false;
     streamEncoder_.reset();
-    streamEncoder_ = createProcessor(inputChannelCount_, truncated(sampleRate_), outputChannelCount_);
+    streamEncoder_ = createProcessor(connectedInputs_, truncated(sampleRate_), connectedOutputs_);
     setLatency(streamEncoder_->getLatency());
     if (parameterModel_) {
         parameterModel_->resetChanged();
@@ -91,15 +91,6 @@ void DTSEncoderEffect::suspend() {
         streamEncoder_->release();
 }
 
-bool DTSEncoderEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) {
-    if (!inputs || !outputs)
-        return false;
-    inputChannelCount_ = inputs->channelCount;
-    outputChannelCount_ = outputs->channelCount;
-    arrangementChanged_ = true;
-    return true;
-}
-
 // A request the stream encoder cannot serve reports 0 bytes and answers 0.
 bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
     if (!io || !ready_ || !streamEncoder_)
@@ -107,7 +98,7 @@ bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
     if (parameterModel_->programLoadDepth < 1)
         streamEncoder_->applyParameters(parameterModel_);
     int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames,
-                                            std::max(inputChannelCount_, 0), std::max(outputChannelCount_, 0));
+                                            connectedInputs_, connectedOutputs_);
     if (io->outputFramesDone)
         *io->outputFramesDone = std::max(bytes, 0);
     if (bytes > 0 && previewShift_ > 0)
@@ -122,7 +113,7 @@ bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
 // Moves the preview of the block just delivered forward; the freed tail is silent.
 void DTSEncoderEffect::shiftPreview(float* const* outputs) const {
     int32_t keep = DTSStreamEncoder::PreviewSamples - previewShift_;
-    for (int32_t r = 1; r <= streamEncoder_->previewRows(outputChannelCount_); ++r) {
+    for (int32_t r = 1; r <= streamEncoder_->previewRows(connectedOutputs_); ++r) {
         float* out = outputs[r];
         if (!out)
             continue;

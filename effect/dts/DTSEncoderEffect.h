@@ -25,7 +25,6 @@ public:
     void resume() override;
     int32_t getKindCode() override { return 7; }
     bool processVariableIo(VariableIoRecord* io) override;
-    bool setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) override;
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
     // The plain process entries produce nothing: this effect encodes in processVariableIo only.
     void processBlock(float** inputs, float** outputs, int32_t frames, bool accumulate) override {}
@@ -47,9 +46,6 @@ private:
     const DTSEncoderLibrary& library_;
     std::unique_ptr<DTSEncoderParameters> parameters_;
     std::unique_ptr<DTSStreamEncoder> streamEncoder_;
-    // The last arrangement's channel counts; the record's until one arrives.
-    int32_t inputChannelCount_ = Inputs;
-    int32_t outputChannelCount_ = Outputs;
     int32_t previewShift_ = InitialPreviewShift;
     bool intelLatched_ = false;
 };
