@@ -368,8 +368,7 @@ intptr_t GuiFrame::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
     switch (message) {
     case ws::kMsgDestroy:
         // The frame hears of it before its edit field goes: what was typed is committed as on a focus change.
-        if (GuiView* focus = std::exchange(focusView_, nullptr))
-            focus->focusOut(nullptr);
+        setFocusView(nullptr);
         drawingEnabled_ = false;
         parentWindow_ = nullptr;
         return ws::defaultWindowProc(window_, message, wParam, lParam);

@@ -159,13 +159,17 @@ intptr_t TextEdit::editProc(ws::Window window, uint32_t message, uintptr_t wPara
 
 // Escape: the field goes without its text; the edit keeps the text it had.
 void TextEdit::cancelEditing() {
-    if (!editWindow_)
-        return;
+    if (editWindow_)
+        endEditing(nullptr, false);
+}
+
+// The field goes, the frame's focus with it, and the listener hears of the end.
+void TextEdit::endEditing(PaintContext* context, bool changed) {
     closeEditWindow();
     if (frame_ && frame_->focusView() == this)
         frame_->setFocusView(nullptr);
     setNeedsRedraw(true);
-    reportEnd(nullptr, false);
+    reportEnd(context, changed);
 }
 
 void TextEdit::closeEditWindow() {
@@ -190,11 +194,7 @@ void TextEdit::focusOut(PaintContext* context) {
     std::array<char, kTextSize> old = text_;
     copyWholeCharacters(text_, ws::windowText(editWindow_).c_str());
     textTaken();
-    closeEditWindow();
-    if (frame_ && frame_->focusView() == this)
-        frame_->setFocusView(nullptr);
-    setNeedsRedraw(true);
-    reportEnd(context, std::strcmp(old.data(), text_.data()) != 0);
+    endEditing(context, std::strcmp(old.data(), text_.data()) != 0);
 }
 
 void TextEdit::reportEnd(PaintContext* context, bool changed) {

@@ -61,6 +61,7 @@ protected:
 private:
     bool openEditWindow(PaintContext* context);
     void cancelEditing();
+    void endEditing(PaintContext* context, bool changed);
     void closeEditWindow();
     void reportEnd(PaintContext* context, bool changed);
     static intptr_t editProc(ws::Window window, uint32_t message, uintptr_t wParam, intptr_t lParam);

@@ -18,18 +18,17 @@ int32_t SkinDemoEffect::initialize() {
     for (int32_t i = 0; i < kParameters; ++i)
         model->defineParameter(i, 0.0f, 0.0f, 1.0f, 0.0f, "", ("Parameter " + std::to_string(i)).c_str(), 0, 1, 4);
     parameterModel_ = model;
-    editor_ = new SkinEditor(this, model, nullptr);
-    editor_->m_nQpxParameters = kParameters;
+    (new SkinEditor(this, model, nullptr))->m_nQpxParameters = kParameters;  // it makes itself the effect's
     return 1;
 }
 
 std::string SkinDemoEffect::loadSkin(const std::string& path) {
     using Parts = SkinEditor::SkinParts;
-    if (!editor_->loadSkinFile(path.c_str(), Parts::kSkinOpen | Parts::kSkinParameters | Parts::kSkinParameterValues))
+    if (!editor()->loadSkinFile(path.c_str(), Parts::kSkinOpen | Parts::kSkinParameters | Parts::kSkinParameterValues))
         return "cannot read it (a regular file of skin bytes is needed)";
-    if (!editor_->lastSkinError().empty())
-        return "it is no skin: " + editor_->lastSkinError();
-    if (editor_->rect().right <= 0 || editor_->rect().bottom <= 0)
+    if (!editor()->lastSkinError().empty())
+        return "it is no skin: " + editor()->lastSkinError();
+    if (editor()->rect().right <= 0 || editor()->rect().bottom <= 0)
         return "it has no background bitmap of this program";
     return {};
 }

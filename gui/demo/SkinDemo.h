@@ -21,8 +21,6 @@ public:
     // their values); before the editor opens. An empty answer: the editor has a window to show;
     // otherwise why not.
     std::string loadSkin(const std::string& path);
-    SkinEditor* editor() const { return editor_; }
-
-private:
-    SkinEditor* editor_ = nullptr;  // owned by the effect
+    // The editor made at initialize, which the effect owns.
+    SkinEditor* editor() const { return static_cast<SkinEditor*>(PluginEffect::editor()); }
 };

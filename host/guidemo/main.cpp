@@ -1,7 +1,6 @@
 // gui_demo: opens the demo editor, or an editor built from a skin file, in a host window, drawn
 // headless into a PNG file or shown in an X11 window.
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>

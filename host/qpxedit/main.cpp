@@ -2,8 +2,6 @@
 // (or draws it once into a PNG file) and prints every parameter change the editor makes.
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -108,12 +108,10 @@ void finish(Display* d, uint32_t effect) {
     drag() = {};
 }
 
-uint32_t keyState(Display* d) {
-    ::Window root = 0, child = 0;
-    int rx = 0, ry = 0, wx = 0, wy = 0;
-    unsigned int mask = 0;
-    XQueryPointer(d, DefaultRootWindow(d), &root, &child, &rx, &ry, &wx, &wy, &mask);
-    return (mask & ControlMask) ? uint32_t(kDropKeyControl) : 0u;
+uint32_t keyState() {
+    Point cursor{};
+    uint32_t buttons = 0;
+    return x11::queryPointer(&cursor, &buttons) && (buttons & stage::kControl) ? uint32_t(kDropKeyControl) : 0u;
 }
 
 // The types the source offers: three in the message, or more in its XdndTypeList.
@@ -169,7 +167,7 @@ void onPosition(Display* d, WindowRec* top, const XClientMessageEvent& e) {
     drag().top = top->id;
     drag().screen = {int32_t((e.data.l[2] >> 16) & 0xFFFF), int32_t(e.data.l[2] & 0xFFFF)};
     WindowRec* at = dropWindowAt(top, drag().screen);
-    uint32_t keys = keyState(d);
+    uint32_t keys = keyState();
     if (!at || at->id != drag().target || at->dropTarget != drag().targetObject) {
         leaveTarget();
         if (at) {
@@ -345,7 +343,7 @@ intptr_t deliverDrop(Window top) {
         data.hasFiles = true;
         data.files = drag().files;
         t->addRef();
-        effect = t->drop(data, keyState(d), drag().screen);
+        effect = t->drop(data, keyState(), drag().screen);
         t->release();
     } else {
         leaveTarget();

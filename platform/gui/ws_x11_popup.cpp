@@ -179,10 +179,8 @@ public:
 
 private:
     void notePointer() {
-        ::Window root = 0, child = 0;
-        int wx = 0, wy = 0;
-        unsigned int mask = 0;
-        XQueryPointer(d_, DefaultRootWindow(d_), &root, &child, &pressedAt_.x, &pressedAt_.y, &wx, &wy, &mask);
+        uint32_t buttons = 0;
+        x11::queryPointer(&pressedAt_, &buttons);
         openedAt_ = std::chrono::steady_clock::now();
     }
 
