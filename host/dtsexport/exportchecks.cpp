@@ -2,6 +2,8 @@
 // monitor names, length.
 #include "exportchecks.h"
 
+#include <vector>
+
 #include "exportpaths.h"
 #include "exportfailure.h"
 #include "ihostservices.h"

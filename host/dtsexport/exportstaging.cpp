@@ -24,7 +24,7 @@ modulehost::FileStream* ExportStaging::handOutOutput() {
 }
 
 std::string ExportStaging::failureOf(const std::string& cause) const {
-    if (files.staged(output)) {
+    if (!outputFile->staged.empty()) {
         return cause + ": no file was changed";
     }
     return cause +

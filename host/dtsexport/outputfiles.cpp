@@ -198,15 +198,6 @@ OutputFiles::File* OutputFiles::find(const std::string& path) {
     return nullptr;
 }
 
-bool OutputFiles::staged(const std::string& path) const {
-    for (const File& file : files) {
-        if (file.path == path) {
-            return !file.staged.empty();
-        }
-    }
-    return false;
-}
-
 std::string OutputFiles::failure() const {
     for (const File& file : files) {
         if (file.stream && file.stream->firstError() != 0) {

@@ -37,8 +37,6 @@ public:
     // Makes the stream of what the name reaches; null with error naming the file and the cause.
     File* add(const ExportNames::Name& name, std::string& error);
     File* find(const std::string& path);
-    // The file goes to a new file beside its name until commit.
-    bool staged(const std::string& path) const;
     // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.
     std::string failure() const;
     // False with error naming the first file whose stream was never handed out.

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::size_t kMostAhead = 64 * 1024;
 constexpr long long kNoEnd = 1LL << 62;  // the length libsndfile is told of a stream without one
 
 // Up to n bytes, fewer only at the end of the stream or on an error.
@@ -65,8 +64,8 @@ PipedStream::~PipedStream() {
 // not waited for.
 bool PipedStream::readAhead(std::string& error) {
     uint8_t piece[4096];
-    while (ahead.size() < kMostAhead) {
-        const ssize_t got = ::read(fd, piece, std::min(sizeof piece, kMostAhead - ahead.size()));
+    while (ahead.size() < kSoundHeaderBytes) {
+        const ssize_t got = ::read(fd, piece, std::min(sizeof piece, kSoundHeaderBytes - ahead.size()));
         if (got < 0 && errno == EINTR) {
             continue;
         }

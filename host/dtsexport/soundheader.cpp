@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::size_t kHeaderBytes = 64 * 1024;  // where the format and data chunks begin
 constexpr uint32_t kUnsaid = 0xFFFFFFFFu;
 // Streaming writers put a size at or past this where they cannot know it (sox 0x7FFFF000 and
 // 0x7F000000, others 0xFFFFFFFF); a 32-bit size this large is no promise.
@@ -131,7 +130,7 @@ SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes) {
 
 long long framesInHeader(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> bytes(kHeaderBytes);
+    std::vector<uint8_t> bytes(kSoundHeaderBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return readSoundHeader(bytes).frames;

@@ -2,9 +2,13 @@
 // read a stream without seeking and to tell a file cut short.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The bytes a header is looked for in: the format and data chunks begin within them.
+inline constexpr std::size_t kSoundHeaderBytes = 64 * 1024;
 
 struct SoundHeader {
     // "WAVE" (RIFF, RIFX, RF64), "AIFF" (AIFF, AIFF-C), "FLAC", "CAF", or empty for another kind.
