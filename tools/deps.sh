@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ g++-multilib libgtest-dev libgmock-dev libbenchmark-dev
       ffmpeg libdca-utils libsndfile1-dev libsamplerate0-dev python3 time
       pkg-config libcairo2-dev libfreetype-dev libx11-dev libxtst-dev
-      fonts-liberation2 fonts-dejavu-core xvfb twm
+      fonts-liberation2 fonts-dejavu-core xvfb xfonts-base twm
       clang-14 libclang-rt-14-dev libexpat1-dev clang-format git strace)
 missing=()
 for p in "${pkgs[@]}"; do
