@@ -244,21 +244,30 @@ TEST_F(Editor, OnlyTheModesWithASurroundPairUnlockItsAttenuation) {
     }
 }
 
-// Each entry names what the contract gives its index: the channels its coding mode codes, the bit
-// rate; a menu in another order than the tables would code something else than it shows.
+// Each entry names what the contract gives its index: the channels its coding mode (AMODE) codes,
+// the bit rate; a menu in another order than the contract would code something else than it shows.
 TEST_F(Editor, TheMenusNameWhatTheContractGivesEachIndex) {
     open();
-    for (size_t i = 0; i < DTSEffectContract::CodingModes.size(); ++i) {
-        std::string channels;
-        for (const auto& channel : *DTSEffectContract::channelsOfAmode(DTSEffectContract::CodingModes[i].amode))
-            channels += (channels.empty() ? "" : "+") + std::string(channel.monitor);
-        const std::string shown = entryText(editor->codingModeMenu(), int32_t(i)).substr(2);
-        EXPECT_EQ(shown.substr(0, shown.find(" (")), channels) << i;
+    const struct {
+        const char* entry;
+        int32_t amode;
+    } modes[] = {{"A", 0},          {"A+B (dual mono)", 1}, {"L+R (stereo)", 2}, {"LT+RT (left and right total)", 4},
+                 {"C+L+R", 5},      {"L+R+S", 6},           {"C+L+R+S", 7},      {"L+R+SL+SR", 8},
+                 {"C+L+R+SL+SR", 9}};
+    ASSERT_EQ(editor->codingModeMenu()->entryCount(), int32_t(std::size(modes)));
+    for (int32_t i = 0; i < int32_t(std::size(modes)); ++i) {
+        EXPECT_EQ(entryText(editor->codingModeMenu(), i).substr(2), modes[i].entry) << i;
+        EXPECT_EQ(DTSEffectContract::codingIndexOfAmode(modes[i].amode), i) << i;
     }
-    for (size_t i = 0; i < DTSEffectContract::DataRates.size(); ++i)
-        EXPECT_EQ(entryText(editor->dataRateMenu(), int32_t(i)).substr(2),
-                  std::to_string(DTSEffectContract::DataRates[i]) + " bps")
-            << i;
+    const struct {
+        const char* entry;
+        int32_t bitRate;
+    } rates[] = {{"754500 bps", 754500}, {"1234800 bps", 1234800}, {"1509750 bps", 1509750}};
+    ASSERT_EQ(editor->dataRateMenu()->entryCount(), int32_t(std::size(rates)));
+    for (int32_t i = 0; i < int32_t(std::size(rates)); ++i) {
+        EXPECT_EQ(entryText(editor->dataRateMenu(), i).substr(2), rates[i].entry) << i;
+        EXPECT_EQ(DTSEffectContract::bitRateOfIndex(i), rates[i].bitRate) << i;
+    }
 }
 
 TEST_F(Editor, IntelOrderForcesPaddingAtEveryOpenAndChangeAndThePadSwitchTakesNoClicks) {

@@ -290,7 +290,8 @@ TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePoin
     XvfbDisplay server;
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
-    TwmManager manager(server.display(), GUI_SHOT_DIR);
+    enctest::ScratchDir scratch;
+    TwmManager manager(server.display(), scratch.path);
     const std::string shot = std::string(GUI_SHOT_DIR) + "/gallery-twm.png";
     std::remove(shot.c_str());
     Child gallery({GUI_GALLERY_PATH, "--x11", "--shot", shot}, server.display());

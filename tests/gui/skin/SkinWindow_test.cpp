@@ -55,13 +55,11 @@ protected:
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
         first = write("first.skin", skintest::encipher(kFirstSkin, kSkinKey));
-        // Left beside the screenshots, for a person to open and drop by hand.
-        std::ofstream(shot("demo-first.skin"), std::ios::binary) << skintest::encipher(kFirstSkin, kSkinKey);
-        std::ofstream(shot("demo-second.skin"), std::ios::binary) << skintest::encipher(kSecondSkin, kSkinKey);
         second = write("zweite Haut (grün) 100%.skin", skintest::encipher(kSecondSkin, kSkinKey));
         refused = write("other key.skin", skintest::encipher(kSecondSkin, kSkinDefaultKey));
-        firstDrawn = headless(first, "skin-first-headless.png");
-        secondDrawn = headless(second, "skin-second-headless.png");
+        // In the test's own folder: the cases of this fixture run side by side.
+        firstDrawn = headless(first, dir.File("first-headless.png"));
+        secondDrawn = headless(second, dir.File("second-headless.png"));
         ASSERT_EQ(firstDrawn.width, 320);
         ASSERT_EQ(secondDrawn.width, 520);
         ASSERT_TRUE(client.open(server.display()));
@@ -72,11 +70,11 @@ protected:
         return path;
     }
     static std::string shot(const std::string& name) { return std::string(GUI_SHOT_DIR) + "/" + name; }
-    // The skin as gui_demo draws it without a display.
-    static Picture headless(const std::string& skin, const std::string& name) {
-        Child png({GUI_DEMO_PATH, "--png", shot(name), "--skin", skin}, "");
+    // The skin as gui_demo draws it without a display, written to path.
+    static Picture headless(const std::string& skin, const std::string& path) {
+        Child png({GUI_DEMO_PATH, "--png", path, "--skin", skin}, "");
         EXPECT_EQ(png.wait(), 0) << png.output();
-        return readPicture(shot(name));
+        return readPicture(path);
     }
     static size_t differing(const Picture& a, const Picture& b) {
         if (a.width != b.width || a.height != b.height)
@@ -104,6 +102,9 @@ TEST_F(SkinWindow, ADroppedSkinReplacesTheWindowAndARefusedOneLeavesItAsItWas) {
         {"a skin file", second, secondDrawn, false},
         {"a skin under another key", refused, firstDrawn, true},
     };
+    // Left beside the screenshots, for a person to open and drop by hand.
+    std::ofstream(shot("demo-first.skin"), std::ios::binary) << skintest::encipher(kFirstSkin, kSkinKey);
+    std::ofstream(shot("demo-second.skin"), std::ios::binary) << skintest::encipher(kSecondSkin, kSkinKey);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string picture = shot(std::string("skin-dropped-") + (c.refusedBox ? "refused" : "taken") + ".png");

@@ -36,7 +36,8 @@ TEST(X11WindowManager, TheWindowsRootPositionHoldsAfterTheManagerFramesAndResize
     XvfbDisplay server;
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
-    TwmManager manager(server.display(), ::testing::TempDir());
+    enctest::ScratchDir scratch;
+    TwmManager manager(server.display(), scratch.path);
     ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
     ws::Window host = ws::createHostWindow(kTitle, {40, 30, 240, 150}, ws::Backend::X11);
     ws::Rect shown{};

@@ -13,16 +13,17 @@
 
 class TwmManager {
 public:
-    // Writes the configuration into the folder and starts twm on the display.
+    // Writes the configuration into the folder, under a name of the display's own (tests run side
+    // by side), and starts twm on the display.
     TwmManager(const std::string& display, const std::string& folder)
-        : twm_({"twm", "-f", writeConfiguration(folder)}, display) {
+        : twm_({"twm", "-f", writeConfiguration(folder, display)}, display) {
         usleep(300000);  // twm takes the root window's redirection before the test maps windows
     }
     const std::string& output() { return twm_.output(); }
 
 private:
-    static std::string writeConfiguration(const std::string& folder) {
-        const std::string path = folder + "/twmrc";
+    static std::string writeConfiguration(const std::string& folder, const std::string& display) {
+        const std::string path = folder + "/twmrc-" + display.substr(display.find(':') + 1);
         std::ofstream out(path);
         out << "NoGrabServer\nRandomPlacement\n";
         for (const char* font : {"TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"})

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 struct XvfbScreen {
     int width = 640, height = 480, depth = 24;
@@ -21,22 +22,29 @@ public:
     ~XvfbDisplay() { stop(); }
 
     // Starts the server and waits (at most 10 s) for the display number it reports.
-    bool start(std::string* error, XvfbScreen screen = {}) {
+    bool start(std::string* error, XvfbScreen screen = {}) { return start(error, screen, {}); }
+    // The same with further arguments for the server ("-cc", "5": a DirectColor default visual).
+    bool start(std::string* error, XvfbScreen screen, const std::vector<std::string>& serverArguments) {
         int fds[2];
         if (pipe(fds) != 0)
             return fail(error, "pipe failed");
+        std::string size =
+            std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.depth);
+        // -noreset: a test that connects again after its last client left would otherwise race the
+        // server's reset and fail to connect. Made before the fork: the child only closes and execs.
+        std::vector<std::string> args = {
+            "Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", size, "-nolisten", "tcp", "-noreset"};
+        args.insert(args.end(), serverArguments.begin(), serverArguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ < 0)
             return fail(error, "fork failed");
         if (pid_ == 0) {
             close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            std::string size =
-                std::to_string(screen.width) + "x" + std::to_string(screen.height) + "x" + std::to_string(screen.depth);
-            // -noreset: a test that connects again after its last client left would otherwise race
-            // the server's reset and fail to connect.
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp",
-                   "-noreset", static_cast<char*>(nullptr));
+            execvp("Xvfb", argv.data());
             _exit(127);
         }
         close(fds[1]);
