@@ -3,21 +3,34 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// A character that would go on with the number read before it: "5e", "1.2.3" and "5-3" are no
+// numbers, while a word after one ("-6.0 dB", "5%") is not part of it.
+bool goesOnWithNumber(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || std::strchr(".eE+-", c);
+}
+
+}  // namespace
 
 bool readNumber(const char* text, float* out) {
     if (!text)
         return false;
     std::string number(text);
-    for (char& c : number)
-        if (c == ',')
-            c = '.';
-    double value = 0.0;
-    if (std::sscanf(number.c_str(), "%lf", &value) != 1 || !std::isfinite(value))
+    std::replace(number.begin(), number.end(), ',', '.');
+    char* end = nullptr;
+    double value = std::strtod(number.c_str(), &end);
+    if (end == number.c_str() || (*end && goesOnWithNumber(*end)) || !std::isfinite(value))
         return false;
-    *out = float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+    float read = float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+    *out = read == 0.0f ? 0.0f : read;  // a number too small for a float, or "-0", is zero without a sign
     return true;
 }
 

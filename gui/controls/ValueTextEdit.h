@@ -4,8 +4,8 @@
 
 #include "TextEdit.h"
 
-// Reads a number with ',' or '.' as the decimal mark into out; false when the text holds none (NaN
-// and infinities are none).
+// Reads a number with ',' or '.' as the decimal mark into out, a word after it allowed ("-6.0 dB");
+// false when the text holds none (NaN, infinities and a number that runs on, as "5e", are none).
 bool readNumber(const char* text, float* out);
 
 class ValueTextEdit : public TextEdit {

@@ -2,6 +2,7 @@
 // ends, the double click on the virtual clock, the value text edit's numbers and its drag.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -314,7 +315,8 @@ TEST_F(TextEdits, AValueTextEditKeepsItsValueWhenTheTextIsNoNumber) {
     edit->setMax(12);
     edit->setValueToText(decibels);
     edit->setPlainValue(-6);
-    for (const char* typed : {"nan", "NaN dB", "-nan", "inf", "-infinity", "dB", ""}) {
+    for (const char* typed : {"nan", "NaN dB", "-nan", "inf", "-infinity", "dB", "", "5e", "5e+", "-3e dB", "1.2.3",
+                              "1,2,3", "5-3", "-", "."}) {
         click(20, 20);
         ASSERT_NE(edit->editWindow(), nullptr) << typed;
         typedInField(edit->editWindow(), typed);
@@ -328,6 +330,34 @@ TEST_F(TextEdits, AValueTextEditKeepsItsValueWhenTheTextIsNoNumber) {
     EXPECT_EQ(edit->plainValue(), -6.0f) << "a text set from outside is read alike";
     edit->setText("1e30");
     EXPECT_EQ(edit->plainValue(), 12.0f) << "a large number is clamped";
+}
+
+// Numbers with a word after them are read; a zero, however written, is drawn without a sign.
+TEST_F(TextEdits, AValueTextEditReadsNumbersBeforeAWordAndZeroWithoutASign) {
+    auto* edit = add(new ValueTextEdit({10, 10, 60, 30}, &recorder, 2, "", nullptr, 0));
+    edit->setMin(-60);
+    edit->setMax(12);
+    edit->setValueToText(decibels);
+    struct Case {
+        const char* typed;
+        float plain;
+        const char* drawn;
+    } cases[] = {{"-12,5 dB", -12.5f, "-12.5 dB"}, {"5 e", 5.0f, "5.0 dB"},     {"3%", 3.0f, "3.0 dB"},
+                 {"1e1", 10.0f, "10.0 dB"},        {"-1e-400", 0.0f, "0.0 dB"}, {"-0", 0.0f, "0.0 dB"},
+                 {"-1e-50", 0.0f, "0.0 dB"}};
+    for (const Case& c : cases) {
+        edit->setPlainValue(-6);
+        click(20, 20);
+        ASSERT_NE(edit->editWindow(), nullptr) << c.typed;
+        typedInField(edit->editWindow(), c.typed);
+        ws::stage::pressKey(ws::kVkReturn);
+        EXPECT_EQ(edit->plainValue(), c.plain) << c.typed;
+        EXPECT_EQ(std::signbit(edit->plainValue()), c.plain < 0) << c.typed << ": zero has no sign";
+        size_t before = ws::stage::textLog().size();
+        frame->drawViewNow(nullptr);
+        ASSERT_GT(ws::stage::textLog().size(), before) << c.typed;
+        EXPECT_EQ(ws::stage::textLog().back().text, c.drawn) << c.typed;
+    }
 }
 
 void percent(float value, char* text) {

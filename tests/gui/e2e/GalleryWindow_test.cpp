@@ -284,6 +284,26 @@ TEST(GalleryWindow, ClosingTheWindowWhileAFieldIsOpenCommitsTheField) {
     }
 }
 
+// A number that runs on ("5e") is no number: the value stays and nothing is reported; a number too
+// small for a float is zero, reported without a sign.
+TEST(GalleryWindow, TheValueEditTakesOnlyWholeNumbersAndZeroWithoutASign) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& gallery = shown.gallery();
+    clickAt(kGalleryX + 416, kGalleryY + 175);
+    typeKeys({XK_BackSpace, XK_5, XK_e, XK_Return});
+    clickAt(kGalleryX + 416, kGalleryY + 175);
+    typeKeys({XK_BackSpace, XK_minus, XK_1, XK_e, XK_minus, XK_4, XK_0, XK_0, XK_Return});
+    EXPECT_TRUE(gallery.waitFor("gallery: value edit = ")) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    const std::string& said = gallery.output();
+    EXPECT_EQ(said.find("gallery: value edit = 5"), std::string::npos) << said;
+    EXPECT_NE(said.find("gallery: value edit = 0\n"), std::string::npos) << said;
+    ws::stage::disconnectX11();
+}
+
 TEST(GalleryWindowManager, AfterTwmFramesAndZoomsTheWindowInputLandsWhereThePointerIs) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
     ENCTEST_REQUIRE_TOOL("twm");
