@@ -90,6 +90,7 @@ void SkinDescription::parse(std::istream& input) {
     currentContainer_ = -1;
     containerCount_ = 0;  // container numbers restart with the control list
     fault_.clear();
+    warnings_.clear();
     restart();
     if (!parser())
         throw std::runtime_error("out of memory");
@@ -113,6 +114,12 @@ void SkinDescription::parse(std::istream& input) {
         throw std::runtime_error(std::string(XML_ErrorString(code)) + " at line " +
                                  std::to_string(XML_GetCurrentLineNumber(parser())));
     }
+}
+
+void SkinDescription::printWarnings() const {
+    for (const std::string& warning : warnings_)
+        std::fputs(warning.c_str(), stdout);
+    std::fflush(stdout);
 }
 
 const char* SkinDescription::parent() const {
@@ -311,7 +318,7 @@ void SkinDescription::linkParameter(ControlRecord& r, const char* name) {
     auto p = std::find_if(parameters_.begin(), parameters_.end(),
                           [&](const ParameterRecord& q) { return is(q.name, name); });
     if (p == parameters_.end()) {
-        std::printf("\nWarning: Parameter \"%s\" not found!\n", name);
+        warnings_.push_back("\nWarning: Parameter \"" + std::string(name) + "\" not found!\n");
         return;
     }
     r.parameter = int32_t(p - parameters_.begin());

@@ -44,6 +44,10 @@ public:
     const std::vector<ParameterRecord>& parameters() const { return parameters_; }
     const std::vector<ControlRecord>& controls() const { return controls_; }
     const std::vector<ResourceRecord>& resources() const { return resources_; }
+    // The warnings of the last parse ("Parameter ... not found"), written out only by printWarnings:
+    // a description that is refused after them warns of nothing.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    void printWarnings() const;
     std::vector<int32_t> resourceIds() const;
     // The id of the resource named by the template's background; 0 when there is none.
     int32_t backgroundBitmapId() const { return resourceIdByName(background_.c_str(), 0); }
@@ -75,6 +79,7 @@ private:
     std::vector<ControlRecord> controls_;
     std::vector<ParameterRecord> parameters_;
     std::vector<ResourceRecord> resources_;
+    std::vector<std::string> warnings_;
     int32_t currentContainer_ = -1;
     int32_t containerCount_ = 0;
     std::string fault_;

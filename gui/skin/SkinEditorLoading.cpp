@@ -80,6 +80,7 @@ void SkinEditor::decryptSkin(std::istream& input, std::ostream& output) {
 }
 
 int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
+    lastSkinError_.clear();
     // Parsed into a copy, taken only when the whole skin reads: a refused one adds nothing.
     auto parsed = description_ ? std::make_unique<SkinDescription>(*description_) : std::make_unique<SkinDescription>();
     try {
@@ -90,7 +91,7 @@ int32_t SkinEditor::buildFromSkin(std::istream& skin, int32_t parts) {
         return refuseSkin("unknown error");
     }
     description_ = std::move(parsed);
-    lastSkinError_.clear();
+    description_->printWarnings();
     showAllControls();  // hidden controls go with the others, before the records change
     takeSkin(parts);
     if (frame_) {

@@ -92,6 +92,10 @@ bool makeEditor(const Options& o, Shown& shown) {
         std::fprintf(stderr, "gui_demo: cannot show the skin %s: %s\n", o.skin.c_str(), why.c_str());
         return false;
     }
+    shown.skinned->dropNotTaken = [](const std::string& file, const std::string& why) {
+        std::fprintf(stderr, "gui_demo: cannot show the dropped skin %s: %s; the window stays as it was\n",
+                     file.c_str(), why.c_str());
+    };
     shown.editor = shown.skinned->editor();
     shown.width = shown.editor->rect().right, shown.height = shown.editor->rect().bottom;
     return true;

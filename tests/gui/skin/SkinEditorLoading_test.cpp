@@ -422,6 +422,24 @@ TEST_F(SkinDrops, UnreadableAndBrokenDropsLeaveTheEditorAsItWas) {
     EXPECT_EQ(editor->recordCount(), 9) << "dropped text is no skin";
 }
 
+// A skin refused after a control that names no parameter warns of nothing; the same skin whole is
+// taken and warns.
+TEST_F(SkinDrops, OnlyATakenSkinWarnsOfAParameterItNamesButLacks) {
+    const std::string start = R"(<template background="bg"><display name="only" parameter="Missing"/>)";
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "taken" : "refused");
+        ws::stage::reset();
+        const std::string path =
+            write("skin.skin", skintest::encipher(start + (whole ? "</template>" : "<"), kSkinKey));
+        ::testing::internal::CaptureStdout();
+        drop(path);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(boxTexts().size(), whole ? 0u : 1u) << editor->lastSkinError();
+        EXPECT_EQ(printed, whole ? "\nWarning: Parameter \"Missing\" not found!\n" : "");
+        EXPECT_EQ(editor->recordCount(), whole ? 1 : 9);
+    }
+}
+
 // A skin over the description's bounds is refused whole: the good skin after it is read as if the
 // refused one had never come.
 TEST_F(SkinDrops, ARefusedSkinLeavesTheDescriptionAsItWas) {

@@ -37,6 +37,10 @@ const std::string kSecondSkin = kParameters + R"(
       <button_old name="light" parameter="Light" background="switch" size="40,100,-1,-1"/>
     </template>)";
 
+// Breaks off after a control on a parameter no skin defines.
+const std::string kBrokenSkin = R"(<resources><bitmap name="panel" id="201"/></resources>
+    <template background="panel"><knob name="lost" parameter="Lost" background="panel" size="0,0,8,8"/><)";
+
 struct Picture {
     std::vector<uint32_t> pixels;
     int width = 0, height = 0;
@@ -57,6 +61,7 @@ protected:
         first = write("first.skin", skintest::encipher(kFirstSkin, kSkinKey));
         second = write("zweite Haut (grün) 100%.skin", skintest::encipher(kSecondSkin, kSkinKey));
         refused = write("other key.skin", skintest::encipher(kSecondSkin, kSkinDefaultKey));
+        broken = write("broken.skin", skintest::encipher(kBrokenSkin, kSkinKey));
         // In the test's own folder: the cases of this fixture run side by side.
         firstDrawn = headless(first, dir.File("first-headless.png"));
         secondDrawn = headless(second, dir.File("second-headless.png"));
@@ -87,35 +92,41 @@ protected:
 
     XvfbDisplay server;
     enctest::ScratchDir dir;
-    std::string first, second, refused;
+    std::string first, second, refused, broken;
     Picture firstDrawn, secondDrawn;
     X11Client client;
 };
 
+// A refused skin is said with why, and warns of nothing it named.
 TEST_F(SkinWindow, ADroppedSkinReplacesTheWindowAndARefusedOneLeavesItAsItWas) {
     const struct {
         const char* what;
         std::string dropped;
         const Picture& expected;
-        bool refusedBox;
+        const char* why;  // null: taken
     } cases[] = {
-        {"a skin file", second, secondDrawn, false},
-        {"a skin under another key", refused, firstDrawn, true},
+        {"a skin file", second, secondDrawn, nullptr},
+        {"a skin under another key", refused, firstDrawn, "not well-formed (invalid token) at line 1"},
+        {"a skin that breaks off", broken, firstDrawn, "not well-formed (invalid token) at line 2"},
     };
     // Left beside the screenshots, for a person to open and drop by hand.
     std::ofstream(shot("demo-first.skin"), std::ios::binary) << skintest::encipher(kFirstSkin, kSkinKey);
     std::ofstream(shot("demo-second.skin"), std::ios::binary) << skintest::encipher(kSecondSkin, kSkinKey);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string picture = shot(std::string("skin-dropped-") + (c.refusedBox ? "refused" : "taken") + ".png");
+        const std::string picture = shot(std::string("skin-dropped-") + (c.why ? "refused" : "taken") + ".png");
         std::remove(picture.c_str());
         Child demo({GUI_DEMO_PATH, "--x11", "--skin", first, "--shot", picture}, server.display());
         ASSERT_TRUE(demo.waitFor("gui_demo: open at 60,60 (320 x 200)")) << demo.output();
         std::string why;
         EXPECT_TRUE(client.dropUris(kDemoX + 150, kDemoY + 150, fileUri(c.dropped) + "\r\n", &why)) << why;
-        EXPECT_EQ(demo.waitFor("Error 21", 300), c.refusedBox) << demo.output();
+        const std::string said = c.why ? "[TaveloDTSEncoder] Error 21\ngui_demo: cannot show the dropped skin " +
+                                             c.dropped + ": it is no skin: " + c.why + "; the window stays as it was\n"
+                                       : "Error 21";
+        EXPECT_EQ(demo.waitFor(said, 300), c.why != nullptr) << demo.output();
         demo.send("\n");
         ASSERT_EQ(demo.wait(), 0) << demo.output();
+        EXPECT_EQ(demo.output().find("not found"), std::string::npos) << demo.output();
         EXPECT_EQ(differing(readPicture(picture), c.expected), 0u) << "the window shows what --png draws";
     }
 }
