@@ -291,10 +291,12 @@ TEST(GalleryWindow, TheValueEditTakesOnlyWholeNumbersAndZeroWithoutASign) {
     ShownGallery shown;
     ASSERT_TRUE(shown.open()) << shown.why();
     Child& gallery = shown.gallery();
-    clickAt(kGalleryX + 416, kGalleryY + 175);
-    typeKeys({XK_BackSpace, XK_5, XK_e, XK_Return});
-    clickAt(kGalleryX + 416, kGalleryY + 175);
-    typeKeys({XK_BackSpace, XK_minus, XK_1, XK_e, XK_minus, XK_4, XK_0, XK_0, XK_Return});
+    const std::vector<uint32_t> typed[] = {{XK_BackSpace, XK_5, XK_e, XK_Return},
+                                           {XK_BackSpace, XK_minus, XK_1, XK_e, XK_minus, XK_4, XK_0, XK_0, XK_Return}};
+    for (const std::vector<uint32_t>& keys : typed) {
+        clickAt(kGalleryX + 416, kGalleryY + 175);
+        typeKeys(keys);
+    }
     EXPECT_TRUE(gallery.waitFor("gallery: value edit = ")) << gallery.output();
     gallery.send("\n");
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();
