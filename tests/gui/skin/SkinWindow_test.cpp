@@ -126,6 +126,7 @@ TEST_F(SkinWindow, ADroppedSkinReplacesTheWindowAndARefusedOneLeavesItAsItWas) {
         EXPECT_EQ(demo.waitFor(said, 300), c.why != nullptr) << demo.output();
         demo.send("\n");
         ASSERT_EQ(demo.wait(), 0) << demo.output();
+        demo.waitFor("(the rest of the output)", 200);
         EXPECT_EQ(demo.output().find("not found"), std::string::npos) << demo.output();
         EXPECT_EQ(differing(readPicture(picture), c.expected), 0u) << "the window shows what --png draws";
     }
