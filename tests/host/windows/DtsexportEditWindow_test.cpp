@@ -48,7 +48,9 @@ TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
     std::string error;
     ASSERT_TRUE(server.start(&error)) << error;
     const std::string output = std::string(QPXEDIT_SHOT_DIR) + "/edited.dts";
-    Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "48000", "--no-wave-header", "-o", output}, server.display());
+    enctest::ScratchDir scratch;  // the encoder's report goes there
+    Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "48000", "--no-wave-header", "-o", output}, server.display(),
+              scratch.path);
     ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
     ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
     clickAt(kX + 60, kY + 52);   // the coding mode menu
@@ -81,8 +83,8 @@ TEST(DtsexportEditWindow, DualMonoChosenInTheWindowReadsAsItWouldWithoutTheWindo
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     writeToneWave(folder + "/in.wav", 12000, 6, 48000);  // 0.25 s
-    Child run({DTSEXPORT_PATH, "--edit", "--monitor", folder + "/in.wav", "-o", folder + "/dual.dts"},
-              server.display());
+    Child run({DTSEXPORT_PATH, "--edit", "--monitor", folder + "/in.wav", "-o", folder + "/dual.dts"}, server.display(),
+              folder);
     ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
     ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
     clickAt(kX + 60, kY + 52);  // the coding mode menu
@@ -131,7 +133,7 @@ TEST(DtsexportEditWindow, AKeptHighRateIsTheRateTheEditorShowsAndRules) {
         std::string error;
         ASSERT_TRUE(server.start(&error)) << error;
         Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "keep", folder + "/in.wav", "-o", folder + "/out.dts"},
-                  server.display());
+                  server.display(), folder);
         ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
         ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
         usleep(300000);
@@ -171,7 +173,7 @@ TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) 
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     writeToneWave(folder + "/in.wav", 48000, 6, 48000);
-    Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "");
+    Child plain({DTSEXPORT_PATH, "-q", folder + "/in.wav", "-o", folder + "/plain.dts"}, "", folder);
     ASSERT_EQ(plain.wait(), 0);
     auto bytesOf = [](const std::string& path) {
         std::ifstream file(path, std::ios::binary);
@@ -185,7 +187,7 @@ TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) 
         Child run(terminal
                       ? std::vector<std::string>{"/usr/bin/script", "-qec", command + "/terminal.dts'", "/dev/null"}
                       : std::vector<std::string>{"/usr/bin/setsid", "/bin/sh", "-c", command + "/closed.dts'"},
-                  server.display());
+                  server.display(), folder);
         ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
         EXPECT_FALSE(run.waitFor("realtime", 1500)) << "the window closed by itself: " << run.output();
         if (terminal) {

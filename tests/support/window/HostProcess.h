@@ -19,7 +19,10 @@
 // output and errors on another.
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const std::string& display) {
+    Child(const std::vector<std::string>& args, const std::string& display) : Child(args, display, "") {}
+    // The same in the directory (none: the test's own): a program that writes a file by its name alone,
+    // as dtsexport writes the encoder's report, writes it there and not where other tests run.
+    Child(const std::vector<std::string>& args, const std::string& display, const std::string& directory) {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0)
             return;
@@ -32,6 +35,8 @@ public:
             close(out[0]);
             if (!display.empty())
                 setenv("DISPLAY", display.c_str(), 1);
+            if (!directory.empty() && chdir(directory.c_str()) != 0)
+                _exit(126);
             std::vector<char*> argv;
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
