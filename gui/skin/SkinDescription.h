@@ -44,9 +44,8 @@ public:
     const std::vector<ParameterRecord>& parameters() const { return parameters_; }
     const std::vector<ControlRecord>& controls() const { return controls_; }
     const std::vector<ResourceRecord>& resources() const { return resources_; }
-    // The warnings of the last parse ("Parameter ... not found"), written out only by printWarnings:
-    // a description that is refused after them warns of nothing.
-    const std::vector<std::string>& warnings() const { return warnings_; }
+    // Writes the warnings of the last parse ("Parameter ... not found") to the standard output; the
+    // parse only keeps them, so a description refused after them warns of nothing.
     void printWarnings() const;
     std::vector<int32_t> resourceIds() const;
     // The id of the resource named by the template's background; 0 when there is none.
