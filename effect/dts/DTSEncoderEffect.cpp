@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t HostParameters = DTSParameter::HostVisibleCount;
 constexpr int32_t StoredParameters = DTSParameter::Count;
 constexpr int32_t PreviewBytesPerSample = 4;
+const char* const StreamNotKeptFault = "the stream encoder could not be prepared again";
 
 // A program of the bank is the stored values and then the framework's program name.
 static_assert(EffectChunk::NameLength == DTSEffectContract::Bank::NameBytes, "the bank's program name");
@@ -48,7 +49,10 @@ std::unique_ptr<DTSStreamEncoder> DTSEncoderEffect::createProcessor(int32_t chan
     return std::make_unique<DTSStreamEncoder>(channels, sampleRate, outputs, blockSize_, library_);
 }
 
+// A rebuild while the stream runs (a new rate or a larger block told while resumed) goes on with
+// the new stream encoder at once, so that the stream never ends while every call succeeds.
 void DTSEncoderEffect::rebuildProcessor() {
+    const bool running = streamEncoder_ && streamEncoder_->prepared();
     ready_ = false;
     streamEncoder_.reset();
     streamEncoder_ = createProcessor(connectedInputs_, truncated(sampleRate_), connectedOutputs_);
@@ -59,6 +63,16 @@ void DTSEncoderEffect::rebuildProcessor() {
         parameterModel_->resetChanged();
     }
     ready_ = true;
+    if (running)
+        keepStreamGoing();
+}
+
+// The library's fault leaves through the call that asked for the rebuild, which then fails with
+// its text; a stream the library opened in a layout the effect cannot serve fails so too.
+void DTSEncoderEffect::keepStreamGoing() {
+    streamEncoder_->prepare();
+    if (!streamEncoder_->prepared())
+        throw StreamNotKeptFault;
 }
 
 // Only the sample rate, the block size and the speaker arrangement count; connections play no part.

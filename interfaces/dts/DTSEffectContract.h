@@ -2,6 +2,7 @@
 // and what each codes, inputs, vendor selectors.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,42 @@ namespace Input {
 enum : int32_t { C, L, R, SL, SR, Lfe, Count };
 }  // namespace Input
 inline constexpr std::array<const char*, Input::Count> InputNames = {"C", "L", "R", "SL", "SR", "LFE"};
+
+// The inputs the channels of an interleaved signal go to, channel after channel, by its channel
+// count (DTSExportHandler's "AudioChannels"): 1 is the mono C; 2 are L and R; 3 to 6 are the
+// effect's inputs from C on in its own order (3: C, L, R; 4: + SL; 5: + SR; 6: + LFE). Inputs no
+// channel goes to are silent. 7 and 8 (and more) have no inputs to go to: DTSExportHandler refuses
+// them rather than drop any, so a host with more channels chooses six itself.
+struct ChannelOrder {
+    int32_t count;
+    std::array<int32_t, Input::Count> inputs;
+
+    // The inputs a host declares for it: up to the last one a channel goes to.
+    constexpr int32_t declaredInputs() const {
+        int32_t declared = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            declared = std::max(declared, inputs[static_cast<size_t>(i)] + 1);
+        }
+        return declared;
+    }
+};
+
+// By channel count 0 to 6 (0: no channel, every input silent).
+inline constexpr std::array<ChannelOrder, Input::Count + 1> ChannelOrders = {{
+    {0, {}},
+    {1, {Input::C}},
+    {2, {Input::L, Input::R}},
+    {3, {Input::C, Input::L, Input::R}},
+    {4, {Input::C, Input::L, Input::R, Input::SL}},
+    {5, {Input::C, Input::L, Input::R, Input::SL, Input::SR}},
+    {6, {Input::C, Input::L, Input::R, Input::SL, Input::SR, Input::Lfe}},
+}};
+
+// The order of a channel count; null for a count no order places (below 0, above 6).
+constexpr const ChannelOrder* channelOrderOf(int32_t count) {
+    return count >= 0 && count < static_cast<int32_t>(ChannelOrders.size()) ? &ChannelOrders[static_cast<size_t>(count)]
+                                                                            : nullptr;
+}
 
 // A channel a coding mode codes: the input it takes and the name of its preview output (an export
 // names its monitor files after it).

@@ -8,9 +8,10 @@ tresult FObject::queryInterface(const uint8 iid[16], void** out) {
     if (out == nullptr) {
         return kInvalidArgument;
     }
+    // Every interface handed out carries a reference the caller gives back, the class's too: a
+    // creator that drops its own reference after the query (the factory) keeps the object alive.
     if (isSameTUID(iid, kFObjectClassId)) {
-        *out = this;
-        return kResultOk;
+        return answerInterface(this, out);
     }
     if (isSameTUID(iid, kFUnknownIID)) {
         return answerInterface(static_cast<FUnknown*>(this), out);

@@ -8,9 +8,10 @@ namespace Corvane {
 
 inline constexpr TUID kFObjectClassId = makeTUID(0x9F04CBE5, 0xDE414A69, 0x93BA084F, 0x0155B116);
 
-// Born with one reference (the creator's); the last release deletes the object. Classes that
-// implement further interfaces inherit them after FObject, test their identifiers in their own
-// queryInterface and fall back to this one.
+// Born with one reference (the creator's); the last release deletes the object. Every identifier
+// queryInterface answers (the class's, FUnknown's and those of derived classes) adds one reference
+// for the caller. Classes that implement further interfaces inherit them after FObject, test their
+// identifiers in their own queryInterface and fall back to this one.
 class FObject : public FUnknown {
 public:
     FObject() = default;

@@ -72,7 +72,9 @@ public:
     virtual tresult clone(IHostPath** out) = 0;  // 14
     CORVANE_RESERVED_SLOT(15)
     CORVANE_RESERVED_SLOT(16)
-    // Writes the text, cut to kHostPathTextSize - 1 characters and terminated.
+    // Writes the text, cut to kHostPathTextSize - 1 characters and terminated. A cut text names
+    // another file: a host may refuse a text that does not fit (any answer but kResultOk), and
+    // the handler takes a text that fills the buffer for a cut one and names no file after it.
     virtual tresult getText(char buffer[kHostPathTextSize]) = 0;  // 17
 
 protected:

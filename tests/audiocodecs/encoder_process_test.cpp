@@ -2,6 +2,7 @@
 // fake effect library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "FakeEffectFixture.h"
@@ -111,21 +112,24 @@ TEST_F(EncoderProcess, SmallBlocksStillGetOutputsForAWholeCodedBlock) {
     EXPECT_EQ(process->outputBytes(6), DTSEncoderProcessPlug::kBlockBytes);
 }
 
+// The arrangement declares the inputs up to the last one a channel goes to: two channels are L
+// and R, so three inputs (C silent).
 TEST_F(EncoderProcess, SpeakerArrangementsFollowTheInterfaceVersionAndChannelCount) {
     struct Case {
         intptr_t version;
         int32_t channels;
+        int32_t inputs;
         int32_t type;
         std::vector<int32_t> speakers;
         int32_t outSpeaker;
     };
     const Case cases[] = {
-        {2200, 2, 1, {1, 2}, 1},
-        {0, 1, 0, {1}, 1},
-        {2, 3, -2, {1, 2, 4}, 1},
-        {2400, 3, -2, {0, 1, 2}, 0},
-        {2400, 8, -2, {0, 1, 2, 3, 4, 5, 6, 7}, 0},
-        {2300, 0, -1, {}, 0},
+        {2200, 2, 3, -2, {1, 2, 4}, 1},
+        {0, 1, 1, 0, {1}, 1},
+        {2, 3, 3, -2, {1, 2, 4}, 1},
+        {2400, 3, 3, -2, {0, 1, 2}, 0},
+        {2400, 6, 6, -2, {0, 1, 2, 3, 4, 5}, 0},
+        {2300, 0, 0, -1, {}, 0},
     };
     for (const Case& c : cases) {
         fake().interfaceVersion = c.version;
@@ -133,12 +137,45 @@ TEST_F(EncoderProcess, SpeakerArrangementsFollowTheInterfaceVersionAndChannelCou
         ASSERT_TRUE(process->setup(1024, 44100.0f, c.channels));
         const auto sent = requestsOf(EffectOpcode::SetSpeakerArrangement);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(sent[0]->inChannels, c.channels);
+        EXPECT_EQ(sent[0]->inChannels, c.inputs);
         EXPECT_EQ(sent[0]->inType, c.type) << c.channels;
         EXPECT_EQ(sent[0]->inSpeakers, c.speakers) << c.version;
         EXPECT_EQ(sent[0]->outChannels, 1);
         EXPECT_EQ(sent[0]->outSpeaker, c.outSpeaker) << c.version;
         process->stop();
+    }
+}
+
+// Each host channel goes to the input its count's order names, the others stay silent; seven or
+// eight channels have no order and are refused before anything reaches the effect.
+TEST_F(EncoderProcess, ChannelsGoToTheInputsOfTheirCountsOrder) {
+    struct Case {
+        int32_t channels;
+        std::vector<int32_t> inputs;
+    };
+    const Case cases[] = {{1, {0}}, {2, {1, 2}}, {3, {0, 1, 2}}, {5, {0, 1, 2, 3, 4}}, {6, {0, 1, 2, 3, 4, 5}}};
+    for (const Case& c : cases) {
+        fake().clearLog();
+        ASSERT_TRUE(process->setup(1024, 48000.0f, c.channels));
+        const std::vector<float> samples = ramp(1024, c.channels);
+        EXPECT_GE(process->process(samples.data(), 1024), 0);
+        for (int32_t input = 0; input < 6; ++input) {
+            const auto at = std::find(c.inputs.begin(), c.inputs.end(), input);
+            const auto& got = fake().received[static_cast<std::size_t>(input)];
+            if (at == c.inputs.end()) {
+                EXPECT_TRUE(got.empty()) << c.channels << " channels, input " << input;
+                continue;
+            }
+            ASSERT_EQ(got.size(), 1024u) << c.channels << " channels, input " << input;
+            EXPECT_EQ(got[5], 50.0f + static_cast<float>(at - c.inputs.begin())) << c.channels << ", " << input;
+        }
+        process->stop();
+        fake().received.assign(8, {});
+    }
+    for (const int32_t channels : {7, 8}) {
+        fake().clearLog();
+        EXPECT_FALSE(process->setup(1024, 48000.0f, channels));
+        EXPECT_TRUE(fake().log.empty()) << channels;
     }
 }
 

@@ -103,6 +103,17 @@ TEST_F(ExportSettings, InterlocksKeepTheControlsConsistent) {
     }
 }
 
+// A host's controls start at 0 (44.1 kHz without a header, a pair the interlocks never allow):
+// fresh settings hold the interlocks already, and store what they allow.
+TEST_F(ExportSettings, FreshSettingsHoldTheInterlocks) {
+    EXPECT_EQ(state(), (State{1, 0, 0, 0}));
+    auto stored = HostRef<HostAttributes>::adopt(new HostAttributes());
+    ASSERT_EQ(settings->store(stored.get()), kResultOk);
+    EXPECT_EQ(stored->integer("AddWaveHeader"), 1);
+    EXPECT_EQ(stored->floating("AudioSampleRate"), 44100.0);
+    EXPECT_EQ(ratesTold(), (std::vector<float>{44100.0f})) << "the process's own 44.1 kHz, nothing more";
+}
+
 TEST_F(ExportSettings, RateAndCptChangesReachTheProcess) {
     put({1, 0, 1, 0});
     fake().clearLog();

@@ -8,6 +8,7 @@
 #include "audiocodecsettings.h"
 #include "audioencoder.h"
 #include "dtsfilehandler.h"
+#include "fobject.h"
 #include "ihostservices.h"
 #include "interfaceids.h"
 #include "hostcontext.h"
@@ -147,7 +148,7 @@ TEST_F(FactoryTest, CreateObjectByClassAndInterface) {
     out = &out;
     EXPECT_EQ(factory->createObject(kDTSFileHandlerClassId.data(), kAudioEncoderIID.data(), &out), kNoInterface);
     EXPECT_EQ(out, nullptr);
-    for (const TUID& iid : {kAudioFileHandlerIID, kPluginBaseIID, kFUnknownIID}) {
+    for (const TUID& iid : {kAudioFileHandlerIID, kPluginBaseIID, kFUnknownIID, kFObjectClassId}) {
         ASSERT_EQ(factory->createObject(kDTSFileHandlerClassId.data(), iid.data(), &out), kResultOk);
         auto* handler = static_cast<FUnknown*>(out);
         EXPECT_EQ(countOf(handler), 1u);  // the creation reference was handed back

@@ -79,9 +79,11 @@ std::vector<float> silence(int32_t frames, int32_t channels = 6) {
 
 // A host path whose text does not fit the 1024-character buffer: getText gives a cut text and
 // says so; its clones are ordinary paths.
+// A path whose text is longer than the buffer: it writes the text cut to the buffer, and answers
+// as its host chose (kResultOk as IHostPath describes it, or a refusal).
 class CutPath : public FObject, public IHostPath {
 public:
-    CutPath(std::string full, std::string cut) : fullText(std::move(full)), cutText(std::move(cut)) {}
+    CutPath(std::string full, tresult cutAnswer) : fullText(std::move(full)), answer(cutAnswer) {}
     tresult queryInterface(const uint8 iid[16], void** out) override {
         if (out != nullptr && isSameTUID(iid, kHostPathIID)) {
             return answerInterface(static_cast<IHostPath*>(this), out);
@@ -96,14 +98,14 @@ public:
         return kResultOk;
     }
     tresult getText(char buffer[kHostPathTextSize]) override {
-        std::snprintf(buffer, kHostPathTextSize, "%s", cutText.c_str());
-        return kResultFalse;
+        std::snprintf(buffer, kHostPathTextSize, "%s", fullText.c_str());
+        return answer;
     }
 
 private:
     ~CutPath() override = default;
     std::string fullText;
-    std::string cutText;
+    tresult answer;
 };
 
 }  // namespace
@@ -341,18 +343,19 @@ TEST_F(FileEncoder, AFlushThatLeavesTheMonitorFilesShortIsFollowedByOneMore) {
 }
 
 // Monitor names are built from the path's text: a cut text would put them somewhere else.
-TEST_F(FileEncoder, APathTextThatDoesNotFitGivesNoMonitorFiles) {
-    auto e = encoder();
-    auto list = attributes();
-    list->setInteger("Monitor", 1);
-    auto path =
-        HostRef<CutPath>::adopt(new CutPath((folder / std::string(1100, 'x')).string(), (folder / "x").string()));
-    list->setObject("FilePath", static_cast<IHostPath*>(path.get()));
-    auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
-    EXPECT_EQ(e->open(out.get(), list.get()), kResultOk);
-    EXPECT_EQ(e->write(nullptr, 0), 0);
-    EXPECT_EQ(e->close(), kResultOk);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 0);
+// A cut text would name files somewhere else: whether the host says it cut the text or not, the
+// open fails as without an opener, and no file is written.
+TEST_F(FileEncoder, APathTextThatDoesNotFitGivesNoMonitorFilesAndFails) {
+    for (const tresult cutAnswer : {kResultOk, kResultFalse}) {
+        auto e = encoder();
+        auto list = attributes();
+        list->setInteger("Monitor", 1);
+        auto path = HostRef<CutPath>::adopt(new CutPath((folder / std::string(1100, 'x')).string(), cutAnswer));
+        list->setObject("FilePath", static_cast<IHostPath*>(path.get()));
+        auto out = HostRef<MemoryStream>::adopt(new MemoryStream());
+        EXPECT_EQ(e->open(out.get(), list.get()), kResultFailed) << cutAnswer;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 0);
+    }
 }
 
 TEST_F(FileEncoder, MonitorChannelsFollowTheCodingModeAndLfe) {

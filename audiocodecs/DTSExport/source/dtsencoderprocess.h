@@ -21,7 +21,8 @@ public:
     virtual bool isMonitor() = 0;
     virtual void setPadWithZero(bool on) = 0;
     virtual bool isPadWithZero() = 0;
-    // False when the effect refuses the channels or its resume fails.
+    // False when the effect refuses the channels or its resume fails, and for a channel count the
+    // effect's inputs have no order for (DTSEffectContract::ChannelOrders: 0 to 6).
     virtual bool setup(Corvane::int32 blockFrames, float sampleRate, Corvane::int32 channels) = 0;
     // Stream bytes now in getOutput, or -1 when the effect failed on the request.
     virtual Corvane::int32 process(const float* interleaved, Corvane::int32 frames) = 0;

@@ -153,17 +153,18 @@ void DTSEncoderProcessPlug::setPadWithZero(bool on) {
     padWithZero = on;
 }
 
-// Any fault of the effect during the set-up, its resume above all, fails it.
+// Any fault of the effect during the set-up, its resume above all, fails it; so does a channel
+// count the effect's inputs have no order for.
 bool DTSEncoderProcessPlug::setup(int32 blockFrames, float sampleRate, int32 channelCount) {
-    if (hostedEffect == nullptr || blockFrames < 1 || blockFrames > kMaxBlockFrames || channelCount < 0 ||
-        channelCount > kInputs) {
+    const DTSEffectContract::ChannelOrder* order = DTSEffectContract::channelOrderOf(channelCount);
+    if (hostedEffect == nullptr || blockFrames < 1 || blockFrames > kMaxBlockFrames || order == nullptr) {
         return false;
     }
     hostedEffect->clearFault();
     hostedEffect->dispatch(EffectOpcode::SetBlockSize, 0, blockFrames);
     gHostTimeRecord.sampleRate = sampleRate;
     hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, sampleRate);
-    if (!sendArrangements(channelCount) || !sizeBuffers(blockFrames, channelCount)) {
+    if (!sendArrangements(order->declaredInputs()) || !sizeBuffers(blockFrames, *order)) {
         return false;
     }
     hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 1);
@@ -182,18 +183,21 @@ bool DTSEncoderProcessPlug::sendArrangements(int32_t channelCount) {
                                   out.get()) != 0;
 }
 
-bool DTSEncoderProcessPlug::sizeBuffers(int32_t blockFrames, int32_t channelCount) {
-    channels = channelCount;
+// Each channel's buffer sits at the input it goes to; the inputs between stay null (silent).
+bool DTSEncoderProcessPlug::sizeBuffers(int32_t blockFrames, const DTSEffectContract::ChannelOrder& order) {
+    channels = order.count;
+    channelInputs = order.inputs;
     runFrames = blockFrames;
     inputPointers.fill(nullptr);
     outputPointers.fill(nullptr);
     const auto frames = static_cast<uint32>(blockFrames);
-    for (int32_t i = 0; i < channelCount; ++i) {
-        GrowableBuffer& buffer = inputs[static_cast<std::size_t>(i)];
+    for (int32_t c = 0; c < channels; ++c) {
+        const auto input = static_cast<std::size_t>(channelInputs[static_cast<std::size_t>(c)]);
+        GrowableBuffer& buffer = inputs[input];
         if (!buffer.setSize(frames * 4) || buffer.getSize() < frames * 4) {
             return false;
         }
-        inputPointers[static_cast<std::size_t>(i)] = reinterpret_cast<float*>(buffer.bytes());
+        inputPointers[input] = reinterpret_cast<float*>(buffer.bytes());
     }
     const uint32 outputSize = std::max(frames * kOutputBytesPerFrame, kBlockBytes);
     const int32_t outputCount = monitor ? kOutputs : 1;
@@ -258,7 +262,7 @@ int32 DTSEncoderProcessPlug::piece(const float* interleaved, int32_t frames, uin
 
 void DTSEncoderProcessPlug::deinterleave(const float* interleaved, int32_t frames) {
     for (int32_t c = 0; c < channels; ++c) {
-        float* target = inputPointers[static_cast<std::size_t>(c)];
+        float* target = inputPointers[static_cast<std::size_t>(channelInputs[static_cast<std::size_t>(c)])];
         for (int32_t i = 0; i < frames; ++i) {
             target[i] = interleaved[static_cast<std::ptrdiff_t>(i) * channels + c];
         }

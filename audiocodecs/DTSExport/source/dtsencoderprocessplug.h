@@ -58,14 +58,15 @@ protected:
 
 private:
     bool sendArrangements(int32_t channelCount);
-    bool sizeBuffers(int32_t blockFrames, int32_t channelCount);
+    bool sizeBuffers(int32_t blockFrames, const DTSEffectContract::ChannelOrder& order);
     Corvane::int32 piece(const float* interleaved, int32_t frames, Corvane::uint32 offset);
     Corvane::int32 request(float** inputArray, int32_t frames, Corvane::uint32 offset);
     void deinterleave(const float* interleaved, int32_t frames);
     bool reserveOutput(Corvane::uint32 offset);
 
     QpxEffect* hostedEffect;
-    int32_t channels = 0;
+    int32_t channels = 0;                                                  // of the host's interleaved frames
+    std::array<int32_t, DTSEffectContract::Input::Count> channelInputs{};  // the input of each
     int32_t runFrames = 0;  // the set-up's block, the largest run one request takes
     std::array<Corvane::GrowableBuffer, kInputs> inputs;
     std::array<float*, kInputs> inputPointers{};

@@ -34,6 +34,19 @@ DTSExportSettings::DTSExportSettings(DTSEncoderProcess* encoderProcess)
     }
     parameters().addSampleRateList();
     parameters().addCheckbox(kAddCptExtension, "AddCptExtension");
+    settleStartingValues();
+}
+
+// The host's parameters start at values of its own (0 for all makes 44.1 kHz without a header):
+// the interlocks hold from the start, and the effect is told the rate they give.
+void DTSExportSettings::settleStartingValues() {
+    if (!hasAllParameters()) {
+        return;
+    }
+    applyInterlocks(kNoTag);
+    if (process != nullptr && at48k()) {
+        process->setSampleRate(48000.0f);
+    }
 }
 
 DTSExportSettings::~DTSExportSettings() {

@@ -9,6 +9,7 @@ class DTSEncoderProcess;
 class DTSExportSettings : public AudioCodecSettings {
 public:
     enum Tag : Corvane::int32 {
+        kNoTag = 0,  // no control changed: the interlocks only settle the values
         kMonitor = 100,
         kAddWaveHeader = 101,
         kUse441SampleRate = 102,
@@ -34,6 +35,7 @@ protected:
     ~DTSExportSettings() override;
 
 private:
+    void settleStartingValues();
     void applyInterlocks(Corvane::int32 tag);
     void set(Corvane::int32 tag, Corvane::int32 newValue);
     bool isOn(Corvane::int32 tag) { return value(tag) != 0; }

@@ -2,6 +2,7 @@
 #include "dtsfileencoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "DTSEffectContract.h"
@@ -17,7 +18,6 @@ using namespace Corvane;
 namespace {
 
 constexpr int32 kSampleSize = 32;
-constexpr int32 kMaxChannels = 8;
 constexpr int32 kWaveBlockAlign = 4;      // the stream travels as 16-bit stereo frames
 constexpr double kMaxSampleRate = 1.0e7;  // far above any rate, well inside the header's field
 
@@ -26,6 +26,23 @@ void setUpWave(WaveFile& file, int16 channelCount, float rate) {
     file.format().bitsPerSample = 16;
     file.format().sampleRate = static_cast<int32>(rate);
     updateWaveFormat(file.format());
+}
+
+// The path's text, when the host gives it whole. A host that follows IHostPath cuts a longer text
+// to the buffer and still answers kResultOk, so a text that fills the buffer may be a cut one, and
+// names built on it would land somewhere else (the parent folder of a cut folder name): none is
+// used, as none the host refuses is.
+bool readWholeText(IHostPath* path, std::string& text) {
+    char buffer[kHostPathTextSize] = {};
+    if (path->getText(buffer) != kResultOk) {
+        return false;
+    }
+    const std::size_t length = strnlen(buffer, sizeof buffer);
+    if (length >= sizeof buffer - 1) {
+        return false;
+    }
+    text.assign(buffer, length);
+    return true;
 }
 
 // The host's context with a reference for the caller, or null while none is connected.
@@ -87,8 +104,9 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
 tresult DTSFileEncoder::readAttributes(IHostAttributes* settings, float& rate, IHostPath** path) {
     const auto sampleSize = readIntegerAttribute(settings, "AudioSampleSize");
     const auto channelCount = readIntegerAttribute(settings, "AudioChannels");
+    // Only counts the effect's inputs place every channel of: 7 or 8 would lose channels.
     if (!sampleSize || static_cast<int32>(*sampleSize) != kSampleSize || !channelCount || *channelCount < 1 ||
-        *channelCount > kMaxChannels) {
+        *channelCount > DTSEffectContract::Input::Count) {
         return kInvalidArgument;
     }
     const double hz = readFloatAttribute(settings, "AudioSampleRate").value_or(0.0);
@@ -253,6 +271,7 @@ bool DTSFileEncoder::finishWaveHeader() {
     return header.rewriteHeader();
 }
 
+// Without an opener, or without the path's whole text, no monitor file is opened.
 tresult DTSFileEncoder::openMonitorFiles(IHostPath* path, float rate) {
     IHostContext* context = takeHostContext();
     void* opener = nullptr;
@@ -266,18 +285,19 @@ tresult DTSFileEncoder::openMonitorFiles(IHostPath* path, float rate) {
     context->release();
     auto* fileOpener = static_cast<IHostFileOpener*>(opener);
     const DTSEffectContract::CodedChannels* primaries = DTSEffectContract::channelsOfAmode(process->getCodingMode());
-    // A text that does not fit the buffer is cut, and would name files somewhere else: no files.
-    char text[kHostPathTextSize] = {};
-    const bool named = path->getText(text) == kResultOk;
-    text[kHostPathTextSize - 1] = '\0';
+    std::string text;
+    const bool named = readWholeText(path, text);
     if (primaries != nullptr && named) {
         int32 slot = 0;
         for (const DTSEffectContract::CodedChannel& channel :
              DTSEffectContract::withLfe(*primaries, process->hasLfe())) {
-            openMonitorFile(fileOpener, slot++, path, std::string(text) + "Mon" + channel.monitor + ".wav", rate);
+            openMonitorFile(fileOpener, slot++, path, text + "Mon" + channel.monitor + ".wav", rate);
         }
     }
     fileOpener->release();
+    if (!named) {
+        return kResultFailed;
+    }
     return primaries != nullptr ? kResultOk : kResultFalse;
 }
 

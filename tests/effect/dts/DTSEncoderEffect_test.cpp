@@ -1,6 +1,7 @@
 // DTSEncoderEffect through its record against the stand-in library: selectors, rebuilds, processing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,15 +224,63 @@ TEST_F(EffectTest, AnEffectThatIsNotReadyWritesNothing) {
     EXPECT_EQ(out[0][0], Sentinel);
 }
 
-TEST_F(EffectTest, SetSampleRateWhileResumedClosesTheStream) {
+// What rebuilds the stream encoder while resumed (another rate, a plain process call larger than
+// the block, a block size changed since the stream opened) goes on with a new stream at once: the
+// call succeeds, the old stream is closed and the next request codes a whole block.
+TEST_F(EffectTest, ARebuildWhileResumedKeepsTheStreamGoing) {
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        int32_t blockBytes;
+    };
+    const Case cases[] = {
+        {"SetSampleRate 44100", [this] { dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100); }, 4000},
+        {"processAccumulate of 2048", [this] { record->processAccumulate(record, inPointers, outPointers, 2048); },
+         8000},
+        {"processOverwrite of 1025", [this] { record->processOverwrite(record, inPointers, outPointers, 1025); }, 8000},
+        {"SetBlockSize 512, SetSampleRate 48000",
+         [this] {
+             dispatch(EffectOpcode::SetBlockSize, 0, 512);
+             dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+         },
+         8000},
+        {"SetBlockSizeAndSampleRate 512 48000, SetSampleRate 48000",
+         [this] {
+             dispatch(EffectOpcode::SetBlockSizeAndSampleRate, 0, 512, nullptr, 48000);
+             dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+         },
+         8000},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        setUpLikeTheExport();
+        const int rebuilds = effect->rebuilds;
+        c.call();
+        EXPECT_EQ(fault(), "(none)") << c.what;
+        EXPECT_EQ(effect->rebuilds, rebuilds + 1) << c.what;
+        EXPECT_EQ(fakelib::state().closes, 1) << c.what << ": the old stream is closed";
+        EXPECT_TRUE(fakelib::state().open) << c.what << ": a new one is open";
+        int32_t done;
+        EXPECT_EQ(processIo(4096, done), 1);
+        EXPECT_EQ(done, c.blockBytes) << c.what;
+        TearDown();
+    }
+}
+
+// A rebuild while resumed that the library refuses fails the call that asked for it, with the
+// library's text; the effect writes nothing until a later resume succeeds.
+TEST_F(EffectTest, ARebuildTheLibraryRefusesFailsTheCallThatAskedForIt) {
     setUpLikeTheExport();
-    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 44100);
-    EXPECT_EQ(fakelib::state().closes, 1);
-    EXPECT_FALSE(fakelib::state().open);
+    fakelib::state().refusedRate = 32000;
+    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 32000);
+    EXPECT_EQ(fault(), "EncoderConfigError");
     int32_t done;
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 0);
-    EXPECT_EQ(out[0][0], Sentinel);
+    fakelib::state().refusedRate = 0;
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(processIo(4096, done), 1);
+    EXPECT_EQ(done, 8000);
 }
 
 TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
@@ -373,28 +422,19 @@ TEST_F(HostBuffersTest, WithoutAnArrangementTheRecordsSixInputsAreCoded) {
         EXPECT_FLOAT_EQ(codedInput(r), 0.1f * float(r + 1)) << "row " << r;
 }
 
-// A rate told again must not cut the stream: the same rate and block size keep it; another rate,
-// or a block size changed since, rebuild as before.
+// A rate told again must not cut the stream: the same rate and block size keep it, with the
+// frames it holds.
 TEST_F(EffectTest, TheSameRateAgainKeepsTheOpenStream) {
-    struct Case {
-        float rate;
-        int32_t blockSize;
-        bool kept;
-    };
-    for (const Case c : {Case{48000, 1024, true}, Case{44100, 1024, false}, Case{48000, 2048, false}}) {
-        SetUp();
-        setUpLikeTheExport();
-        int rebuilds = effect->rebuilds;
-        int32_t done;
-        EXPECT_EQ(processIo(2048, done), 1);
-        dispatch(EffectOpcode::SetBlockSize, 0, c.blockSize);
-        dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, c.rate);
-        EXPECT_EQ(effect->rebuilds == rebuilds, c.kept) << c.rate << " Hz, " << c.blockSize;
-        EXPECT_EQ(fakelib::state().closes, c.kept ? 0 : 1);
-        EXPECT_EQ(processIo(2048, done), 1);
-        EXPECT_EQ(done, c.kept ? 8000 : 0) << "the held 2048 frames and these make a block";
-        TearDown();
-    }
+    setUpLikeTheExport();
+    const int rebuilds = effect->rebuilds;
+    int32_t done;
+    EXPECT_EQ(processIo(2048, done), 1);
+    dispatch(EffectOpcode::SetBlockSize, 0, 1024);
+    dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, 48000);
+    EXPECT_EQ(effect->rebuilds, rebuilds);
+    EXPECT_EQ(fakelib::state().closes, 0);
+    EXPECT_EQ(processIo(2048, done), 1);
+    EXPECT_EQ(done, 8000) << "the held 2048 frames and these make a block";
 }
 
 // A library fault inside a request reaches the host as the request's failure and the fault's text.

@@ -363,7 +363,7 @@ TEST_F(PluginTest, EverySuspendWritesTheLibrarysReport) {
     Rows outputs(1, std::vector<float>(OutputFloats, 0.0f));
     int32_t done = -1;
     EXPECT_EQ(effect->processVariableIo(tones(44100, 4096), outputs, &done), 1);
-    EXPECT_EQ(done, 0) << "no output until the next resume";
+    EXPECT_EQ(done, 16384) << "a new stream at 44.1 kHz goes on at once";
     effect->close();
 }
 

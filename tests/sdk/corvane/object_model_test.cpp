@@ -36,7 +36,8 @@ TEST(FObject, CountsFromOneAndDeletesOnLastRelease) {
     EXPECT_EQ(destroyed, 1);
 }
 
-TEST(FObject, QueryAnswersClassIdWithoutReferenceAndUnknownWithOne) {
+// Each answered identifier, the class's too, holds a reference the caller gives back.
+TEST(FObject, QueryAnswersEveryIdentifierWithAReference) {
     int destroyed = 0;
     auto* object = new CountedObject(destroyed);
     void* out = nullptr;
@@ -48,7 +49,9 @@ TEST(FObject, QueryAnswersClassIdWithoutReferenceAndUnknownWithOne) {
     EXPECT_EQ(object->queryInterface(kPlugViewIID.data(), &out), kNoInterface);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(object->queryInterface(nullptr, &out), kNoInterface);
-    EXPECT_EQ(object->release(), 1u);  // the FUnknown query's reference
+    EXPECT_EQ(object->release(), 2u);  // the FUnknown query's reference
+    EXPECT_EQ(object->release(), 1u);  // the class query's
+    EXPECT_EQ(destroyed, 0);
     EXPECT_EQ(object->release(), 0u);
     EXPECT_EQ(destroyed, 1);
 }

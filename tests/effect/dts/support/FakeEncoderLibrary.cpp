@@ -33,7 +33,7 @@ void layOut(DTSEncConfig& c) {
 }
 
 void init(DTSEncConfig* c) {
-    if (state().open) {
+    if (state().open || (state().refusedRate != 0 && c->nSampFreq == state().refusedRate)) {
         ++state().refusals;
         throw(char*) "EncoderConfigError";
     }

@@ -17,6 +17,7 @@ struct State {
     int closes = 0;
     int frameBytes = 0;                         // overrides the frame size when above 0
     bool failNextBlock = false;                 // the next encodeBlock throws "RunTimeError"
+    int32_t refusedRate = 0;                    // init throws "EncoderConfigError" at this rate
     DTSEncConfig lastInit{};                    // the record as the caller handed it to init
     DTSEncConfig lastClose{};                   // the record at the last close
     std::vector<std::vector<float>> blockRows;  // input rows of the last block as the caller wrote them
