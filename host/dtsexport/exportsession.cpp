@@ -125,7 +125,7 @@ int Export::run() {
     try {
         perform();
     } catch (const ExportFailure& failure) {
-        log.error(failure.message);
+        log.error(failure.message + files.discard());  // the staged files go before the error is said
         return failure.status;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
