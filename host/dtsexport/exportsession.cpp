@@ -115,7 +115,7 @@ void Export::perform() {
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);
     checkExport(options, output, plan, *source, names);
-    staging.stage(names);
+    staging.stage(names, log);
     framesIn = runEncoder(handler.get(), settings.attributes.get(), options, plan, *source, staging, log);
     bytesOut = staging.commit(settings.savedBank);
 }

@@ -15,6 +15,7 @@
 #include "commitfolders.h"
 #include "exportpaths.h"
 #include "interfaceids.h"
+#include "replacedaccess.h"
 #include "stagedcleanup.h"
 
 using namespace Corvane;
@@ -32,18 +33,10 @@ bool nameFits(const std::string& path) {
     return path.size() < PATH_MAX && (most < 0 || length <= static_cast<std::size_t>(most));
 }
 
-// Root gives a file it replaces back to its owner and group; another user keeps the group where it
-// is one of theirs. What the process may not do leaves the new file its own.
-void keepOwner(int fd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
-    }
-}
-
 // A new file in path's folder that nothing else names, hidden, of a fixed length whatever path's:
-// created here, never an existing file or link; staged is its name in the folder. An existing
-// file's owner and permissions carry over.
-int createBeside(const std::string& path, const struct stat* existing, std::string& staged) {
+// created here, never an existing file or link; staged is its name in the folder. One that replaces
+// a file is its creator's alone until it takes the old file's access.
+int createBeside(const std::string& path, bool replaces, std::string& staged) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         // The clock tells this process from an earlier one of the same id that left a file.
@@ -52,12 +45,7 @@ int createBeside(const std::string& path, const struct stat* existing, std::stri
         std::snprintf(name, sizeof name, ".dtsexport-%08x-%04x%04x.part", static_cast<unsigned>(::getpid()),
                       ++counter & 0xFFFFu, clock & 0xFFFFu);
         staged = name;
-        const int fd =
-            stagedcleanup::create(folderPrefix(path), staged, O_RDWR | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
-        if (fd >= 0 && existing != nullptr) {
-            keepOwner(fd, *existing);
-            ::fchmod(fd, existing->st_mode & 0777);  // set-id bits do not survive a write either
-        }
+        const int fd = stagedcleanup::create(folderPrefix(path), staged, O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -205,10 +193,17 @@ std::string OutputFiles::stage(File& file, const NameReach& reach) {
     } else if (existing != nullptr && keptByItsOwner(file.target, *existing)) {
         return "it belongs to another user in a sticky folder, where only its owner may replace it";
     } else {
-        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(createBeside(file.target, existing, file.staged)));
-        if (!file.stream) {
+        const int fd = createBeside(file.target, existing != nullptr, file.staged);
+        if (fd < 0) {
             file.staged.clear();
+            return {};
         }
+        if (existing != nullptr) {
+            for (const std::string& loss : takeOverAccess(fd, file.target, *existing)) {
+                losses.push_back(role(file) + " " + loss);
+            }
+        }
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(fd));
     }
     return {};
 }

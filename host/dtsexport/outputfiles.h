@@ -49,6 +49,8 @@ public:
     // Removes every file still staged, from its folder wherever that went; "; cannot remove the
     // staged files 'PATH', ...: CAUSE" naming where those are that could not be removed, else empty.
     std::string discard();
+    // What replaced files did not keep of the old ones (their access list, attributes), one line each.
+    const std::vector<std::string>& accessLosses() const { return losses; }
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
     void noteUnexpected(const std::string& path) { strangers.push_back(path); }
@@ -62,6 +64,7 @@ private:
 
     std::deque<File> files;  // stable addresses for find
     std::vector<std::string> strangers;
+    std::vector<std::string> losses;
     // A signal during a commit that fails waits until the error has said which files are in place.
     std::optional<stagedcleanup::SignalsHeld> heldUntilReported;
 };

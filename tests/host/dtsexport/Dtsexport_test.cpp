@@ -1488,6 +1488,69 @@ TEST_F(Dtsexport, StagedFilesGoFromTheirFolderWhereverItWent) {
     }
 }
 
+// A replaced file keeps its access list (ACL) and its user attributes, as cp -a keeps them. Where
+// the file system refuses them, the new file is no more open than the old one was (group bits that
+// were only the list's mask do not become the group's: its entry within the mask does) and a
+// warning says what was lost.
+TEST_F(Dtsexport, AReplacedFileKeepsItsAccessListAndItsUserAttributes) {
+    for (const char* tool : {"setfacl", "getfacl", "setfattr", "getfattr", "strace"})
+        E2E_REQUIRE_TOOL(tool);
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    auto shown = [&](const std::string& command) {
+        EXPECT_EQ(std::system((command + " song.dts > shown.txt").c_str()), 0) << command;
+        return enctest::ReadText(dir.File("shown.txt"));
+    };
+    const std::string lost = "warning: the output 'song.dts' loses ";
+    const std::vector<std::string> losses = {
+        lost + "the attribute 'user.origin' of the file it replaces (Operation not supported)\n",
+        lost +
+            "the access list (ACL) of the file it replaces (Operation not supported): the users and groups it "
+            "named have no access to the new file\n"};
+    const std::vector<std::string> refused = {"-e", "inject=fsetxattr:error=EOPNOTSUPP"};
+    struct Case {
+        std::string entries;  // setfacl -m, on a file of mode 600
+        std::vector<std::string> strace;
+        std::string list;       // getfacl after the export
+        mode_t mode;            // after the export
+        std::string attribute;  // getfattr after the export
+    };
+    const Case cases[] = {
+        {"u:1001:rw",
+         {},
+         "user::rw-\nuser:1001:rw-\ngroup::---\nmask::rw-\nother::---\n\n",
+         0660,
+         "user.origin=\"studio\"\n"},
+        {"u:1001:rw", refused, "user::rw-\ngroup::---\nother::---\n\n", 0600, ""},
+        {"u:1001:rw,g::r", refused, "user::rw-\ngroup::r--\nother::---\n\n", 0640, ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.File("song.dts")) << "earlier";
+        ASSERT_EQ(::chmod(dir.File("song.dts").c_str(), 0600), 0);
+        const std::string prepare =
+            "setfacl -m " + c.entries + " song.dts && setfattr -n user.origin -v studio song.dts";
+        if (std::system(prepare.c_str()) != 0) {
+            if (enctest::InCI())
+                FAIL() << "the scratch folder's file system takes no access list or no user attribute (CI=true)";
+            GTEST_SKIP() << "the scratch folder's file system takes no access list or no user attribute";
+        }
+        const std::vector<std::string> arguments = {"-q", "in.wav", "-o", "song.dts"};
+        std::vector<std::string> words = {DTSEXPORT_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const FedResult run = c.strace.empty() ? runToEnd(words, dir) : runTraced(c.strace, arguments, dir);
+        EXPECT_EQ(run.raw, 0) << c.entries << "\n" << run.messages;
+        expectTrueHeader(enctest::ReadBytes(dir.File("song.dts")), 48000);
+        EXPECT_EQ(shown("getfacl --omit-header --numeric"), c.list) << c.entries;
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.File("song.dts").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.entries;
+        const std::string attributes = shown("getfattr --dump --match='^user\\.'");
+        EXPECT_EQ(attributes.substr(attributes.find('\n') + 1), c.attribute + (c.attribute.empty() ? "" : "\n"))
+            << c.entries;
+        for (const std::string& loss : losses)
+            EXPECT_EQ(run.messages.find(loss) != std::string::npos, !c.strace.empty()) << loss << run.messages;
+    }
+}
+
 // A link to a file is written through and a link to a descriptor (/proc/self/fd/1) writes to it:
 // the links stay, nothing appears beside them, and a file that was there keeps its permissions.
 TEST_F(Dtsexport, ALinkIsWrittenThroughAndAReplacedFileKeepsItsPermissions) {
