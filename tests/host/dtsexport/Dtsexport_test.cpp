@@ -1249,6 +1249,22 @@ TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
     }
 }
 
+// A fault (SIGSEGV, sent here at the commit's first rename) is never held: it ends the export at
+// once, before the next file takes its name, and the staged files go with it. A sanitizer build
+// leaves the signal to the export's own handler.
+TEST_F(Dtsexport, AFaultDuringTheCommitEndsTheExportBeforeTheNextRename) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    writeEarlierSet(dir);
+    const FedResult run =
+        runTraced({"-e", "inject=renameat:signal=SIGSEGV:when=1"}, kSetArguments, dir, "handle_segv=0");
+    EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGSEGV) << run.raw << "\n" << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);  // the first rename was made
+    for (const std::string name : {"outMonL.wav", "outMonR.wav", "bank.bin"})
+        EXPECT_TRUE(enctest::ReadText(dir.File(name)) == "earlier " + name) << name << " was renamed after the fault";
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
+}
+
 // Each staged file reaches the disk (its fsync, and a close that succeeds) before it takes its
 // name, and the folder after the renames. A failure before the renames leaves every old file; one
 // after them is an error too.
