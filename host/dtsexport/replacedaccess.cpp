@@ -113,6 +113,11 @@ std::vector<std::string> takeOverAccess(int fd, const std::string& path, const s
     const bool none = error == ENODATA || error == ENOTSUP;
     const mode_t mode = existing.st_mode & 0777;  // set-id bits do not survive a write either
     ::fchmod(fd, none ? mode : withoutTheList(mode, list));
+    // The list a new file takes from its folder's default goes: the old file's list, or none, is the new one's.
+    if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
+        losses.push_back("keeps the access list (ACL) its folder gives new files (" +
+                         std::string(std::strerror(errno)) + ")");
+    }
     if (!none && (error != 0 || ::fsetxattr(fd, kAccessList, list.data(), list.size(), 0) != 0)) {
         losses.push_back(lossOf("the access list (ACL)", error != 0 ? error : errno) +
                          ": the users and groups it named have no access to the new file");

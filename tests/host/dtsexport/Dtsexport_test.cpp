@@ -1504,10 +1504,10 @@ TEST_F(Dtsexport, StagedFilesGoFromTheirFolderWhereverItWent) {
     }
 }
 
-// A replaced file keeps its access list (ACL) and its user attributes, as cp -a keeps them. Where
-// the file system refuses them, the new file is no more open than the old one was (group bits that
-// were only the list's mask do not become the group's: its entry within the mask does) and a
-// warning says what was lost.
+// A replaced file keeps its access list (ACL) and its user attributes, as cp -a keeps them, and
+// takes no list from its folder's default. Where the file system refuses them, the new file is no
+// more open than the old one was (group bits that were only the list's mask do not become the
+// group's: its entry within the mask does) and a warning says what was lost.
 TEST_F(Dtsexport, AReplacedFileKeepsItsAccessListAndItsUserAttributes) {
     for (const char* tool : {"setfacl", "getfacl", "setfattr", "getfattr", "strace"})
         E2E_REQUIRE_TOOL(tool);
@@ -1538,12 +1538,15 @@ TEST_F(Dtsexport, AReplacedFileKeepsItsAccessListAndItsUserAttributes) {
          "user.origin=\"studio\"\n"},
         {"u:1001:rw", refused, "user::rw-\ngroup::---\nother::---\n\n", 0600, ""},
         {"u:1001:rw,g::r", refused, "user::rw-\ngroup::r--\nother::---\n\n", 0640, ""},
+        {"", {}, "user::rw-\ngroup::---\nother::---\n\n", 0600, "user.origin=\"studio\"\n"},
     };
     for (const Case& c : cases) {
         std::ofstream(dir.File("song.dts")) << "earlier";
         ASSERT_EQ(::chmod(dir.File("song.dts").c_str(), 0600), 0);
-        const std::string prepare =
-            "setfacl -m " + c.entries + " song.dts && setfattr -n user.origin -v studio song.dts";
+        // Every new file in the folder takes a list that names another user.
+        const std::string prepare = "setfacl -d -m u:1002:rwx . && setfacl -b song.dts && " +
+                                    (c.entries.empty() ? "" : "setfacl -m " + c.entries + " song.dts && ") +
+                                    "setfattr -n user.origin -v studio song.dts";
         if (std::system(prepare.c_str()) != 0) {
             if (enctest::InCI())
                 FAIL() << "the scratch folder's file system takes no access list or no user attribute (CI=true)";
