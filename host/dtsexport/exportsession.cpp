@@ -115,7 +115,7 @@ void Export::perform() {
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);
     checkExport(options, output, plan, *source, names);
-    staging.stage(names);
+    staging.stage(names, log);
     framesIn = runEncoder(handler.get(), settings.attributes.get(), options, plan, *source, staging, log);
     bytesOut = staging.commit(settings.savedBank);
 }
@@ -125,7 +125,7 @@ int Export::run() {
     try {
         perform();
     } catch (const ExportFailure& failure) {
-        log.error(failure.message);
+        log.error(failure.message + files.discard());  // the staged files go before the error is said
         return failure.status;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

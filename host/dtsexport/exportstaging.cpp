@@ -4,7 +4,7 @@
 #include "exportfailure.h"
 
 // Every file is made now, before the encoding: one that cannot be is refused by name.
-void ExportStaging::stage(const ExportNames& names) {
+void ExportStaging::stage(const ExportNames& names, const ExportLog& log) {
     const std::vector<const ExportNames::Name*> written = names.written();
     std::vector<OutputFiles::File*> made;
     std::string error;
@@ -16,6 +16,9 @@ void ExportStaging::stage(const ExportNames& names) {
     }
     outputFile = made.front();
     presetFile = savePreset.empty() ? nullptr : made.back();
+    for (const std::string& loss : files.accessLosses()) {
+        log.warn(loss);
+    }
 }
 
 modulehost::FileStream* ExportStaging::handOutOutput() {

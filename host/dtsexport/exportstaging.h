@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "exportlog.h"
 #include "exportnames.h"
 #include "outputfiles.h"
 
@@ -14,8 +15,9 @@ public:
 
     const std::string& outputPath() const { return output; }
     // Makes every file the names say the export writes (the output first, the preset to save
-    // last), each of what its name reaches; fails naming one that cannot be.
-    void stage(const ExportNames& names);
+    // last), each of what its name reaches; fails naming one that cannot be. What a replaced file
+    // does not keep of the old one is a warning.
+    void stage(const ExportNames& names, const ExportLog& log);
     // The output's stream, handed out to the encoder.
     modulehost::FileStream* handOutOutput();
     // "writing 'NAME' failed: CAUSE" for the first file whose stream failed, else empty.

@@ -15,6 +15,7 @@
 #include "commitfolders.h"
 #include "exportpaths.h"
 #include "interfaceids.h"
+#include "replacedaccess.h"
 #include "stagedcleanup.h"
 
 using namespace Corvane;
@@ -32,17 +33,10 @@ bool nameFits(const std::string& path) {
     return path.size() < PATH_MAX && (most < 0 || length <= static_cast<std::size_t>(most));
 }
 
-// Root gives a file it replaces back to its owner and group; another user keeps the group where it
-// is one of theirs. What the process may not do leaves the new file its own.
-void keepOwner(int fd, const struct stat& existing) {
-    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
-        [[maybe_unused]] const int kept = ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
-    }
-}
-
 // A new file in path's folder that nothing else names, hidden, of a fixed length whatever path's:
-// created here, never an existing file or link. An existing file's owner and permissions carry over.
-int createBeside(const std::string& path, const struct stat* existing, std::string& staged) {
+// created here, never an existing file or link; staged is its name in the folder. One that replaces
+// a file is its creator's alone until it takes the old file's access.
+int createBeside(const std::string& path, bool replaces, std::string& staged) {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         // The clock tells this process from an earlier one of the same id that left a file.
@@ -50,17 +44,19 @@ int createBeside(const std::string& path, const struct stat* existing, std::stri
         char name[48];
         std::snprintf(name, sizeof name, ".dtsexport-%08x-%04x%04x.part", static_cast<unsigned>(::getpid()),
                       ++counter & 0xFFFFu, clock & 0xFFFFu);
-        staged = folderPrefix(path) + name;
-        const int fd = stagedcleanup::create(staged, O_RDWR | O_CLOEXEC, existing != nullptr ? 0600 : 0666);
-        if (fd >= 0 && existing != nullptr) {
-            keepOwner(fd, *existing);
-            ::fchmod(fd, existing->st_mode & 0777);  // set-id bits do not survive a write either
-        }
+        staged = name;
+        const int fd = stagedcleanup::create(folderPrefix(path), staged, O_RDWR | O_CLOEXEC, replaces ? 0600 : 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
     return -1;
+}
+
+// How messages name the folder of path, and the name it is checked by at commit.
+std::string folderName(const std::string& path) {
+    const std::string folder = folderPrefix(path);
+    return folder.empty() ? "." : folder.size() == 1 ? folder : folder.substr(0, folder.size() - 1);
 }
 
 // Only the file's owner, the folder's, or root may replace a file in a sticky folder (/tmp):
@@ -134,12 +130,28 @@ std::string causeOf(int error) {
 }
 
 OutputFiles::~OutputFiles() {
+    discard();
+}
+
+// Each staged file goes from its folder wherever the folder went; one that cannot is named where it is.
+std::string OutputFiles::discard() {
+    std::string left;
+    int count = 0;
+    int cause = 0;
     for (File& file : files) {
         file.stream.reset();
-        if (!file.staged.empty()) {
-            stagedcleanup::remove(file.staged);
+        const std::string where = file.staged.empty() ? std::string() : stagedcleanup::whereIs(file.staged);
+        if (const int failed = file.staged.empty() ? 0 : stagedcleanup::remove(file.staged); failed != 0) {
+            cause = failed;
+            left += (count++ == 0 ? "'" : ", '") + where + "'";
         }
+        file.staged.clear();
     }
+    if (count == 0) {
+        return {};
+    }
+    return (count == 1 ? "; cannot remove the staged file " : "; cannot remove the staged files ") + left + ": " +
+           causeOf(cause);
 }
 
 OutputFiles::File* OutputFiles::add(const ExportNames::Name& name, std::string& error) {
@@ -181,10 +193,17 @@ std::string OutputFiles::stage(File& file, const NameReach& reach) {
     } else if (existing != nullptr && keptByItsOwner(file.target, *existing)) {
         return "it belongs to another user in a sticky folder, where only its owner may replace it";
     } else {
-        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(createBeside(file.target, existing, file.staged)));
-        if (!file.stream) {
+        const int fd = createBeside(file.target, existing != nullptr, file.staged);
+        if (fd < 0) {
             file.staged.clear();
+            return {};
         }
+        if (existing != nullptr) {
+            for (const std::string& loss : takeOverAccess(fd, file.target, *existing)) {
+                losses.push_back(role(file) + " " + loss);
+            }
+        }
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(fd));
     }
     return {};
 }
@@ -224,14 +243,16 @@ bool OutputFiles::commit(std::string& error) {
     if (!syncStaged(error)) {
         return false;
     }
-    std::vector<std::string> folders;
+    std::vector<CommitFolders::Named> folders;
     for (const File& file : files) {
-        const std::string folder = folderPrefix(file.target);
         if (!file.staged.empty()) {
-            folders.push_back(folder.empty() ? "." : folder);
+            folders.push_back({folderName(file.target), stagedcleanup::folderOf(file.staged)});
         }
     }
     const CommitFolders locked(folders);
+    if (!locked.inPlace(error)) {
+        return false;
+    }
     heldUntilReported.emplace();
     if (!renameStaged(error) || !locked.sync(error)) {
         return false;
@@ -259,7 +280,7 @@ bool OutputFiles::renameStaged(std::string& error) {
         if (file.staged.empty()) {
             continue;
         }
-        if (!stagedcleanup::rename(file.staged, file.target)) {
+        if (!stagedcleanup::rename(file.staged, file.target.substr(folderPrefix(file.target).size()))) {
             const int cause = errno;
             error = "cannot put " + role(file) + " in place: " + causeOf(cause) + commitAccount(i);
             return false;

@@ -16,14 +16,14 @@
 // export leaves what was there before; a link to a file is written through (the new file goes
 // beside the file it leads to). A device is written in place, a descriptor (standard output "-",
 // /dev/stdout) through a copy of it. Files still staged when the set goes, or when a signal ends
-// the process, are removed.
+// the process, are removed, from their folders wherever those went.
 class OutputFiles {
 public:
     struct File {
         std::string role;    // how messages name it: "the output", "the monitor file", ...
         std::string path;    // the name asked for
         std::string target;  // the file its links lead to, which the staged file replaces
-        std::string staged;  // the new file beside the target; empty when written in place or placed
+        std::string staged;  // the new file's name in the target's folder; empty when written in place or placed
         modulehost::HostRef<modulehost::FileStream> stream;
         bool handedOut = false;  // its stream went to the export handler
         bool placed = false;     // the staged file took the target's name
@@ -41,10 +41,16 @@ public:
     std::string failure() const;
     // False with error naming the first file whose stream was never handed out.
     bool allHandedOut(std::string& error) const;
-    // Syncs and closes every staged file, then renames each into place and syncs the folders;
-    // false at the first step that fails, with error naming the files already in place and those
-    // left as they were. Once the renames began, a failure holds the signals until the set goes.
+    // Syncs and closes every staged file, checks that each folder still has its name, then renames
+    // each into place and syncs the folders; false at the first step that fails, with error naming
+    // the files already in place and those left as they were. Once the renames began, a failure
+    // holds the signals until the set goes.
     bool commit(std::string& error);
+    // Removes every file still staged, from its folder wherever that went; "; cannot remove the
+    // staged files 'PATH', ...: CAUSE" naming where those are that could not be removed, else empty.
+    std::string discard();
+    // What replaced files did not keep of the old ones (their access list, attributes), one line each.
+    const std::vector<std::string>& accessLosses() const { return losses; }
     // Names the export handler asked for that are not in the set.
     const std::vector<std::string>& unexpected() const { return strangers; }
     void noteUnexpected(const std::string& path) { strangers.push_back(path); }
@@ -58,6 +64,7 @@ private:
 
     std::deque<File> files;  // stable addresses for find
     std::vector<std::string> strangers;
+    std::vector<std::string> losses;
     // A signal during a commit that fails waits until the error has said which files are in place.
     std::optional<stagedcleanup::SignalsHeld> heldUntilReported;
 };

@@ -1,4 +1,5 @@
-// stagedcleanup: a fixed table of staged names that a signal handler can unlink without allocating.
+// stagedcleanup: a fixed table of staged names and their folders that a signal handler can unlink
+// without allocating.
 #include "stagedcleanup.h"
 
 #include <fcntl.h>
@@ -21,11 +22,14 @@ constexpr std::array<int, 22> kSignals = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  
 // Of them, those the running code raises by a fault: never held, as the kernel would end the process
 // at once on a held one and a sanitizer would lose its report.
 constexpr std::array<int, 7> kFaults = {SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGSEGV, SIGSYS};
-// The names of the staged files not yet renamed or removed. An export stages eight at most (the
-// output, six monitor files and a preset): the rest is room to spare.
+// The staged files not yet renamed or removed, each by its folder's descriptor and its name there.
+// An export stages eight at most (the output, six monitor files and a preset): the rest is room to
+// spare. A staged name is short, whatever the name it replaces.
 constexpr int kSlots = 16;
+constexpr std::size_t kNameSize = 64;
 
-char names[kSlots][PATH_MAX];
+char names[kSlots][kNameSize];
+int folders[kSlots];
 volatile sig_atomic_t used[kSlots];
 
 template <typename Action>
@@ -56,7 +60,7 @@ sigset_t heldSignals() {
 extern "C" void removeStagedAndDie(int number) {
     for (int slot = 0; slot < kSlots; ++slot) {
         if (used[slot] != 0) {
-            ::unlink(names[slot]);
+            ::unlinkat(folders[slot], names[slot], 0);
         }
     }
     // The default action, once this handler returns, ends the process with the signal's status.
@@ -114,42 +118,77 @@ int freeSlot() {
     return -1;
 }
 
-void forget(const std::string& name) {
-    if (const int slot = slotOf(name); slot >= 0) {
-        used[slot] = 0;
-    }
+// The slot is free before its folder is closed: the handler never meets a descriptor that went.
+void forget(int slot) {
+    used[slot] = 0;
+    ::close(folders[slot]);
 }
 
 }  // namespace
 
-int create(const std::string& name, int flags, int mode) {
+int create(const std::string& folder, const std::string& name, int flags, int mode) {
     const SignalsHeld held;
     const int slot = freeSlot();
-    if (slot < 0 || name.size() >= sizeof names[0]) {
+    if (slot < 0 || name.size() >= kNameSize) {
         errno = slot < 0 ? EMFILE : ENAMETOOLONG;
         return -1;
     }
     installHandlers();
-    const int fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, mode);
-    if (fd >= 0) {
-        std::memcpy(names[slot], name.c_str(), name.size() + 1);
-        used[slot] = 1;
+    const int folderFd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = folderFd < 0 ? -1 : ::openat(folderFd, name.c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (fd < 0) {
+        const int cause = errno;
+        if (folderFd >= 0) {
+            ::close(folderFd);
+        }
+        errno = cause;
+        return -1;
     }
+    std::memcpy(names[slot], name.c_str(), name.size() + 1);
+    folders[slot] = folderFd;
+    used[slot] = 1;
     return fd;
 }
 
-void remove(const std::string& name) {
+int folderOf(const std::string& name) {
+    const int slot = slotOf(name);
+    return slot < 0 ? -1 : folders[slot];
+}
+
+std::string whereIs(const std::string& name) {
+    const int slot = slotOf(name);
+    char folder[PATH_MAX];
+    const ssize_t length =
+        slot < 0 ? -1 : ::readlink(("/proc/self/fd/" + std::to_string(folders[slot])).c_str(), folder, sizeof folder);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof folder)) {
+        return name;
+    }
+    const std::string path(folder, static_cast<std::size_t>(length));
+    return path + (path.back() == '/' ? "" : "/") + name;
+}
+
+int remove(const std::string& name) {
     const SignalsHeld held;
-    ::unlink(name.c_str());
-    forget(name);
+    const int slot = slotOf(name);
+    if (slot < 0) {
+        return 0;
+    }
+    const int cause = ::unlinkat(folders[slot], name.c_str(), 0) != 0 && errno != ENOENT ? errno : 0;
+    forget(slot);
+    return cause;
 }
 
 bool rename(const std::string& name, const std::string& target) {
     const SignalsHeld held;
-    if (std::rename(name.c_str(), target.c_str()) != 0) {
+    const int slot = slotOf(name);
+    if (slot < 0) {
+        errno = ENOENT;
         return false;
     }
-    forget(name);
+    if (::renameat(folders[slot], name.c_str(), folders[slot], target.c_str()) != 0) {
+        return false;
+    }
+    forget(slot);
     return true;
 }
 

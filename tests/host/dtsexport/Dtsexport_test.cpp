@@ -217,10 +217,12 @@ pid_t spawnWithDefaultSignals(std::vector<std::string> words, const std::string&
 
 // The words that run dtsexport under strace with the given options; the trace goes where the
 // options say (-o), else nowhere. The leak check of a sanitizer build cannot run under ptrace: the
-// untraced exports make it.
-std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments) {
-    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-    const std::string options = sanitizer != nullptr && *sanitizer != '\0' ? sanitizer + std::string(":") : "";
+// untraced exports make it. sanitizer adds options of a sanitizer build ("handle_segv=0").
+std::vector<std::string> traced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments,
+                                const std::string& sanitizer = {}) {
+    const char* const given = std::getenv("ASAN_OPTIONS");
+    const std::string options = (given != nullptr && *given != '\0' ? given + std::string(":") : "") +
+                                (sanitizer.empty() ? "" : sanitizer + ":");
     std::vector<std::string> words = {
         "strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options + "detect_leaks=0"};
     words.insert(words.end(), strace.begin(), strace.end());
@@ -230,12 +232,15 @@ std::vector<std::string> traced(const std::vector<std::string>& strace, const st
 }
 
 // dtsexport (from the current folder) reading a FIFO that is fed the first half of input; once the
-// export has staged `staged` files, and so stands mid-export, midway(pid) runs, then the rest is fed.
-// With strace options the export runs under strace (traced), and pid is strace's.
+// export has staged `staged` files (in the folder stagedIn, else the current one), and so stands
+// mid-export, midway(pid) runs, then the rest is fed. With strace options the export runs under
+// strace (traced), and pid is strace's.
 FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& dir, const Bytes& input, size_t staged,
-                 const std::function<void(pid_t)>& midway, const std::vector<std::string>& strace = {}) {
+                 const std::function<void(pid_t)>& midway, const std::vector<std::string>& strace = {},
+                 const std::string& stagedIn = {}) {
     const std::string fifo = dir.File("feed.wav");
     const std::string err = dir.File("dtsexport.err");
+    const std::string folder = stagedIn.empty() ? dir.File("") : stagedIn;
     EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::string> words = {fifo};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -260,10 +265,10 @@ FedResult runFed(const std::vector<std::string>& arguments, const e2e::TempDir& 
         ::fcntl(feed, F_SETFL, 0);
         const size_t half = input.size() / 2;
         EXPECT_EQ(::write(feed, input.data(), half), static_cast<ssize_t>(half));
-        while (stagedFilesIn(dir.File("")) < staged && !(gone = exited()) && waiting()) {
+        while (stagedFilesIn(folder) < staged && !(gone = exited()) && waiting()) {
         }
         EXPECT_FALSE(gone) << "the export ended before it staged its files";
-        EXPECT_EQ(stagedFilesIn(dir.File("")), staged);
+        EXPECT_EQ(stagedFilesIn(folder), staged);
         if (!gone)
             midway(pid);
         [[maybe_unused]] const ssize_t rest = ::write(feed, input.data() + half, input.size() - half);
@@ -286,8 +291,8 @@ FedResult runToEnd(const std::vector<std::string>& words, const e2e::TempDir& di
 }
 
 FedResult runTraced(const std::vector<std::string>& strace, const std::vector<std::string>& arguments,
-                    const e2e::TempDir& dir) {
-    return runToEnd(traced(strace, arguments), dir);
+                    const e2e::TempDir& dir, const std::string& sanitizer = {}) {
+    return runToEnd(traced(strace, arguments, sanitizer), dir);
 }
 
 // The lines of a trace of the export (strace -y: descriptors with their paths) for the calls named.
@@ -1223,11 +1228,13 @@ TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
     ASSERT_EQ(runTraced({}, kSetArguments, dir).raw, 0);
     const auto newSet = setOf();
     const auto namesLeft = namesIn(dir.File(""));
-    // The library creates its report and renames it over DTSEncLib.log; then the commit's four renames.
-    std::vector<std::string> injections = {"openat:signal=SIGINT:when=" +
-                                           std::to_string(ordinalOf("openat", "DTSEncLib.log.", kSetArguments, dir))};
-    for (int rename = 1; rename <= 5; ++rename)
-        injections.push_back("rename:signal=SIGINT:when=" + std::to_string(rename));
+    // The library creates its report and renames it over DTSEncLib.log; then the commit's four
+    // renames, made in the folder the files were staged in.
+    std::vector<std::string> injections = {
+        "openat:signal=SIGINT:when=" + std::to_string(ordinalOf("openat", "DTSEncLib.log.", kSetArguments, dir)),
+        "rename:signal=SIGINT:when=1"};
+    for (int rename = 1; rename <= 4; ++rename)
+        injections.push_back("renameat:signal=SIGINT:when=" + std::to_string(rename));
     for (const std::string& inject : injections) {
         writeEarlierSet(dir);
         const auto oldSet = setOf();
@@ -1240,6 +1247,22 @@ TEST_F(Dtsexport, ASignalDuringTheCommitLeavesEveryOldFileOrEveryNewOne) {
             if (namesLeft.count(name) == 0)
                 std::filesystem::remove(dir.File(name));  // each case on its own
     }
+}
+
+// A fault (SIGSEGV, sent here at the commit's first rename) is never held: it ends the export at
+// once, before the next file takes its name, and the staged files go with it. A sanitizer build
+// leaves the signal to the export's own handler.
+TEST_F(Dtsexport, AFaultDuringTheCommitEndsTheExportBeforeTheNextRename) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("in.wav"), tones(2, 48000, 9000), 48000);
+    writeEarlierSet(dir);
+    const FedResult run =
+        runTraced({"-e", "inject=renameat:signal=SIGSEGV:when=1"}, kSetArguments, dir, "handle_segv=0");
+    EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == SIGSEGV) << run.raw << "\n" << run.messages;
+    expectTrueHeader(enctest::ReadBytes(dir.File("out.dts")), 48000);  // the first rename was made
+    for (const std::string name : {"outMonL.wav", "outMonR.wav", "bank.bin"})
+        EXPECT_TRUE(enctest::ReadText(dir.File(name)) == "earlier " + name) << name << " was renamed after the fault";
+    EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
 }
 
 // Each staged file reaches the disk (its fsync, and a close that succeeds) before it takes its
@@ -1256,11 +1279,11 @@ TEST_F(Dtsexport, EveryFileReachesTheDiskBeforeItTakesItsName) {
     std::set<std::string> synced;
     size_t renamed = 0;
     bool folderSynced = false;
-    for (const std::string& line : traceOf("fsync,rename", kSetArguments, dir)) {
+    for (const std::string& line : traceOf("fsync,renameat", kSetArguments, dir)) {
         const std::string staged = stagedName(line);
         if (line.rfind("fsync(", 0) == 0 && !staged.empty()) {
             synced.insert(staged);
-        } else if (line.rfind("rename(", 0) == 0 && !staged.empty()) {
+        } else if (line.rfind("renameat(", 0) == 0 && !staged.empty()) {
             EXPECT_EQ(synced.count(staged), 1u) << "renamed before it was synced: " << line;
             ++renamed;
         } else if (line.rfind("fsync(", 0) == 0 && line.find(folder) != std::string::npos) {
@@ -1329,7 +1352,7 @@ TEST_F(Dtsexport, TwoExportsToOneNameLeaveOneExportsWholeSet) {
     const FedResult b =
         runFed({"-o", "out.dts", "--monitor"}, dir, enctest::ReadBytes(dir.File("b.wav")), 3, [&](pid_t) {
             a = spawnWithDefaultSignals(
-                traced({"-e", "inject=rename:delay_exit=0.5s"}, {"a.wav", "-o", "out.dts", "--monitor"}),
+                traced({"-e", "inject=rename,renameat:delay_exit=0.5s"}, {"a.wav", "-o", "out.dts", "--monitor"}),
                 dir.File("a.err"));
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // against a hang
             while (!(std::filesystem::exists(dir.File("out.dts")) &&
@@ -1356,8 +1379,8 @@ TEST_F(Dtsexport, TwoExportsToOneNameLeaveOneExportsWholeSet) {
 TEST_F(Dtsexport, AFailedRenameAtTheEndSaysWhichFilesAreInPlace) {
     E2E_REQUIRE_TOOL("strace");
     writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
-    // The library's report takes its name first, then the output.
-    const std::vector<std::string> signalAtTheOutput = {"-e", "inject=rename:signal=SIGTERM:when=2"};
+    // The library's report takes its name first (rename), then the output (renameat, in its folder).
+    const std::vector<std::string> signalAtTheOutput = {"-e", "inject=renameat:signal=SIGTERM:when=1"};
     for (const bool signalled : {false, true}) {
         for (const char* name : {"out.dts", "bank.bin"})
             std::ofstream(dir.File(name)) << "earlier " << name;
@@ -1384,6 +1407,166 @@ TEST_F(Dtsexport, AFailedRenameAtTheEndSaysWhichFilesAreInPlace) {
         EXPECT_EQ(enctest::ReadText(dir.File("bank.bin")), "earlier bank.bin");
         EXPECT_EQ(stagedFilesIn(dir.File("")), 0u);
         std::filesystem::remove(dir.File("outMonR.wav"));
+    }
+}
+
+// A staged file is made, renamed and removed in the folder it was made in, wherever that went: a
+// folder moved during the export (its name left empty, or given to a link elsewhere) keeps no staged
+// file after the failure or a signal, and the error says that it moved; one that cannot be removed
+// there is named where it is. A name that still leads to the folder (a link to where it went) takes
+// the files.
+TEST_F(Dtsexport, StagedFilesGoFromTheirFolderWhereverItWent) {
+    E2E_REQUIRE_TOOL("strace");
+    writeWave(dir.File("in.wav"), tones(2, 48000, 96000), 48000);
+    const Bytes input = enctest::ReadBytes(dir.File("in.wav"));
+    const std::string moved =
+        "error: the folder 'od' was moved, removed or replaced during the export: no file was changed";
+    auto moveAway = [&] { std::filesystem::rename(dir.File("od"), dir.File("od2")); };
+    auto linkIn = [&](const char* target) { std::filesystem::create_directory_symlink(target, dir.File("od")); };
+    struct Case {
+        std::string what;
+        std::function<void()> midway;
+        int signal;  // sent after midway, or 0
+        std::vector<std::string> strace;
+        std::string message;  // in the error; empty when the export succeeds or ends by the signal
+        size_t left;          // staged files left in od2
+    };
+    const Case cases[] = {
+        {"moved", moveAway, 0, {}, moved, 0},
+        {"moved, a link elsewhere in its place",
+         [&] {
+             moveAway();
+             std::filesystem::create_directory(dir.File("od3"));
+             linkIn("od3");
+         },
+         0,
+         {},
+         moved,
+         0},
+        {"moved, then SIGTERM", moveAway, SIGTERM, {}, "", 0},
+        {"moved, its staged files cannot be removed",
+         moveAway,
+         0,
+         {"-e", "inject=unlinkat:error=EACCES"},
+         moved + "; cannot remove the staged files '",
+         3},
+        {"moved, a link to where it went in its place",
+         [&] {
+             moveAway();
+             linkIn("od2");
+         },
+         0,
+         {},
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        for (const char* name : {"od", "od2", "od3"})
+            std::filesystem::remove_all(dir.File(name));
+        std::filesystem::create_directory(dir.File("od"));
+        std::ofstream(dir.File("od/out.dts")) << "earlier";
+        const FedResult run = runFed(
+            {"-o", "od/out.dts", "--monitor"}, dir, input, 3,
+            [&](pid_t pid) {
+                c.midway();
+                if (c.signal != 0)
+                    ::kill(pid, c.signal);
+            },
+            c.strace, dir.File("od"));
+        const std::string od2 = std::filesystem::canonical(dir.File("od2")).string();
+        if (c.signal != 0) {
+            EXPECT_TRUE(WIFSIGNALED(run.raw) && WTERMSIG(run.raw) == c.signal) << c.what << "\n" << run.messages;
+        } else {
+            ASSERT_TRUE(WIFEXITED(run.raw)) << c.what;
+            EXPECT_EQ(WEXITSTATUS(run.raw), c.message.empty() ? 0 : 1) << c.what << "\n" << run.messages;
+            EXPECT_NE(run.messages.find(c.message), std::string::npos) << c.what << "\n" << run.messages;
+        }
+        EXPECT_EQ(stagedFilesIn(od2), c.left) << c.what;
+        if (c.left != 0) {
+            for (const std::string& name : namesIn(od2)) {
+                if (name.rfind(".dtsexport-", 0) == 0) {
+                    EXPECT_NE(run.messages.find("'" + od2 + "/" + name + "'"), std::string::npos)
+                        << c.what << ": " << name << " is not named\n"
+                        << run.messages;
+                }
+            }
+            EXPECT_NE(run.messages.find("': Permission denied\n"), std::string::npos) << run.messages;
+        }
+        if (std::filesystem::exists(dir.File("od3"))) {
+            EXPECT_EQ(namesIn(dir.File("od3")), std::set<std::string>{}) << c.what;
+        }
+        if (c.message.empty() && c.signal == 0) {
+            expectTrueHeader(enctest::ReadBytes(od2 + "/out.dts"), 48000);
+            EXPECT_EQ(namesIn(od2), (std::set<std::string>{"out.dts", "outMonL.wav", "outMonR.wav"})) << c.what;
+        } else {
+            EXPECT_EQ(enctest::ReadText(od2 + "/out.dts"), "earlier") << c.what;
+        }
+    }
+}
+
+// A replaced file keeps its access list (ACL) and its user attributes, as cp -a keeps them, and
+// takes no list from its folder's default. Where the file system refuses them, the new file is no
+// more open than the old one was (group bits that were only the list's mask do not become the
+// group's: its entry within the mask does) and a warning says what was lost.
+TEST_F(Dtsexport, AReplacedFileKeepsItsAccessListAndItsUserAttributes) {
+    for (const char* tool : {"setfacl", "getfacl", "setfattr", "getfattr", "strace"})
+        E2E_REQUIRE_TOOL(tool);
+    writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
+    auto shown = [&](const std::string& command) {
+        EXPECT_EQ(std::system((command + " song.dts > shown.txt").c_str()), 0) << command;
+        return enctest::ReadText(dir.File("shown.txt"));
+    };
+    const std::string lost = "warning: the output 'song.dts' loses ";
+    const std::vector<std::string> losses = {
+        lost + "the attribute 'user.origin' of the file it replaces (Operation not supported)\n",
+        lost +
+            "the access list (ACL) of the file it replaces (Operation not supported): the users and groups it "
+            "named have no access to the new file\n"};
+    const std::vector<std::string> refused = {"-e", "inject=fsetxattr:error=EOPNOTSUPP"};
+    struct Case {
+        std::string entries;  // setfacl -m, on a file of mode 600
+        std::vector<std::string> strace;
+        std::string list;       // getfacl after the export
+        mode_t mode;            // after the export
+        std::string attribute;  // getfattr after the export
+    };
+    const Case cases[] = {
+        {"u:1001:rw",
+         {},
+         "user::rw-\nuser:1001:rw-\ngroup::---\nmask::rw-\nother::---\n\n",
+         0660,
+         "user.origin=\"studio\"\n"},
+        {"u:1001:rw", refused, "user::rw-\ngroup::---\nother::---\n\n", 0600, ""},
+        {"u:1001:rw,g::r", refused, "user::rw-\ngroup::r--\nother::---\n\n", 0640, ""},
+        {"", {}, "user::rw-\ngroup::---\nother::---\n\n", 0600, "user.origin=\"studio\"\n"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir.File("song.dts")) << "earlier";
+        ASSERT_EQ(::chmod(dir.File("song.dts").c_str(), 0600), 0);
+        // Every new file in the folder takes a list that names another user.
+        const std::string prepare = "setfacl -d -m u:1002:rwx . && setfacl -b song.dts && " +
+                                    (c.entries.empty() ? "" : "setfacl -m " + c.entries + " song.dts && ") +
+                                    "setfattr -n user.origin -v studio song.dts";
+        if (std::system(prepare.c_str()) != 0) {
+            if (enctest::InCI())
+                FAIL() << "the scratch folder's file system takes no access list or no user attribute (CI=true)";
+            GTEST_SKIP() << "the scratch folder's file system takes no access list or no user attribute";
+        }
+        const std::vector<std::string> arguments = {"-q", "in.wav", "-o", "song.dts"};
+        std::vector<std::string> words = {DTSEXPORT_PATH};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const FedResult run = c.strace.empty() ? runToEnd(words, dir) : runTraced(c.strace, arguments, dir);
+        EXPECT_EQ(run.raw, 0) << c.entries << "\n" << run.messages;
+        expectTrueHeader(enctest::ReadBytes(dir.File("song.dts")), 48000);
+        EXPECT_EQ(shown("getfacl --omit-header --numeric"), c.list) << c.entries;
+        struct stat info {};
+        ASSERT_EQ(::stat(dir.File("song.dts").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << c.entries;
+        const std::string attributes = shown("getfattr --dump --match='^user\\.'");
+        EXPECT_EQ(attributes.substr(attributes.find('\n') + 1), c.attribute + (c.attribute.empty() ? "" : "\n"))
+            << c.entries;
+        for (const std::string& loss : losses)
+            EXPECT_EQ(run.messages.find(loss) != std::string::npos, !c.strace.empty()) << loss << run.messages;
     }
 }
 

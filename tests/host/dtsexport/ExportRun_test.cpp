@@ -53,7 +53,7 @@ TEST(ExportRun, AMonitorFileTheLayoutLacksIsRefusedByItsNameAndNothingIsLeft) {
         ExportNames names;
         checkExport(options, "out.dts", plan, *source, names);
         ExportStaging staging(files, "out.dts", "");
-        staging.stage(names);
+        staging.stage(names, log);
         try {
             runEncoder(handler.get(), settings.attributes.get(), options, plan, *source, staging, log);
         } catch (const ExportFailure& failure) {
