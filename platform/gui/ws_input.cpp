@@ -171,7 +171,7 @@ void reset() {
     s.popupFlags = 0;
     s.textLog.clear();
     s.boxes.clear();
-    s.selectedDeletes = 0;
+    s.registry.resetSelectedDeletes();
     s.posted.clear();
     s.pressInHand = 0;
 }

@@ -3,9 +3,11 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "WindowSystem.h"
@@ -72,14 +74,37 @@ struct Target {
     }
 };
 
+// The live contexts and drawing objects. Effects are made and deleted on any host thread (an
+// export's effect on the export's own), and their editors make and delete bitmaps then: the
+// registry is guarded. A context or an object itself is used by the thread that holds it.
+class ObjectRegistry {
+public:
+    void add(Context* dc);
+    void add(Object* object);
+    bool contains(const Context* dc) const;
+    bool contains(const Object* object) const;
+    void remove(Context* dc);
+    void remove(Object* object);
+    void countSelectedDelete();
+    void resetSelectedDeletes();
+    stage::ObjectCounts counts() const;
+
+private:
+    mutable std::mutex lock_;
+    std::set<const Context*> contexts_;
+    std::set<const Object*> objects_;
+    int32_t selectedDeletes_ = 0;
+};
+
+// The window system's state. The registry and the OLE count are shared by effects on every
+// thread and guarded; everything else (windows, classes, messages, input, clock) belongs to the
+// user-interface thread, the only one that opens editors and pumps messages.
 struct State {
     std::map<uintptr_t, std::unique_ptr<WindowRec>> windows;
     uintptr_t nextWindowId = 0x10010;
     std::map<std::string, WindowClass> classes;
     std::deque<Message> posted;
-    std::set<Context*> contexts;
-    std::set<Object*> objects;
-    int32_t selectedDeletes = 0;
+    ObjectRegistry registry;
     // clock and input
     bool realClock = false;
     uint32_t virtualTime = 0;
@@ -97,7 +122,7 @@ struct State {
     uint32_t popupFlags = 0;
     std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;
-    int32_t oleCount = 0;
+    std::atomic<int32_t> oleCount = 0;
     uintptr_t focus = 0;
     uint32_t pressInHand = 0;  // stage bit of the button-down being handled, until its first query
 };
