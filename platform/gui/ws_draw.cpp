@@ -15,7 +15,7 @@ uint32_t toPixel(Color c) {
 }
 
 bool liveContext(DC dc) {
-    return dc && state().registry.contains(dc);
+    return dc && state().contexts.contains(dc);
 }
 
 // Made once, by whichever thread asks first.
@@ -38,7 +38,7 @@ bool isStock(Gdi o) {
     return o >= stockObjects() && o < stockObjects() + 4;
 }
 bool liveObject(Gdi o) {
-    return o && (isStock(o) || state().registry.contains(o));
+    return o && (isStock(o) || state().objects.contains(o));
 }
 
 DC newContext(bool memory) {
@@ -48,14 +48,14 @@ DC newContext(bool memory) {
     dc->brush = stockObject(kStockBrush);
     dc->font = stockObject(kStockFont);
     dc->bitmap = memory ? stockObject(kStockBitmap) : nullptr;
-    state().registry.add(dc);
+    state().contexts.add(dc);
     return dc;
 }
 
 Gdi newObject(ObjectKind kind) {
     Gdi o = new Object;
     o->kind = kind;
-    state().registry.add(o);
+    state().objects.add(o);
     return o;
 }
 
@@ -256,7 +256,7 @@ void releaseDC(Window window, DC dc) {
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
         if (liveObject(o) && !isStock(o))
             --o->selected;
-    state().registry.remove(dc);
+    state().contexts.remove(dc);
     delete dc;
 }
 
@@ -279,7 +279,7 @@ bool deleteDC(DC dc) {
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
         if (liveObject(o) && !isStock(o))
             --o->selected;
-    state().registry.remove(dc);
+    state().contexts.remove(dc);
     delete dc;
     return true;
 }
@@ -359,12 +359,12 @@ bool deleteObject(Gdi object) {
     if (isStock(object))
         return true;
     if (object->selected > 0) {
-        state().registry.countSelectedDelete();
+        ++state().selectedDeletes;
         return false;
     }
     if (object->surface)
         cairo_surface_destroy(object->surface);
-    state().registry.remove(object);
+    state().objects.remove(object);
     delete object;
     return true;
 }
@@ -470,60 +470,16 @@ void stage::setAlphaBlendAvailable(bool available) {
 }
 
 stage::ObjectCounts stage::objectCounts() {
-    return state().registry.counts();
-}
-
-void ObjectRegistry::add(Context* dc) {
-    const std::lock_guard<std::mutex> lock(lock_);
-    contexts_.insert(dc);
-}
-
-void ObjectRegistry::add(Object* object) {
-    const std::lock_guard<std::mutex> lock(lock_);
-    objects_.insert(object);
-}
-
-bool ObjectRegistry::contains(const Context* dc) const {
-    const std::lock_guard<std::mutex> lock(lock_);
-    return contexts_.count(dc) != 0;
-}
-
-bool ObjectRegistry::contains(const Object* object) const {
-    const std::lock_guard<std::mutex> lock(lock_);
-    return objects_.count(object) != 0;
-}
-
-void ObjectRegistry::remove(Context* dc) {
-    const std::lock_guard<std::mutex> lock(lock_);
-    contexts_.erase(dc);
-}
-
-void ObjectRegistry::remove(Object* object) {
-    const std::lock_guard<std::mutex> lock(lock_);
-    objects_.erase(object);
-}
-
-void ObjectRegistry::countSelectedDelete() {
-    const std::lock_guard<std::mutex> lock(lock_);
-    ++selectedDeletes_;
-}
-
-void ObjectRegistry::resetSelectedDeletes() {
-    const std::lock_guard<std::mutex> lock(lock_);
-    selectedDeletes_ = 0;
-}
-
-stage::ObjectCounts ObjectRegistry::counts() const {
-    const std::lock_guard<std::mutex> lock(lock_);
-    stage::ObjectCounts counts{static_cast<int32_t>(contexts_.size()), 0, 0, 0, 0, selectedDeletes_};
-    for (const Object* o : objects_) {
-        switch (o->kind) {
+    ObjectCounts counts{0, 0, 0, 0, 0, state().selectedDeletes};
+    state().contexts.forEach([&](const Context&) { ++counts.contexts; });
+    state().objects.forEach([&](const Object& o) {
+        switch (o.kind) {
         case ObjectKind::Bitmap: ++counts.bitmaps; break;
         case ObjectKind::Pen: ++counts.pens; break;
         case ObjectKind::Brush: ++counts.brushes; break;
         case ObjectKind::Font: ++counts.fonts; break;
         }
-    }
+    });
     return counts;
 }
 

@@ -171,7 +171,7 @@ void reset() {
     s.popupFlags = 0;
     s.textLog.clear();
     s.boxes.clear();
-    s.registry.resetSelectedDeletes();
+    s.selectedDeletes = 0;
     s.posted.clear();
     s.pressInHand = 0;
 }

@@ -74,37 +74,49 @@ struct Target {
     }
 };
 
-// The live contexts and drawing objects. Effects are made and deleted on any host thread (an
-// export's effect on the export's own), and their editors make and delete bitmaps then: the
-// registry is guarded. A context or an object itself is used by the thread that holds it.
-class ObjectRegistry {
+// Live items that threads add, look up and remove at once. Effects are made and deleted on any
+// host thread (an export's effect on the export's own), and their editors make and delete bitmaps
+// then: the registries of contexts and drawing objects are guarded. An item itself is used by the
+// thread that holds it.
+template <class Item>
+class LockedSet {
 public:
-    void add(Context* dc);
-    void add(Object* object);
-    bool contains(const Context* dc) const;
-    bool contains(const Object* object) const;
-    void remove(Context* dc);
-    void remove(Object* object);
-    void countSelectedDelete();
-    void resetSelectedDeletes();
-    stage::ObjectCounts counts() const;
+    void add(const Item* item) {
+        const std::lock_guard<std::mutex> lock(lock_);
+        items_.insert(item);
+    }
+    bool contains(const Item* item) const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return items_.count(item) != 0;
+    }
+    void remove(const Item* item) {
+        const std::lock_guard<std::mutex> lock(lock_);
+        items_.erase(item);
+    }
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        for (const Item* item : items_)
+            visit(*item);
+    }
 
 private:
     mutable std::mutex lock_;
-    std::set<const Context*> contexts_;
-    std::set<const Object*> objects_;
-    int32_t selectedDeletes_ = 0;
+    std::set<const Item*> items_;
 };
 
-// The window system's state. The registry and the OLE count are shared by effects on every
-// thread and guarded; everything else (windows, classes, messages, input, clock) belongs to the
-// user-interface thread, the only one that opens editors and pumps messages.
+// The window system's state. The registries of contexts and objects, the count of refused deletes
+// and the OLE count are shared by effects on every thread and guarded; everything else (windows,
+// classes, messages, input, clock) belongs to the user-interface thread, the only one that opens
+// editors and pumps messages.
 struct State {
     std::map<uintptr_t, std::unique_ptr<WindowRec>> windows;
     uintptr_t nextWindowId = 0x10010;
     std::map<std::string, WindowClass> classes;
     std::deque<Message> posted;
-    ObjectRegistry registry;
+    LockedSet<Context> contexts;
+    LockedSet<Object> objects;
+    std::atomic<int32_t> selectedDeletes = 0;
     // clock and input
     bool realClock = false;
     uint32_t virtualTime = 0;
