@@ -8,6 +8,7 @@
 
 // The tags, thrown as non-constant character pointers (callers catch char*).
 inline constexpr const char* kConfigErrorTag = "EncoderConfigError";           // the configuration cannot be served
+inline constexpr const char* kStreamBusyTag = "EncoderStreamBusy";             // another stream of the process is open
 inline constexpr const char* kRunTimeErrorTag = "RunTimeError";                // a fault while encoding a block
 inline constexpr const char* kQuantizerErrorTag = "RunTimeErrorr";             // the quantiser's own spelling
 inline constexpr const char* kOutOfMemoryTag = "CMyMemory::AssignMem failed";  // thrown without a message

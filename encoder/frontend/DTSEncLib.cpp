@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <random>
 #include <sstream>
@@ -13,11 +14,48 @@
 #include "EncoderFault.h"
 #include "cpu_probe.h"
 
-// The one open stream of the process, and the running frame number (never reset).
+// The one open stream of the process, and the running frame number (never reset). Callers may be
+// on any threads: the stream slot is taken and given back under gSlotLock, by the record that
+// opens it, and only that record's calls (one thread at a time) encode, count frames and close.
 CDTSEncTimeDProc* g_pTimeDProc = nullptr;
 int32_t g_nFrameNo = 0;
 
 namespace {
+std::mutex gSlotLock;
+const DTSEncConfig* gpSlotOwner = nullptr;  // the record holding the slot, from the claim on
+
+// Takes the slot for the record, or refuses when any stream holds it (one being built too).
+void ClaimStreamSlot(DTSEncConfig* pConfig) {
+    const std::lock_guard<std::mutex> lock(gSlotLock);
+    if (gpSlotOwner != nullptr)
+        EncoderFail(pConfig->pMsgStream, kStreamBusyTag,
+                    "\t\tDTSEncInit: An encoder stream is already open; "
+                    "close it with DTSEncClose before opening another !\n");
+    gpSlotOwner = pConfig;
+}
+
+void FillStreamSlot(CDTSEncTimeDProc* pProc) {
+    const std::lock_guard<std::mutex> lock(gSlotLock);
+    g_pTimeDProc = pProc;
+}
+
+// The record's open processor; none for a record that does not hold the slot.
+CDTSEncTimeDProc* OwnProcessor(const DTSEncConfig* pConfig) {
+    const std::lock_guard<std::mutex> lock(gSlotLock);
+    return pConfig != nullptr && pConfig == gpSlotOwner ? g_pTimeDProc : nullptr;
+}
+
+// Empties the slot when the record holds it; answers the processor to destroy.
+CDTSEncTimeDProc* GiveBackStreamSlot(const DTSEncConfig* pConfig) {
+    const std::lock_guard<std::mutex> lock(gSlotLock);
+    if (pConfig == nullptr || pConfig != gpSlotOwner)
+        return nullptr;
+    CDTSEncTimeDProc* pProc = g_pTimeDProc;
+    g_pTimeDProc = nullptr;
+    gpSlotOwner = nullptr;
+    return pProc;
+}
+
 const char* const kLibraryVersion = "2.1.1";
 const char* const kLayoutNames[10] = {"1/0",
                                       "2/0 as dual mono",
@@ -127,25 +165,28 @@ CDTSEncTimeDProc* CreateProcessor(DTSEncConfig* pConfig) {
 void DTSEncInit(DTSEncConfig* pConfig) {
     if (pConfig == nullptr || pConfig->pMsgStream == nullptr)
         EncoderFail(nullptr, kConfigErrorTag);
-    if (g_pTimeDProc != nullptr)
-        EncoderFail(pConfig->pMsgStream, kConfigErrorTag,
-                    "\t\tDTSEncInit: An encoder stream is already open; "
-                    "close it with DTSEncClose before opening another !\n");
-    pConfig->nProcSIMDSupport = DetectProcSIMDSupport() ? 1 : 0;
-    g_pTimeDProc = CreateProcessor(pConfig);
-    pConfig->pInBuf = g_pTimeDProc->GetInBuf();
-    pConfig->pMonBuf = g_pTimeDProc->GetMonBuf();
-    pConfig->pBitStream = g_pTimeDProc->GetBitStream();
+    ClaimStreamSlot(pConfig);
+    CDTSEncTimeDProc* pProc = nullptr;
+    try {
+        pConfig->nProcSIMDSupport = DetectProcSIMDSupport() ? 1 : 0;
+        pProc = CreateProcessor(pConfig);
+    } catch (...) {
+        GiveBackStreamSlot(pConfig);
+        throw;
+    }
+    FillStreamSlot(pProc);
+    pConfig->pInBuf = pProc->GetInBuf();
+    pConfig->pMonBuf = pProc->GetMonBuf();
+    pConfig->pBitStream = pProc->GetBitStream();
 }
 
 void DTSEncEncodeBlock(DTSEncConfig* pConfig) {
-    if (g_pTimeDProc != nullptr)
-        g_pTimeDProc->DTSEncodeBlock(pConfig);
+    if (CDTSEncTimeDProc* pProc = OwnProcessor(pConfig))
+        pProc->DTSEncodeBlock(pConfig);
 }
 
 void DTSEncClose(DTSEncConfig* pConfig) {
     if (pConfig != nullptr)
         PublishConfigReport(*pConfig);
-    delete g_pTimeDProc;
-    g_pTimeDProc = nullptr;
+    delete GiveBackStreamSlot(pConfig);
 }

@@ -62,10 +62,13 @@ struct DTSEncConfig {
     int32_t nSelBooks[10];      // codebooks to choose from for ABITS 1..10
 };
 
+// One stream may be open in a process, whatever the threads: the record that opened it owns it,
+// and only calls with that record (one thread at a time) reach it.
 // Opens a stream: probes the processor, builds the encoder and publishes its buffers.
-// Faults leave as exceptions (a char* text tag) after a message to pMsgStream.
+// Faults leave as exceptions (a char* text tag) after a message to pMsgStream; while another
+// stream is open the tag is "EncoderStreamBusy".
 void DTSEncInit(DTSEncConfig* pConfig);
-// Encodes the block the caller wrote at pInBuf; nothing without an open stream.
+// Encodes the block the caller wrote at pInBuf; nothing unless the record's stream is open.
 void DTSEncEncodeBlock(DTSEncConfig* pConfig);
-// Writes "DTSEncLib.log" and closes the open stream, if any.
+// Writes "DTSEncLib.log" and closes the record's stream, if it has one open.
 void DTSEncClose(DTSEncConfig* pConfig);

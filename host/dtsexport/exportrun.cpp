@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "DTSEffectContract.h"
 #include "exportfailure.h"
 #include "exportpaths.h"
 #include "hostpath.h"
@@ -30,6 +31,7 @@ public:
 
 private:
     void open(IAudioEncoder* encoder, HostAttributes* attributes);
+    std::string refusal(const HostAttributes* attributes) const;
     void pump(IAudioEncoder* encoder);
     static tresult close(IAudioEncoder* encoder);
 
@@ -73,10 +75,7 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
     } else if (opened != kResultOk) {
         close(encoder);
         const std::string written = staging.writeFailure();
-        failExport(staging.failureOf(!written.empty() ? written
-                                                      : "the encoder refused the export (" + std::to_string(plan.rate) +
-                                                            " Hz, layout " + plan.layout + (plan.lfe ? "+LFE" : "") +
-                                                            ", " + std::to_string(plan.bitRate) + " bit/s)"));
+        failExport(staging.failureOf(!written.empty() ? written : refusal(attributes)));
     }
     // The handler opens its monitor files at once: a name the layout lacks is refused before the encoding.
     if (!staging.unexpected().empty()) {
@@ -84,6 +83,15 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
         failExport(staging.failureOf("the export handler asked for a monitor file '" + staging.unexpected().front() +
                                      "' that the layout does not have"));
     }
+}
+
+// The handler leaves the effect's fault in the settings when it refuses the open.
+std::string EncoderRun::refusal(const HostAttributes* attributes) const {
+    if (attributes->text("EncoderFault") == DTSEffectContract::Fault::StreamBusy) {
+        return "another DTS stream is already encoding in this process";
+    }
+    return "the encoder refused the export (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
+           (plan.lfe ? "+LFE" : "") + ", " + std::to_string(plan.bitRate) + " bit/s)";
 }
 
 void EncoderRun::pump(IAudioEncoder* encoder) {

@@ -205,6 +205,9 @@ inline constexpr int32_t OrTi = fourCharCode("OrTi");  // sent on opening: Motor
 namespace Fault {
 inline constexpr int32_t Selector = fourCharCode("DTSf");
 inline constexpr size_t TextBytes = 256;
+// The text of a resume refused because another instance of the process holds the encoder's one
+// stream (a refused configuration is "EncoderConfigError").
+inline constexpr const char* StreamBusy = "EncoderStreamBusy";
 }  // namespace Fault
 
 }  // namespace DTSEffectContract

@@ -15,28 +15,30 @@ uint32_t toPixel(Color c) {
 }
 
 bool liveContext(DC dc) {
-    return dc && state().contexts.count(dc);
+    return dc && state().contexts.contains(dc);
 }
 
+// Made once, by whichever thread asks first.
 Object* stockObjects() {
-    static Object objects[4];
-    if (objects[kStockPen].kind != ObjectKind::Pen) {
-        objects[kStockPen].kind = ObjectKind::Pen;
-        objects[kStockBrush].kind = ObjectKind::Brush;
-        objects[kStockBrush].color = rgb(255, 255, 255);
-        objects[kStockFont].kind = ObjectKind::Font;
-        objects[kStockBitmap].kind = ObjectKind::Bitmap;
-        objects[kStockBitmap].mono = true;
-        objects[kStockBitmap].width = objects[kStockBitmap].height = 1;
-        objects[kStockBitmap].mask = {0};
-    }
+    static Object* const objects = [] {
+        static Object made[4];
+        made[kStockPen].kind = ObjectKind::Pen;
+        made[kStockBrush].kind = ObjectKind::Brush;
+        made[kStockBrush].color = rgb(255, 255, 255);
+        made[kStockFont].kind = ObjectKind::Font;
+        made[kStockBitmap].kind = ObjectKind::Bitmap;
+        made[kStockBitmap].mono = true;
+        made[kStockBitmap].width = made[kStockBitmap].height = 1;
+        made[kStockBitmap].mask = {0};
+        return made;
+    }();
     return objects;
 }
 bool isStock(Gdi o) {
     return o >= stockObjects() && o < stockObjects() + 4;
 }
 bool liveObject(Gdi o) {
-    return o && (isStock(o) || state().objects.count(o));
+    return o && (isStock(o) || state().objects.contains(o));
 }
 
 DC newContext(bool memory) {
@@ -46,14 +48,14 @@ DC newContext(bool memory) {
     dc->brush = stockObject(kStockBrush);
     dc->font = stockObject(kStockFont);
     dc->bitmap = memory ? stockObject(kStockBitmap) : nullptr;
-    state().contexts.insert(dc);
+    state().contexts.add(dc);
     return dc;
 }
 
 Gdi newObject(ObjectKind kind) {
     Gdi o = new Object;
     o->kind = kind;
-    state().objects.insert(o);
+    state().objects.add(o);
     return o;
 }
 
@@ -254,7 +256,7 @@ void releaseDC(Window window, DC dc) {
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
         if (liveObject(o) && !isStock(o))
             --o->selected;
-    state().contexts.erase(dc);
+    state().contexts.remove(dc);
     delete dc;
 }
 
@@ -277,7 +279,7 @@ bool deleteDC(DC dc) {
     for (Gdi o : {dc->bitmap, dc->pen, dc->brush, dc->font})
         if (liveObject(o) && !isStock(o))
             --o->selected;
-    state().contexts.erase(dc);
+    state().contexts.remove(dc);
     delete dc;
     return true;
 }
@@ -362,7 +364,7 @@ bool deleteObject(Gdi object) {
     }
     if (object->surface)
         cairo_surface_destroy(object->surface);
-    state().objects.erase(object);
+    state().objects.remove(object);
     delete object;
     return true;
 }
@@ -468,15 +470,16 @@ void stage::setAlphaBlendAvailable(bool available) {
 }
 
 stage::ObjectCounts stage::objectCounts() {
-    ObjectCounts counts{static_cast<int32_t>(state().contexts.size()), 0, 0, 0, 0, state().selectedDeletes};
-    for (Object* o : state().objects) {
-        switch (o->kind) {
+    ObjectCounts counts{0, 0, 0, 0, 0, state().selectedDeletes};
+    state().contexts.forEach([&](const Context&) { ++counts.contexts; });
+    state().objects.forEach([&](const Object& o) {
+        switch (o.kind) {
         case ObjectKind::Bitmap: ++counts.bitmaps; break;
         case ObjectKind::Pen: ++counts.pens; break;
         case ObjectKind::Brush: ++counts.brushes; break;
         case ObjectKind::Font: ++counts.fonts; break;
         }
-    }
+    });
     return counts;
 }
 

@@ -3,9 +3,11 @@
 
 #include <cairo.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "WindowSystem.h"
@@ -72,14 +74,49 @@ struct Target {
     }
 };
 
+// Live items that threads add, look up and remove at once. Effects are made and deleted on any
+// host thread (an export's effect on the export's own), and their editors make and delete bitmaps
+// then: the registries of contexts and drawing objects are guarded. An item itself is used by the
+// thread that holds it.
+template <class Item>
+class LockedSet {
+public:
+    void add(const Item* item) {
+        const std::lock_guard<std::mutex> lock(lock_);
+        items_.insert(item);
+    }
+    bool contains(const Item* item) const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        return items_.count(item) != 0;
+    }
+    void remove(const Item* item) {
+        const std::lock_guard<std::mutex> lock(lock_);
+        items_.erase(item);
+    }
+    template <class Visit>
+    void forEach(Visit&& visit) const {
+        const std::lock_guard<std::mutex> lock(lock_);
+        for (const Item* item : items_)
+            visit(*item);
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::set<const Item*> items_;
+};
+
+// The window system's state. The registries of contexts and objects, the count of refused deletes
+// and the OLE count are shared by effects on every thread and guarded; everything else (windows,
+// classes, messages, input, clock) belongs to the user-interface thread, the only one that opens
+// editors and pumps messages.
 struct State {
     std::map<uintptr_t, std::unique_ptr<WindowRec>> windows;
     uintptr_t nextWindowId = 0x10010;
     std::map<std::string, WindowClass> classes;
     std::deque<Message> posted;
-    std::set<Context*> contexts;
-    std::set<Object*> objects;
-    int32_t selectedDeletes = 0;
+    LockedSet<Context> contexts;
+    LockedSet<Object> objects;
+    std::atomic<int32_t> selectedDeletes = 0;
     // clock and input
     bool realClock = false;
     uint32_t virtualTime = 0;
@@ -97,7 +134,7 @@ struct State {
     uint32_t popupFlags = 0;
     std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;
-    int32_t oleCount = 0;
+    std::atomic<int32_t> oleCount = 0;
     uintptr_t focus = 0;
     uint32_t pressInHand = 0;  // stage bit of the button-down being handled, until its first query
 };

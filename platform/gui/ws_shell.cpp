@@ -17,13 +17,16 @@ int32_t messageBox(Window, const char* text, const char* caption, uint32_t flags
     return 1;
 }
 
+// Every editor counts itself in and out here, on the thread its effect is made and deleted on.
 int32_t oleInitialize() {
-    return ++state().oleCount > 1 ? 1 : 0;
+    return state().oleCount.fetch_add(1) > 0 ? 1 : 0;
 }
 
+// Never below 0: a failed exchange reads the count again.
 void oleUninitialize() {
-    if (state().oleCount > 0)
-        --state().oleCount;
+    for (int32_t count = state().oleCount.load(); count > 0;)
+        if (state().oleCount.compare_exchange_weak(count, count - 1))
+            return;
 }
 
 bool registerDragDrop(Window window, DropTarget* target) {

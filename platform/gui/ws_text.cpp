@@ -61,7 +61,7 @@ cairo_font_face_t* fontFace(const FontDesc& desc) {
 }
 
 int32_t drawText(DC dc, const char* text, int32_t length, const Rect& rect, uint32_t format) {
-    if (!dc || !state().contexts.count(dc) || !text)
+    if (!dc || !state().contexts.contains(dc) || !text)
         return 0;
     std::string line = utf8Valid(std::string(text, length < 0 ? std::strlen(text) : size_t(length)));
     FontDesc font = dc->font ? dc->font->font : FontDesc{};

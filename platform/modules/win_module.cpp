@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <list>
+#include <mutex>
 #include <string>
 
 namespace win {
@@ -17,6 +18,11 @@ struct ModuleRecord {
 };
 
 namespace {
+
+// Every module of the process looks itself up here, from any thread (effects are made on the
+// host's export threads): the list grows under its lock, and a record never changes or moves once
+// it is in, so the handle stays valid without it.
+std::mutex gRecordsLock;
 
 std::list<ModuleRecord>& moduleRecords() {
     static std::list<ModuleRecord> records;
@@ -38,6 +44,7 @@ HMODULE moduleFromAddress(const void* address) {
     if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fbase == nullptr) {
         return nullptr;
     }
+    const std::lock_guard<std::mutex> lock(gRecordsLock);
     for (const ModuleRecord& record : moduleRecords()) {
         if (record.base == info.dli_fbase) {
             return &record;

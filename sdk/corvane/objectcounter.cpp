@@ -1,10 +1,13 @@
-// Plain module-wide count: these objects are made and dropped on one host thread at a time.
+// Module-wide count of live objects: atomic, since a host may make and drop views and string
+// results on any of its threads while another exports.
 #include "objectcounter.h"
+
+#include <atomic>
 
 namespace Corvane {
 
 namespace {
-int32 gObjectCount = 0;
+std::atomic<int32> gObjectCount = 0;
 }
 
 void ObjectCounter::increment() {

@@ -174,20 +174,20 @@ TEST_F(FactoryTest, FileHandlerDefaultsAndConnection) {
     EXPECT_EQ(handler->connectHost(nullptr), kInvalidArgument);
     auto notAContext = HostRef<MemoryStream>::adopt(new MemoryStream());
     EXPECT_EQ(handler->connectHost(static_cast<IHostStream*>(notAContext.get())), kInvalidArgument);
-    EXPECT_EQ(gHostContext, nullptr);
+    EXPECT_EQ(gHostContext.load(), nullptr);
 
     auto context = HostRef<HostContext>::adopt(new HostContext());
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
     EXPECT_TRUE(dts->isConnected());
-    EXPECT_EQ(gHostContext, static_cast<IHostContext*>(context.get()));
+    EXPECT_EQ(gHostContext.load(), static_cast<IHostContext*>(context.get()));
     EXPECT_EQ(countOf(context.get()), 1u);  // kept without a reference
     EXPECT_EQ(handler->disconnectHost(), kResultOk);
-    EXPECT_EQ(gHostContext, nullptr);
+    EXPECT_EQ(gHostContext.load(), nullptr);
 
     // A later connection with an object that is no context leaves the module without one.
     ASSERT_EQ(handler->connectHost(static_cast<IHostContext*>(context.get())), kResultOk);
     EXPECT_EQ(handler->connectHost(static_cast<IHostStream*>(notAContext.get())), kInvalidArgument);
-    EXPECT_EQ(gHostContext, nullptr);
+    EXPECT_EQ(gHostContext.load(), nullptr);
 }
 
 TEST_F(FactoryTest, PluginViewDefaultAnswers) {

@@ -24,11 +24,12 @@ tresult AudioFileHandler::connectHost(FUnknown* context) {
     if (context->queryInterface(kHostContextIID.data(), &hostContext) != kResultOk) {
         hostContext = nullptr;
     }
-    gHostContext = static_cast<IHostContext*>(hostContext);
-    if (gHostContext == nullptr) {
+    auto* connected = static_cast<IHostContext*>(hostContext);
+    gHostContext = connected;
+    if (connected == nullptr) {
         return kInvalidArgument;
     }
-    gHostContext->release();  // the host keeps its context alive while it is connected
+    connected->release();  // the host keeps its context alive while it is connected
     return kResultOk;
 }
 

@@ -1,6 +1,8 @@
 // The handler's view of one encoder: what the export encoder and the settings object ask of it.
 #pragma once
 
+#include <string>
+
 #include "fobject.h"
 
 namespace Corvane {
@@ -31,4 +33,7 @@ public:
     virtual Corvane::int32 getMonitorLength() = 0;          // preview frames now in the monitor buffers
     virtual float* getMonitorBuffer(Corvane::int32 i) = 0;  // 0-5, null when not set up
     virtual void stop() = 0;
+    // What the effect named as the fault of the last failed set-up or processing request; empty
+    // when it named none.
+    virtual std::string faultText() = 0;
 };

@@ -59,7 +59,7 @@ DTSEncoderProcessPlug::DTSEncoderProcessPlug(QpxEffect* effect) : hostedEffect(e
     if (hostedEffect == nullptr) {
         return;
     }
-    gHostTimeRecord.sampleRate = kInitialRate;
+    setHostTimeRate(kInitialRate);
     hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, kInitialRate);
     hostedEffect->dispatch(EffectOpcode::VendorSpecific, QpxCode::VendorCallIndex,
                            DTSEffectContract::VendorSelector::OrTi);
@@ -74,7 +74,7 @@ QpxEditorView* DTSEncoderProcessPlug::createEditorView() {
 }
 
 void DTSEncoderProcessPlug::setSampleRate(float rate) {
-    gHostTimeRecord.sampleRate = rate;
+    setHostTimeRate(rate);
     if (hostedEffect != nullptr) {
         hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, rate);
     }
@@ -162,7 +162,7 @@ bool DTSEncoderProcessPlug::setup(int32 blockFrames, float sampleRate, int32 cha
     }
     hostedEffect->clearFault();
     hostedEffect->dispatch(EffectOpcode::SetBlockSize, 0, blockFrames);
-    gHostTimeRecord.sampleRate = sampleRate;
+    setHostTimeRate(sampleRate);
     hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, sampleRate);
     if (!sendArrangements(order->declaredInputs()) || !sizeBuffers(blockFrames, *order)) {
         return false;
@@ -306,6 +306,10 @@ float* DTSEncoderProcessPlug::getMonitorBuffer(int32 i) {
         return nullptr;
     }
     return outputPointers[static_cast<std::size_t>(i) + 1];
+}
+
+std::string DTSEncoderProcessPlug::faultText() {
+    return hostedEffect != nullptr ? hostedEffect->faultText() : std::string();
 }
 
 void DTSEncoderProcessPlug::stop() {

@@ -48,6 +48,7 @@ public:
     Corvane::int32 getMonitorLength() override;
     float* getMonitorBuffer(Corvane::int32 i) override;
     void stop() override;
+    std::string faultText() override;
 
     QpxEffect* effect() const { return hostedEffect; }
     Corvane::uint32 inputBytes(int32_t i) const { return inputs[static_cast<std::size_t>(i)].getSize(); }

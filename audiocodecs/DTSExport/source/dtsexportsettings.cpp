@@ -26,7 +26,7 @@ void storeInteger(IHostAttributes* attributes, const char* key, int64 number) {
 }  // namespace
 
 DTSExportSettings::DTSExportSettings(DTSEncoderProcess* encoderProcess)
-    : AudioCodecSettings(gHostContext), process(encoderProcess) {
+    : AudioCodecSettings(gHostContext.load()), process(encoderProcess) {
     parameters().addCheckbox(kMonitor, "Monitor");
     parameters().addCheckbox(kAddWaveHeader, "AddWaveHeader");
     if (offer44kHeader) {

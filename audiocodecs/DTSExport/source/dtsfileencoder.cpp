@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "DTSEffectContract.h"
 #include "attributereader.h"
+#include "attributevalue.h"
 #include "dtsencoderprocess.h"
 #include "ihostservices.h"
 #include "interfaceids.h"
@@ -83,6 +85,9 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
     if (answer == kResultOk) {
         configureEffect(settings);
         answer = process->setup(kRunFrames, rate, channels) ? kResultOk : kResultFailed;
+        if (answer != kResultOk) {
+            reportFault(settings);
+        }
     }
     if (answer == kResultOk && process->isMonitor()) {
         answer = openMonitorFiles(path, rate);
@@ -98,6 +103,16 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
         process->stop();
     }
     return answer;
+}
+
+// A refused open leaves the effect's fault text in the export's settings, under "EncoderFault",
+// for the host to tell its user why ("EncoderStreamBusy": another export holds the one stream).
+void DTSFileEncoder::reportFault(IHostAttributes* settings) {
+    const std::string text = process->faultText();
+    if (!text.empty()) {
+        const AttributeValue value = AttributeValue::fromText(text.c_str());
+        settings->setValue("EncoderFault", &value, 0);
+    }
 }
 
 // Sample size, channels and path must be usable; the rate is the export's (0 when absent).

@@ -51,6 +51,7 @@ private:
     Corvane::tresult readAttributes(Corvane::IHostAttributes* settings, float& rate, Corvane::IHostPath** path);
     bool writeProvisionalHeader(Corvane::IHostStream* output, Corvane::IHostAttributes* settings, float rate);
     void configureEffect(Corvane::IHostAttributes* settings);
+    void reportFault(Corvane::IHostAttributes* settings);  // the effect's fault of a refused set-up
     Corvane::tresult openMonitorFiles(Corvane::IHostPath* path, float rate);
     void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,
                          const std::string& name, float rate);

@@ -2,6 +2,7 @@
 #include "effecthosting.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "modulestate.h"
@@ -10,6 +11,9 @@ EffectModuleRecord gEffectModule = {"TaveloDTSEncoder", nullptr, 0};
 HostTimeRecord gHostTimeRecord{};
 
 namespace {
+
+std::mutex gModuleLock;    // gEffectModule, and the effects' opening and closing
+std::mutex gTimeInfoLock;  // the writers of gHostTimeRecord
 
 constexpr uint32_t kFirstNameBuffer = 2048;
 constexpr uint32_t kLongestName = 1u << 20;
@@ -40,17 +44,13 @@ void freeEffectLibrary() {
     gEffectModule.handle = nullptr;
 }
 
-EffectEntryFn findEntry() {
-    win::FARPROC entry = win::GetProcAddress(gEffectModule.handle, "QPXPluginMain");
-    if (entry == nullptr) {
-        entry = win::GetProcAddress(gEffectModule.handle, "main");
+void freeLoadedLibrary() {
+    if (gEffectModule.handle != nullptr) {
+        freeEffectLibrary();
     }
-    return reinterpret_cast<EffectEntryFn>(entry);
 }
 
-}  // namespace
-
-bool loadEffectLibrary() {
+bool loadLibraryBesideHandler() {
     if (gEffectModule.handle != nullptr) {
         return false;
     }
@@ -64,8 +64,24 @@ bool loadEffectLibrary() {
     return gEffectModule.handle != nullptr;
 }
 
+EffectEntryFn findEntry() {
+    win::FARPROC entry = win::GetProcAddress(gEffectModule.handle, "QPXPluginMain");
+    if (entry == nullptr) {
+        entry = win::GetProcAddress(gEffectModule.handle, "main");
+    }
+    return reinterpret_cast<EffectEntryFn>(entry);
+}
+
+}  // namespace
+
+bool loadEffectLibrary() {
+    const std::lock_guard<std::mutex> lock(gModuleLock);
+    return loadLibraryBesideHandler();
+}
+
 EffectRecord* openEffectInstance() {
-    if (gEffectModule.openInstances == 0 && gEffectModule.handle == nullptr && !loadEffectLibrary()) {
+    const std::lock_guard<std::mutex> lock(gModuleLock);
+    if (gEffectModule.openInstances == 0 && gEffectModule.handle == nullptr && !loadLibraryBesideHandler()) {
         return nullptr;
     }
     const EffectEntryFn entry = findEntry();
@@ -82,24 +98,30 @@ EffectRecord* openEffectInstance() {
 }
 
 void closeEffectInstance(EffectRecord* record) {
+    const std::lock_guard<std::mutex> lock(gModuleLock);
     record->dispatcher(record, static_cast<int32_t>(EffectOpcode::Close), 0, 0, nullptr, 0.0f);
     if (--gEffectModule.openInstances <= 0) {
         gEffectModule.openInstances = 0;
-        unloadEffectLibrary();
+        freeLoadedLibrary();
     }
 }
 
 void unloadEffectLibrary() {
-    if (gEffectModule.handle != nullptr) {
-        freeEffectLibrary();
-    }
+    const std::lock_guard<std::mutex> lock(gModuleLock);
+    freeLoadedLibrary();
 }
 
 void resetHostTimeRecord() {
+    const std::lock_guard<std::mutex> lock(gTimeInfoLock);
     gHostTimeRecord = HostTimeRecord{};
     gHostTimeRecord.sampleRate = 44100.0;
     gHostTimeRecord.timeKind = 3;
     gHostTimeRecord.flags = 0x4000;
+}
+
+void setHostTimeRate(double rate) {
+    const std::lock_guard<std::mutex> lock(gTimeInfoLock);
+    gHostTimeRecord.sampleRate = rate;
 }
 
 intptr_t handleHostRequest(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {

@@ -1,5 +1,5 @@
-// Module-wide pointers: plain data, used from one host thread at a time.
+// Module-wide pointers: the module handle is set at load; the host context is atomic.
 #include "modulestate.h"
 
 win::HMODULE gModuleHandle = nullptr;
-Corvane::IHostContext* gHostContext = nullptr;
+std::atomic<Corvane::IHostContext*> gHostContext = nullptr;

@@ -162,7 +162,7 @@ static struct Record* start(float rate) {
 }
 
 /* A refused rate and a second stream fail their resume inside the effect: the host reads the
-   fault's text, the effect stays unprepared and writes nothing, the open stream goes on. */
+   fault's text, each its own, the effect stays unprepared and writes nothing, the open stream goes on. */
 static void faultsStayInside(void) {
     int untouched;
     struct Record* refused = start(32000);
@@ -176,7 +176,7 @@ static void faultsStayInside(void) {
     resume(first);
     CHECK(strcmp(fault(first), "(none)") == 0, "first resume: %s", fault(first));
     resume(second);
-    CHECK(strcmp(fault(second), "EncoderConfigError") == 0, "second stream: %s", fault(second));
+    CHECK(strcmp(fault(second), "EncoderStreamBusy") == 0, "second stream: %s", fault(second));
     CHECK(processBlock(second, 6, 1, &untouched) == 0, "the second stream wrote");
     finish(second);
     CHECK(processBlock(first, 6, 1, &untouched) > 0, "the open stream stopped");

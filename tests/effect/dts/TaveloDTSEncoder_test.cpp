@@ -376,7 +376,7 @@ TEST_F(PluginTest, ASecondStreamInTheProcessLeavesTheOpenOneAlone) {
     EXPECT_EQ(second->resume(), 0);
     EXPECT_STREQ(reinterpret_cast<const char*>(
                      second->vendorSpecific(QpxCode::VendorCallIndex, DTSEffectContract::Fault::Selector)),
-                 "EncoderConfigError");
+                 DTSEffectContract::Fault::StreamBusy);
     Rows outputs(1, std::vector<float>(OutputFloats, 0.0f));
     int32_t done = -1;
     EXPECT_EQ(second->processVariableIo(tones(48000, 4096), outputs, &done), 1);

@@ -141,7 +141,7 @@ TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone) {
         DTSEncInit(other.get());
         FAIL() << "second stream opened";
     } catch (char* tag) {
-        EXPECT_EQ(std::string(tag), "EncoderConfigError");
+        EXPECT_EQ(std::string(tag), "EncoderStreamBusy");
     }
     EXPECT_EQ(otherMsg.str(),
               "\t\tDTSEncInit: An encoder stream is already open; close it with DTSEncClose "
@@ -149,12 +149,21 @@ TEST_F(DTSEncLib, SecondInitLeavesTheOpenStreamAlone) {
     EXPECT_EQ(other->pInBuf, nullptr);
 
     // The same record again: untouched as well.
-    EXPECT_EQ(Init(), "EncoderConfigError");
+    EXPECT_EQ(Init(), "EncoderStreamBusy");
     EXPECT_EQ(cfg->pInBuf, in);
     EXPECT_EQ(cfg->pBitStream, out);
     const int32_t frameNo = g_nFrameNo;
     DTSEncEncodeBlock(cfg.get());
     EXPECT_EQ(g_nFrameNo, frameNo + cfg->nFramesPerBlock);
+
+    // The refused record reaches nothing of the open stream: it encodes nothing and its close only
+    // writes its report.
+    DTSEncEncodeBlock(other.get());
+    EXPECT_EQ(g_nFrameNo, frameNo + cfg->nFramesPerBlock);
+    DTSEncClose(other.get());
+    DTSEncEncodeBlock(cfg.get());
+    EXPECT_EQ(g_nFrameNo, frameNo + 2 * cfg->nFramesPerBlock);
+    EXPECT_EQ(Init(), "EncoderStreamBusy");
 }
 
 TEST_F(DTSEncLib, FrameNumbersContinueAcrossStreams) {
