@@ -74,7 +74,7 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
         close(encoder);
         const std::string written = staging.writeFailure();
         failExport(staging.failureOf(!written.empty() ? written
-                                                      : "the encoder refused the export (" + std::to_string(plan.rate) +
+                                                      : refusalOf(opened) + " (" + std::to_string(plan.rate) +
                                                             " Hz, layout " + plan.layout + (plan.lfe ? "+LFE" : "") +
                                                             ", " + std::to_string(plan.bitRate) + " bit/s)"));
     }

@@ -3,6 +3,7 @@
 #include "exportsession.h"
 
 #include <chrono>
+#include <new>
 
 #include "audiosource.h"
 #include "exportchecks.h"
@@ -127,6 +128,9 @@ int Export::run() {
     } catch (const ExportFailure& failure) {
         log.error(failure.message);
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        log.error(kNoMemory);
+        return kExportFailed;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writeSummary(log, output, plan, framesIn, bytesOut, seconds - editSeconds);

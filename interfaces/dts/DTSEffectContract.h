@@ -168,6 +168,9 @@ inline constexpr int32_t OrTi = fourCharCode("OrTi");  // sent on opening: Motor
 namespace Fault {
 inline constexpr int32_t Selector = fourCharCode("DTSf");
 inline constexpr size_t TextBytes = 256;
+// The texts of a fault for want of memory: the encoder library's tag, and the C++ library's for
+// an allocation of the effect itself.
+inline constexpr std::array<const char*, 2> OutOfMemoryTexts = {"CMyMemory::AssignMem failed", "std::bad_alloc"};
 }  // namespace Fault
 
 }  // namespace DTSEffectContract

@@ -23,6 +23,9 @@ public:
     virtual bool isPadWithZero() = 0;
     // False when the effect refuses the channels or its resume fails.
     virtual bool setup(Corvane::int32 blockFrames, float sampleRate, Corvane::int32 channels) = 0;
+    // Why the last set-up failed, as the SDK says it: kOutOfMemory when memory ran out (the
+    // effect's or the buffers'), else kResultFailed.
+    virtual Corvane::tresult setupFailure() = 0;
     // Stream bytes now in getOutput, or -1 when the effect failed on the request.
     virtual Corvane::int32 process(const float* interleaved, Corvane::int32 frames) = 0;
     virtual Corvane::int32 flush() = 0;

@@ -28,8 +28,8 @@ public:
     // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
     // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
     // sample rate that is no number of Hz among them);
-    // kResultFailed when the header cannot be written, the effect refuses the set-up or the
-    // monitor files cannot be opened.
+    // kOutOfMemory when memory ran out for the set-up; kResultFailed when the header cannot be
+    // written, the effect refuses the set-up or the monitor files cannot be opened.
     Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
     // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
     // for every write after a failure.

@@ -816,6 +816,37 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
     }
 }
 
+// Under a limit of its address space the export ends saying it had not enough memory, wherever the
+// memory ran out (the encoder's set-up, the handler's buffers, the command's own reading), never a
+// refusal of its settings or an abort; with a limit a little higher it exports.
+TEST_F(Dtsexport, AnExportShortOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here leaves";
+#endif
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4800), 48000);
+    for (const std::string monitor : {"", " --monitor"}) {
+        int shortOfMemory = 0;
+        int exported = 0;
+        for (int kib = 4000; kib < 200000 && exported == 0; kib += 200) {
+            const Result run = runExport("in.wav -o out.dts" + monitor, dir, ".", "/dev/null",
+                                         "ulimit -v " + std::to_string(kib) + " && ");
+            const std::string at = std::to_string(kib) + " KiB" + monitor + ": " + run.messages;
+            if (run.status == 0) {
+                ++exported;
+            } else if (run.messages.find("error while loading shared libraries") == std::string::npos) {
+                EXPECT_EQ(run.status, 1) << at;
+                EXPECT_NE(run.messages.find("dtsexport: error: not enough memory"), std::string::npos) << at;
+                shortOfMemory +=
+                    run.messages.find("not enough memory for the export (48000 Hz, layout 3/2+LFE") != std::string::npos
+                        ? 1
+                        : 0;
+            }
+        }
+        EXPECT_EQ(exported, 1) << monitor;
+        EXPECT_GT(shortOfMemory, 0) << monitor << ": the encoder's set-up never ran short";
+    }
+}
+
 // Another name of the input file (a "./" path, a symbolic link) must not let the output truncate it.
 TEST_F(Dtsexport, AnOutputThatIsTheInputUnderAnotherNameIsRefused) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 4096), 48000);
