@@ -239,10 +239,46 @@ private:
     long long position = 0;
 };
 
-class ResampledSource : public AudioSource {
+// A source made of another: it answers as the other does unless it says otherwise.
+class WrappedSource : public AudioSource {
+public:
+    explicit WrappedSource(std::unique_ptr<AudioSource> source) : inner(std::move(source)) {}
+
+    int rate() const override { return inner->rate(); }
+    long long totalFrames() const override { return inner->totalFrames(); }
+    long read(float* out, long n) override { return inner->read(out, n); }
+    int inputChannels() const override { return inner->inputChannels(); }
+    bool feeds(int input) const override { return inner->feeds(input); }
+    std::string error() const override { return inner->error(); }
+    std::string shortfall() const override { return inner->shortfall(); }
+
+protected:
+    std::unique_ptr<AudioSource> inner;
+};
+
+// A mono source's one channel, the C input, delivered as L and R instead.
+class FrontPairSource : public WrappedSource {
+public:
+    using WrappedSource::WrappedSource;
+
+    bool feeds(int input) const override { return input == EffectInput::L || input == EffectInput::R; }
+    long read(float* out, long n) override {
+        const long got = inner->read(out, n);
+        for (long i = 0; i < got; ++i) {
+            float* frame = out + i * kEffectInputs;
+            frame[EffectInput::L] = frame[EffectInput::C];
+            frame[EffectInput::R] = frame[EffectInput::C];
+            frame[EffectInput::C] = 0.0f;
+        }
+        return got;
+    }
+};
+
+class ResampledSource : public WrappedSource {
 public:
     ResampledSource(std::unique_ptr<AudioSource> source, int to, SRC_STATE* state)
-        : inner(std::move(source)), target(to), converter(state), ratio(static_cast<double>(to) / inner->rate()) {}
+        : WrappedSource(std::move(source)), target(to), converter(state),
+          ratio(static_cast<double>(to) / inner->rate()) {}
     ~ResampledSource() override { src_delete(converter); }
 
     int rate() const override { return target; }
@@ -250,10 +286,7 @@ public:
         const long long frames = inner->totalFrames();
         return frames < 0 ? -1 : static_cast<long long>(std::llround(static_cast<double>(frames) * ratio));
     }
-    int inputChannels() const override { return inner->inputChannels(); }
-    bool feeds(int which) const override { return inner->feeds(which); }
     std::string error() const override { return failure.empty() ? inner->error() : failure; }
-    std::string shortfall() const override { return inner->shortfall(); }
 
     long read(float* out, long n) override {
         for (;;) {
@@ -299,7 +332,6 @@ private:
         return total < 0 ? n : static_cast<long>(std::clamp<long long>(total - produced, 0, n));
     }
 
-    std::unique_ptr<AudioSource> inner;
     int target;
     SRC_STATE* converter;
     double ratio;
@@ -450,6 +482,10 @@ std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, co
 
 std::unique_ptr<AudioSource> makeDemoSource() {
     return std::make_unique<DemoSource>();
+}
+
+std::unique_ptr<AudioSource> inFrontPair(std::unique_ptr<AudioSource> mono) {
+    return std::make_unique<FrontPairSource>(std::move(mono));
 }
 
 std::unique_ptr<AudioSource> resample(std::unique_ptr<AudioSource> source, int rate, std::string& error) {

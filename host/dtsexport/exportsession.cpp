@@ -113,6 +113,7 @@ void Export::perform() {
     loadHandler();
     const ExportSettings settings = planWithSettings(plan, handler.get(), options, *source, log);
     editSeconds = settings.editSeconds;
+    planInput(plan, source, log);
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);
     checkExport(options, output, plan, *source, names);

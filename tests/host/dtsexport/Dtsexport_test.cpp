@@ -591,8 +591,65 @@ TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
     EXPECT_NE(narrow.messages.find("layout 2/0+LFE leaves out the input's C, SL, SR channels"), std::string::npos)
         << narrow.messages;
     const Result mono = runExport("in.wav -o mono.dts --layout 1/0", dir);
-    EXPECT_NE(mono.messages.find("layout 1/0 leaves out the input's L, R channels"), std::string::npos)
+    EXPECT_EQ(mono.status, 2) << mono.messages;
+    EXPECT_NE(mono.messages.find("error: layout 1/0 codes none of the input's channels (L, R): the export would be "
+                                 "silent; use --layout 2/0"),
+              std::string::npos)
         << mono.messages;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("mono.dts")));
+}
+
+// A mono input under a layout without a centre is coded in the front pair, as players play a mono
+// file on two speakers: the decoders find it in both L and R, at every rate (at 88.2 kHz, whose one
+// layout is 2/0, without asking). A layout with a centre codes it there, as before.
+TEST_F(Dtsexport, AMonoInputUnderALayoutWithoutACentreIsCodedInBothFrontChannels) {
+    E2E_REQUIRE_TOOL("ffmpeg");
+    struct Case {
+        int rate;
+        std::string options;
+        std::string layout;
+    };
+    const Case cases[] = {{48000, "--layout 2/0", "2/0"},
+                          {48000, "--layout 2/2 --monitor", "2/2"},
+                          {44100, "--layout 2/1", "2/1"},
+                          {88200, "--sample-rate keep", "2/0"},
+                          {96000, "--sample-rate keep --layout 2/0", "2/0"}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.rate) + " Hz, " + c.options;
+        const Rows input = tones(1, c.rate, static_cast<size_t>(c.rate / 4));
+        writeWave(dir.File("mono.wav"), input, c.rate);
+        const Result run = runExport("mono.wav -o out.dts " + c.options, dir);
+        ASSERT_EQ(run.status, 0) << at << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("layout " + c.layout +
+                                    " has no C channel: the input's one channel is coded as L "
+                                    "and R"),
+                  std::string::npos)
+            << at << "\n"
+            << run.messages;
+        EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << at << "\n" << run.messages;
+        EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << at << "\n" << run.messages;
+        EXPECT_EQ(run.messages.find("no R channel"), std::string::npos) << at << "\n" << run.messages;
+        const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("out.dts"), dir.File(""));
+        ASSERT_GE(d.pcm.size(), 2u) << at << "\n" << d.log;
+        // Above 48 kHz the decoders play the core at half the rate: half the samples, a quarter of the sum.
+        const double scale = std::pow(static_cast<double>(d.sampleRate) / c.rate, 2);
+        const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kTones[0], c.rate) * scale;
+        for (size_t channel = 0; channel < 2; ++channel) {
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[channel], kTones[0], d.sampleRate), 0.7 * sent)
+                << at << ": channel " << channel;
+        }
+        if (c.options.find("--monitor") != std::string::npos) {
+            for (const char* name : {"outMonL.wav", "outMonR.wav"}) {
+                const std::vector<float> monitor = readMono(dir.File(name));
+                EXPECT_GT(8388608.0 * 8388608.0 * e2e::ToneEnergy(monitor, kTones[0], c.rate), 0.7 * sent) << name;
+            }
+        }
+    }
+    const Result centre = runExport("mono.wav -o centre.dts --layout 3/0", dir);
+    ASSERT_EQ(centre.status, 0) << centre.messages;
+    EXPECT_EQ(centre.messages.find("has no C channel"), std::string::npos) << centre.messages;
+    EXPECT_NE(centre.messages.find("the input has no L channel: layout 3/0 codes it as silence"), std::string::npos)
+        << centre.messages;
 }
 
 TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
@@ -760,6 +817,8 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
     std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
     std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
     writeWave(dir.File("empty.wav"), Rows(2), 48000);
+    writeWave(dir.File("sides.wav"), tones(3, 48000, 4096), 48000, 0x8 | 0x200 | 0x400);    // LFE, SL, SR
+    writeWave(dir.File("top.wav"), tones(3, 48000, 4096), 48000, 0x800 | 0x1000 | 0x4000);  // overhead only
     writeLongFlac(dir.File("long.flac"), 1200000000);
     const std::string in48 = "'" + dir.File("in48.wav") + "'";
     const std::string out = " -o '" + dir.File("out.dts") + "'";
@@ -790,6 +849,11 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + " -o /dev/full", 1, "writing the output '/dev/full' failed: the disk is full"},
         {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
+        {"'" + dir.File("sides.wav") + "' --layout 2/0 --no-lfe" + out, 2,
+         "layout 2/0 codes none of the input's channels (SL, SR, LFE): the export would be silent; use --layout 2/2 "
+         "--lfe"},
+        {"'" + dir.File("top.wav") + "'" + out, 2,
+         "none of the input's channels has a place among C, L, R, SL, SR, LFE: the export would be silent"},
         {"'" + dir.File("long.flac") + "'" + out, 2,
          "do not fit in a WAVE file (4 GiB at most): export without the header"},
         {in48 + " -o -", 2, "-o - writes a bare stream only"},
