@@ -467,9 +467,16 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    const SoundHeader header = soundHeaderOfFile(path);
+    // libsndfile takes a data size of 0, a streaming writer's placeholder, for no audio: such a file
+    // is read to its end as a stream is.
+    if (file != nullptr && info.frames == 0 && header.dataOffset >= 0 && header.dataBytes < 0 &&
+        rawReadable(info.format)) {
+        sf_close(file);
+        return openPipedSound(path, error, notes);
+    }
     // A file promises what its header says, else what libsndfile found.
-    long long promise = framesInHeader(path);
-    promise = promise >= 0 ? promise : info.frames;
+    const long long promise = header.frames >= 0 ? header.frames : info.frames;
     return soundFileSource(file, info, path, promise, error, notes);
 }
 

@@ -128,10 +128,10 @@ SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
-long long framesInHeader(const std::string& path) {
+SoundHeader soundHeaderOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(kSoundHeaderBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return readSoundHeader(bytes).frames;
+    return readSoundHeader(bytes);
 }

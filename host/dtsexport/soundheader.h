@@ -23,6 +23,5 @@ struct SoundHeader {
 // 32-bit size allows, as sox writes) says nothing.
 SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes);
 
-// The frames the header of the file at path gives; -1 for another kind of file, a header that does
-// not say, or one that cannot be read.
-long long framesInHeader(const std::string& path);
+// The header of the file at path; empty (no form) for a file that cannot be read.
+SoundHeader soundHeaderOfFile(const std::string& path);

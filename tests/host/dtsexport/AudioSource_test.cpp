@@ -229,9 +229,9 @@ TEST_F(AudioSourceTest, TheHeadersFrameCountIsFoundWithEverySizeChecked) {
     for (const Case& c : cases) {
         const std::string path = (folder / "h.bin").string();
         std::ofstream(path, std::ios::binary) << c.bytes;
-        EXPECT_EQ(framesInHeader(path), c.frames) << c.name;
+        EXPECT_EQ(soundHeaderOfFile(path).frames, c.frames) << c.name;
     }
-    EXPECT_EQ(framesInHeader((folder / "missing.wav").string()), -1);
+    EXPECT_EQ(soundHeaderOfFile((folder / "missing.wav").string()).frames, -1);
 }
 
 TEST_F(AudioSourceTest, UnreadableInputsSayWhy) {

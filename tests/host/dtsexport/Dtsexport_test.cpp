@@ -1131,9 +1131,10 @@ TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
     }
 }
 
-// A pipe is read to its end when its header's length is a placeholder (0 here), and to the length
-// it gives when that is true: a trailing chunk is no audio, a stream cut short is warned of as a
-// file is. RF64 and a converted rate give what the same audio gives from a file.
+// A pipe is read to its end when its header's length is a placeholder (0 here), and so is a file
+// (libsndfile alone reads none of it); to the length it gives when that is true: a trailing chunk
+// is no audio, a stream cut short is warned of as a file is. RF64 and a converted rate give what
+// the same audio gives from a file.
 TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 48000), 48000);
     writeWave(dir.File("in441.wav"), tones(2, 44100, 13230), 44100);
@@ -1174,6 +1175,7 @@ TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
     };
     const Case cases[] = {
         {"zero.wav", "in.wav", "", ""},
+        {"zero.wav", "zero.wav", "", ""},
         {"trailer.wav", "in.wav", "", ""},
         {"rf64.wav", "in.wav", "", ""},
         {"rf64.wav", "rf64.wav", "", ""},
@@ -1185,6 +1187,7 @@ TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
         const Result piped = runExport("- -o piped.dts" + c.arguments, dir, ".", "/dev/null", "cat " + c.piped + " | ");
         EXPECT_EQ(piped.status, 0) << c.piped << "\n" << piped.messages;
         EXPECT_EQ(file.status, 0) << c.file << "\n" << file.messages;
+        EXPECT_EQ(file.messages.find(": 0 frames"), std::string::npos) << c.file << "\n" << file.messages;
         EXPECT_TRUE(enctest::ReadBytes(dir.File("piped.dts")) == enctest::ReadBytes(dir.File("file.dts")))
             << c.piped << " against " << c.file << "\n"
             << piped.messages << file.messages;
