@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
+#include <sstream>
 
 #include "pipedstream.h"
 #include "soundheader.h"
@@ -344,12 +347,24 @@ private:
     std::string failure;
 };
 
+// Why libsndfile could not open path: a sample rate no audio has, as its header gives it, or what
+// libsndfile says.
+std::string openFailure(const std::string& path, const SoundHeader& header) {
+    if (header.rate >= 0 && !(header.rate >= 1 && header.rate <= INT32_MAX)) {
+        std::ostringstream rate;
+        rate << std::setprecision(12) << header.rate;
+        return "cannot read '" + path + "': its header gives a sample rate of " + rate.str() + " Hz";
+    }
+    return "cannot read '" + path + "': " + sf_strerror(nullptr);
+}
+
 // The source of what libsndfile opened (null when it could not), named path in messages; promise as
-// SoundFileSource takes it.
+// SoundFileSource takes it, header what the file's own header says.
 std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info, const std::string& path,
-                                             long long promise, std::string& error, std::vector<std::string>& notes) {
+                                             long long promise, const SoundHeader& header, std::string& error,
+                                             std::vector<std::string>& notes) {
     if (file == nullptr) {
-        error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+        error = openFailure(path, header);
         return nullptr;
     }
     if (info.channels < 1 || info.samplerate < 1) {
@@ -415,7 +430,7 @@ std::string streamRefusal(const SoundHeader& form, SNDFILE* header, const SF_INF
         return "cannot read '" + path + "': no audio data follows its header (within its first 64 KiB)";
     }
     if (header == nullptr) {
-        return "cannot read '" + path + "': " + sf_strerror(nullptr);
+        return openFailure(path, form);
     }
     if (info.channels < 1 || info.samplerate < 1) {
         return "'" + path + "' holds no audio channels";
@@ -477,14 +492,14 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
     }
     // A file promises what its header says, else what libsndfile found.
     const long long promise = header.frames >= 0 ? header.frames : info.frames;
-    return soundFileSource(file, info, path, promise, error, notes);
+    return soundFileSource(file, info, path, promise, header, error, notes);
 }
 
 std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
                                              std::string& error, std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, stream);
-    return soundFileSource(file, info, name, info.frames, error, notes);
+    return soundFileSource(file, info, name, info.frames, SoundHeader{}, error, notes);
 }
 
 std::unique_ptr<AudioSource> makeDemoSource() {

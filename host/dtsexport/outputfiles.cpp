@@ -181,10 +181,15 @@ std::string OutputFiles::stage(File& file, const NameReach& reach) {
     } else if (existing != nullptr && keptByItsOwner(file.target, *existing)) {
         return "it belongs to another user in a sticky folder, where only its owner may replace it";
     } else {
-        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(createBeside(file.target, existing, file.staged)));
-        if (!file.stream) {
+        const int fd = createBeside(file.target, existing, file.staged);
+        if (fd < 0) {
             file.staged.clear();
+            // A file that may be written is replaced by a new one: what failed is its folder's.
+            return existing != nullptr ? "the new file that is to replace it cannot be made in '" +
+                                             folderOf(file.target) + "': " + causeOf(errno)
+                                       : std::string();
         }
+        file.stream = HostRef<FileStream>::adopt(FileStream::adopt(fd));
     }
     return {};
 }

@@ -16,6 +16,7 @@ struct SoundHeader {
     long long dataOffset = -1;  // the first byte of the audio, -1 when not among the bytes
     long long dataBytes = -1;   // the audio's length, -1 when the header does not say
     long long frames = -1;      // the frames the header gives, -1 when it does not say
+    double rate = -1;           // the sample rate the header gives in Hz, -1 when it is not among the bytes
 };
 
 // The header in the first bytes of a file or stream, every size checked against the bytes. A size

@@ -675,7 +675,8 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
     std::ofstream(dir.File("junk.bin")) << "not a bank";
     const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
     EXPECT_NE(junk.status, 0);
-    EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
+    EXPECT_NE(junk.messages.find("junk.bin' is 10 bytes; a bank of the DTS effect is 920"), std::string::npos)
+        << junk.messages;
 }
 
 // A bank whose first program holds a value that names no setting (not finite, out of range or
@@ -819,6 +820,18 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
     writeWave(dir.File("empty.wav"), Rows(2), 48000);
     writeWave(dir.File("sides.wav"), tones(3, 48000, 4096), 48000, 0x8 | 0x200 | 0x400);    // LFE, SL, SR
     writeWave(dir.File("top.wav"), tones(3, 48000, 4096), 48000, 0x800 | 0x1000 | 0x4000);  // overhead only
+    // Sample rates in a header that libsndfile refuses.
+    for (const auto& [name, rate] : {std::pair<std::string, uint32_t>{"rate0.wav", 0}, {"rate4e9.wav", 4000000000u}}) {
+        Bytes bytes = enctest::ReadBytes(dir.File("in48.wav"));
+        const std::string fmt = "fmt ";
+        const auto at =
+            static_cast<size_t>(std::search(bytes.begin(), bytes.end(), fmt.begin(), fmt.end()) - bytes.begin());
+        ASSERT_LT(at + 16, bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+        e2e::WriteFile(dir.File(name), bytes);
+    }
+    e2e::WriteFile(dir.File("small.bank"), Bytes(8, 0));
     writeLongFlac(dir.File("long.flac"), 1200000000);
     const std::string in48 = "'" + dir.File("in48.wav") + "'";
     const std::string out = " -o '" + dir.File("out.dts") + "'";
@@ -852,6 +865,20 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {"'" + dir.File("sides.wav") + "' --layout 2/0 --no-lfe" + out, 2,
          "layout 2/0 codes none of the input's channels (SL, SR, LFE): the export would be silent; use --layout 2/2 "
          "--lfe"},
+        {in48 + out + " --preset '" + dir.File("missing.bank") + "'", 2,
+         "cannot read the preset '" + dir.File("missing.bank") + "': No such file or directory"},
+        {in48 + out + " --preset '" + dir.File("in48.wav") + "/bank'", 2, "bank': Not a directory"},
+        {in48 + out + " --preset '" + dir.File("small.bank") + "'", 2,
+         "the preset '" + dir.File("small.bank") + "' is 8 bytes; a bank of the DTS effect is 920"},
+        {in48 + " -o /proc/version", 1,
+         ::geteuid() == 0
+             ? "cannot write the output '/proc/version': the new file that is to replace it cannot be made "
+               "in '/proc': No such file or directory"
+             : "cannot write the output '/proc/version': Permission denied"},
+        {"'" + dir.File("rate0.wav") + "'" + out, 1,
+         "cannot read '" + dir.File("rate0.wav") + "': its header gives a sample rate of 0 Hz"},
+        {"- < '" + dir.File("rate0.wav") + "'" + out, 1, "cannot read '-': its header gives a sample rate of 0 Hz"},
+        {"'" + dir.File("rate4e9.wav") + "'" + out, 1, "its header gives a sample rate of 4000000000 Hz"},
         {"'" + dir.File("top.wav") + "'" + out, 2,
          "none of the input's channels has a place among C, L, R, SL, SR, LFE: the export would be silent"},
         {"'" + dir.File("long.flac") + "'" + out, 2,
@@ -1023,7 +1050,9 @@ TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
     };
     const Case cases[] = {
         {dir.File("folder"), "cannot write the monitor file '" + dir.File("folder/outMonL.wav") + "': Is a directory"},
-        {deep, "the monitor file name '" + deep + "/outMonL.wav' is longer than the 1023 characters"},
+        // Run from that folder: the name given is short, its absolute path is what is too long.
+        {deep, "the monitor file '" + deep + "/outMonL.wav' has an absolute path of " +
+                   std::to_string(deep.size() + 12) + " characters; the export handler takes 1023 at most"},
     };
     for (const Case& c : cases) {
         const auto before = snapshot(c.folder);
