@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <iomanip>
 #include <numbers>
+#include <sstream>
 
 #include "pipedstream.h"
 #include "soundheader.h"
@@ -239,10 +242,46 @@ private:
     long long position = 0;
 };
 
-class ResampledSource : public AudioSource {
+// A source made of another: it answers as the other does unless it says otherwise.
+class WrappedSource : public AudioSource {
+public:
+    explicit WrappedSource(std::unique_ptr<AudioSource> source) : inner(std::move(source)) {}
+
+    int rate() const override { return inner->rate(); }
+    long long totalFrames() const override { return inner->totalFrames(); }
+    long read(float* out, long n) override { return inner->read(out, n); }
+    int inputChannels() const override { return inner->inputChannels(); }
+    bool feeds(int input) const override { return inner->feeds(input); }
+    std::string error() const override { return inner->error(); }
+    std::string shortfall() const override { return inner->shortfall(); }
+
+protected:
+    std::unique_ptr<AudioSource> inner;
+};
+
+// A mono source's one channel, the C input, delivered as L and R instead.
+class FrontPairSource : public WrappedSource {
+public:
+    using WrappedSource::WrappedSource;
+
+    bool feeds(int input) const override { return input == EffectInput::L || input == EffectInput::R; }
+    long read(float* out, long n) override {
+        const long got = inner->read(out, n);
+        for (long i = 0; i < got; ++i) {
+            float* frame = out + i * kEffectInputs;
+            frame[EffectInput::L] = frame[EffectInput::C];
+            frame[EffectInput::R] = frame[EffectInput::C];
+            frame[EffectInput::C] = 0.0f;
+        }
+        return got;
+    }
+};
+
+class ResampledSource : public WrappedSource {
 public:
     ResampledSource(std::unique_ptr<AudioSource> source, int to, SRC_STATE* state)
-        : inner(std::move(source)), target(to), converter(state), ratio(static_cast<double>(to) / inner->rate()) {}
+        : WrappedSource(std::move(source)), target(to), converter(state),
+          ratio(static_cast<double>(to) / inner->rate()) {}
     ~ResampledSource() override { src_delete(converter); }
 
     int rate() const override { return target; }
@@ -250,10 +289,7 @@ public:
         const long long frames = inner->totalFrames();
         return frames < 0 ? -1 : static_cast<long long>(std::llround(static_cast<double>(frames) * ratio));
     }
-    int inputChannels() const override { return inner->inputChannels(); }
-    bool feeds(int which) const override { return inner->feeds(which); }
     std::string error() const override { return failure.empty() ? inner->error() : failure; }
-    std::string shortfall() const override { return inner->shortfall(); }
 
     long read(float* out, long n) override {
         for (;;) {
@@ -299,7 +335,6 @@ private:
         return total < 0 ? n : static_cast<long>(std::clamp<long long>(total - produced, 0, n));
     }
 
-    std::unique_ptr<AudioSource> inner;
     int target;
     SRC_STATE* converter;
     double ratio;
@@ -312,12 +347,24 @@ private:
     std::string failure;
 };
 
+// Why libsndfile could not open path: a sample rate no audio has, as its header gives it, or what
+// libsndfile says.
+std::string openFailure(const std::string& path, const SoundHeader& header) {
+    if (header.rate >= 0 && !(header.rate >= 1 && header.rate <= INT32_MAX)) {
+        std::ostringstream rate;
+        rate << std::setprecision(12) << header.rate;
+        return "cannot read '" + path + "': its header gives a sample rate of " + rate.str() + " Hz";
+    }
+    return "cannot read '" + path + "': " + sf_strerror(nullptr);
+}
+
 // The source of what libsndfile opened (null when it could not), named path in messages; promise as
-// SoundFileSource takes it.
+// SoundFileSource takes it, header what the file's own header says.
 std::unique_ptr<AudioSource> soundFileSource(SNDFILE* file, const SF_INFO& info, const std::string& path,
-                                             long long promise, std::string& error, std::vector<std::string>& notes) {
+                                             long long promise, const SoundHeader& header, std::string& error,
+                                             std::vector<std::string>& notes) {
     if (file == nullptr) {
-        error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+        error = openFailure(path, header);
         return nullptr;
     }
     if (info.channels < 1 || info.samplerate < 1) {
@@ -383,7 +430,7 @@ std::string streamRefusal(const SoundHeader& form, SNDFILE* header, const SF_INF
         return "cannot read '" + path + "': no audio data follows its header (within its first 64 KiB)";
     }
     if (header == nullptr) {
-        return "cannot read '" + path + "': " + sf_strerror(nullptr);
+        return openFailure(path, form);
     }
     if (info.channels < 1 || info.samplerate < 1) {
         return "'" + path + "' holds no audio channels";
@@ -435,21 +482,32 @@ std::unique_ptr<AudioSource> openSoundFile(const std::string& path, std::string&
     }
     SF_INFO info{};
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    const SoundHeader header = soundHeaderOfFile(path);
+    // libsndfile takes a data size of 0, a streaming writer's placeholder, for no audio: such a file
+    // is read to its end as a stream is.
+    if (file != nullptr && info.frames == 0 && header.dataOffset >= 0 && header.dataBytes < 0 &&
+        rawReadable(info.format)) {
+        sf_close(file);
+        return openPipedSound(path, error, notes);
+    }
     // A file promises what its header says, else what libsndfile found.
-    long long promise = framesInHeader(path);
-    promise = promise >= 0 ? promise : info.frames;
-    return soundFileSource(file, info, path, promise, error, notes);
+    const long long promise = header.frames >= 0 ? header.frames : info.frames;
+    return soundFileSource(file, info, path, promise, header, error, notes);
 }
 
 std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, const std::string& name,
                                              std::string& error, std::vector<std::string>& notes) {
     SF_INFO info{};
     SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, stream);
-    return soundFileSource(file, info, name, info.frames, error, notes);
+    return soundFileSource(file, info, name, info.frames, SoundHeader{}, error, notes);
 }
 
 std::unique_ptr<AudioSource> makeDemoSource() {
     return std::make_unique<DemoSource>();
+}
+
+std::unique_ptr<AudioSource> inFrontPair(std::unique_ptr<AudioSource> mono) {
+    return std::make_unique<FrontPairSource>(std::move(mono));
 }
 
 std::unique_ptr<AudioSource> resample(std::unique_ptr<AudioSource> source, int rate, std::string& error) {

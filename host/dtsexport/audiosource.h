@@ -46,5 +46,8 @@ std::unique_ptr<AudioSource> openSoundStream(SF_VIRTUAL_IO& io, void* stream, co
 // A few seconds of 5.1 at 48 kHz: a tone per channel, each at its own frequency.
 std::unique_ptr<AudioSource> makeDemoSource();
 
+// A mono source whose one channel goes to L and R instead of C.
+std::unique_ptr<AudioSource> inFrontPair(std::unique_ptr<AudioSource> mono);
+
 // The source at another rate (libsamplerate, best quality); null with error when that fails.
 std::unique_ptr<AudioSource> resample(std::unique_ptr<AudioSource> source, int rate, std::string& error);

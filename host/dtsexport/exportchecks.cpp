@@ -21,12 +21,13 @@ std::vector<std::string> monitorFiles(const ExportOptions& options, const std::s
     return monitors;
 }
 
-// The export handler takes monitor names of at most kHostPathTextSize - 1 characters.
+// The export handler takes monitor names of at most kHostPathTextSize - 1 characters, counted
+// from the root: it is given the output's absolute path, whatever name the user gave.
 void checkMonitorName(const std::string& monitor) {
     if (monitor.size() >= static_cast<std::size_t>(Corvane::kHostPathTextSize)) {
-        failExport("the monitor file name '" + monitor + "' is longer than the " +
-                       std::to_string(Corvane::kHostPathTextSize - 1) +
-                       " characters the export handler takes: choose a shorter output path",
+        failExport("the monitor file '" + monitor + "' has an absolute path of " + std::to_string(monitor.size()) +
+                       " characters; the export handler takes " + std::to_string(Corvane::kHostPathTextSize - 1) +
+                       " at most: choose a shorter output path",
                    kExportUsage);
     }
 }

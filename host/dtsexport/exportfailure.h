@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "corvanetypes.h"
+
 inline constexpr int kExportFailed = 1;  // the export failed
 inline constexpr int kExportUsage = 2;   // the options, the input and the settings do not go together
 
@@ -13,6 +15,12 @@ struct ExportFailure {
 };
 
 [[noreturn]] void failExport(const std::string& message, int status = kExportFailed);
+
+// Why the handler's encoder did not open, by its answer: the settings refused unless the answer
+// names another cause.
+std::string refusalOf(Corvane::tresult answer);
+// The cause of an export that ran out of memory, wherever it did.
+inline constexpr const char* kNoMemory = "not enough memory";
 
 // The failure of a handler whose effect, beside it, could not be loaded.
 [[noreturn]] void failEffectNotLoaded(const std::string& handlerPath);

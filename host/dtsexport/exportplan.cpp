@@ -2,6 +2,7 @@
 #include "exportplan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "exportfailure.h"
@@ -24,6 +25,14 @@ std::vector<int> codedInputs(const std::string& layout, bool lfe) {
     return inputs;
 }
 
+bool codes(const std::vector<int>& coded, int input) {
+    return std::find(coded.begin(), coded.end(), input) != coded.end();
+}
+
+std::string layoutName(const ExportPlan& plan) {
+    return plan.layout + (plan.lfe ? "+LFE" : "");
+}
+
 int menuOfRate(int rate) {
     return rate % 11025 == 0 ? 0 : 1;
 }
@@ -41,6 +50,8 @@ void planLayout(ExportPlan& plan, const ExportOptions& options, const PresetBank
         plan.layout = *options.layout;
     } else if (preset != nullptr) {
         plan.layout = layoutOfCodingIndex(preset->index(Parameter::CodingMode));
+    } else if (plan.rate == 88200 && source.inputChannels() == 1) {
+        plan.layout = "2/0";  // the one layout at 88.2 kHz, whose front pair carries a mono input
     } else {
         plan.layout = kDefaultLayouts[std::min(source.inputChannels(), 6) - 1];
     }
@@ -89,15 +100,55 @@ void planDataRate(ExportPlan& plan, const ExportOptions& options, const PresetBa
     plan.bitRate = rate;
 }
 
+// The input's channels by name ("L, R"), or those of them the layout codes.
+std::string namesOfFed(const AudioSource& source, const std::vector<int>* coded = nullptr) {
+    std::string names;
+    for (int input = 0; input < kEffectInputs; ++input) {
+        if (source.feeds(input) && (coded == nullptr || codes(*coded, input))) {
+            names += (names.empty() ? "" : ", ") + std::string(DTSEffectContract::InputNames[input]);
+        }
+    }
+    return names;
+}
+
+// The first layout of --layout that codes every channel of the input, with the LFE when it has one.
+std::string layoutCoding(const AudioSource& source) {
+    const std::string all = namesOfFed(source);
+    std::string layout;
+    for (const DTSEffectContract::CodingMode& mode : DTSEffectContract::CodingModes) {
+        const std::vector<int> coded = codedInputs(mode.layout, source.hasLfe());
+        if (layout.empty() && std::strchr(mode.layout, '/') != nullptr && namesOfFed(source, &coded) == all) {
+            layout = mode.layout;
+        }
+    }
+    return layout + (source.hasLfe() ? " --lfe" : "");
+}
+
+// A layout that codes none of the input's channels would export silence: refused before anything
+// is written.
+void refuseSilence(const ExportPlan& plan, const AudioSource& source) {
+    const std::vector<int> coded = codedInputs(plan.layout, plan.lfe);
+    if (!namesOfFed(source, &coded).empty()) {
+        return;
+    }
+    if (namesOfFed(source).empty()) {
+        failExport("none of the input's channels has a place among C, L, R, SL, SR, LFE: the export would be silent",
+                   kExportUsage);
+    }
+    failExport("layout " + layoutName(plan) + " codes none of the input's channels (" + namesOfFed(source) +
+                   "): the export would be silent; use --layout " + layoutCoding(source),
+               kExportUsage);
+}
+
 // A coded channel the input does not feed is coded as silence, and an input channel the layout
 // does not code is left out: the user had better know either.
 void compareInputsWithLayout(const ExportPlan& plan, const AudioSource& source, const ExportLog& log) {
     const auto& kNames = DTSEffectContract::InputNames;
     const std::vector<int> coded = codedInputs(plan.layout, plan.lfe);
-    const std::string layout = plan.layout + (plan.lfe ? "+LFE" : "");
+    const std::string layout = layoutName(plan);
     std::string left;
     for (int input = 0; input < kEffectInputs; ++input) {
-        const bool isCoded = std::find(coded.begin(), coded.end(), input) != coded.end();
+        const bool isCoded = codes(coded, input);
         if (isCoded && !source.feeds(input)) {
             log.note(std::string("the input has no ") + kNames[input] + " channel: layout " + layout +
                      " codes it as silence");
@@ -187,6 +238,14 @@ ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* ha
         }
         takeEditedBank(plan, settings.edit(log));
     }
-    compareInputsWithLayout(plan, source, log);
     return settings.store();
+}
+
+void planInput(const ExportPlan& plan, std::unique_ptr<AudioSource>& source, const ExportLog& log) {
+    if (source->inputChannels() == 1 && !codes(codedInputs(plan.layout, plan.lfe), EffectInput::C)) {
+        source = inFrontPair(std::move(source));
+        log.note("layout " + layoutName(plan) + " has no C channel: the input's one channel is coded as L and R");
+    }
+    refuseSilence(plan, *source);
+    compareInputsWithLayout(plan, *source, log);
 }

@@ -2,6 +2,7 @@
 // options, the input, the handler's settings and a bank.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "audiosource.h"
@@ -26,7 +27,13 @@ void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate);
 
 // The rest of the plan, decided with the handler's settings and set in them as it is decided: the
 // rate and header their interlocks leave, the layout, LFE and data rate from the options, a preset
-// or the input, then the editor's choices when it is shown. Notes each option overridden and each
-// input channel the layout does not match. Answers the settings stored for the encoder.
+// or the input, then the editor's choices when it is shown. Notes each option overridden. Answers
+// the settings stored for the encoder.
 ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* handler, const ExportOptions& options,
                                 const AudioSource& source, const ExportLog& log);
+
+// What the planned layout makes of the input: a mono input under a layout without a centre is
+// coded in the front pair, as players play a mono file on two speakers (source becomes its pair);
+// an export that would code none of the input's channels is refused, naming a layout that codes
+// them. Notes each input channel the layout does not match.
+void planInput(const ExportPlan& plan, std::unique_ptr<AudioSource>& source, const ExportLog& log);

@@ -31,7 +31,7 @@ public:
 
 private:
     void open(IAudioEncoder* encoder, HostAttributes* attributes);
-    std::string refusal(const HostAttributes* attributes) const;
+    std::string refusal(tresult opened, const HostAttributes* attributes) const;
     void pump(IAudioEncoder* encoder);
     static tresult close(IAudioEncoder* encoder);
 
@@ -75,7 +75,7 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
     } else if (opened != kResultOk) {
         close(encoder);
         const std::string written = staging.writeFailure();
-        failExport(staging.failureOf(!written.empty() ? written : refusal(attributes)));
+        failExport(staging.failureOf(!written.empty() ? written : refusal(opened, attributes)));
     }
     // The handler opens its monitor files at once: a name the layout lacks is refused before the encoding.
     if (!staging.unexpected().empty()) {
@@ -85,12 +85,13 @@ void EncoderRun::open(IAudioEncoder* encoder, HostAttributes* attributes) {
     }
 }
 
-// The handler leaves the effect's fault in the settings when it refuses the open.
-std::string EncoderRun::refusal(const HostAttributes* attributes) const {
+// Why the handler refused the open: the one-stream limit by the effect's fault it leaves in the
+// settings, a want of memory by its answer; otherwise the settings were refused.
+std::string EncoderRun::refusal(tresult opened, const HostAttributes* attributes) const {
     if (attributes->text("EncoderFault") == DTSEffectContract::Fault::StreamBusy) {
         return "another DTS stream is already encoding in this process";
     }
-    return "the encoder refused the export (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
+    return refusalOf(opened) + " (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
            (plan.lfe ? "+LFE" : "") + ", " + std::to_string(plan.bitRate) + " bit/s)";
 }
 

@@ -3,6 +3,7 @@
 #include "exportsession.h"
 
 #include <chrono>
+#include <new>
 
 #include "audiosource.h"
 #include "exportchecks.h"
@@ -112,6 +113,7 @@ void Export::perform() {
     loadHandler();
     const ExportSettings settings = planWithSettings(plan, handler.get(), options, *source, log);
     editSeconds = settings.editSeconds;
+    planInput(plan, source, log);
     resampleInput();
     ExportStaging staging(files, output, options.savePresetFile);
     checkExport(options, output, plan, *source, names);
@@ -127,6 +129,9 @@ int Export::run() {
     } catch (const ExportFailure& failure) {
         log.error(failure.message + files.discard());  // the staged files go before the error is said
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        log.error(kNoMemory);
+        return kExportFailed;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     writeSummary(log, output, plan, framesIn, bytesOut, seconds - editSeconds);

@@ -2,7 +2,9 @@
 // "DTSEncoderPreset" stream, the editor, each set or read as the plan asks.
 #include "handlersettings.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -40,7 +42,7 @@ std::vector<uint8> readFileBytes(const std::string& path) {
     }
     std::istream& in = path == "-" ? std::cin : file;
     if (!in) {
-        failExport("cannot read the preset '" + path + "'", kExportUsage);
+        failExport("cannot read the preset '" + path + "': " + std::strerror(errno), kExportUsage);
     }
     // One byte more than a bank may hold tells a larger file (or an endless one) without reading it all.
     std::vector<uint8> bytes(static_cast<std::size_t>(kMaxPresetBytes) + 1);
@@ -55,9 +57,11 @@ std::vector<uint8> readFileBytes(const std::string& path) {
 // A preset file that is a whole bank whose first program names a setting in every value.
 PresetBank readPreset(const std::string& path) {
     PresetBank preset;
-    if (!preset.assign(readFileBytes(path))) {
-        failExport("the preset '" + path + "' is not a bank of the DTS effect (" +
-                       std::to_string(DTSEffectContract::Bank::Bytes) + " bytes)",
+    std::vector<uint8> bytes = readFileBytes(path);
+    const std::size_t size = bytes.size();
+    if (!preset.assign(std::move(bytes))) {
+        failExport("the preset '" + path + "' is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                       "; a bank of the DTS effect is " + std::to_string(DTSEffectContract::Bank::Bytes),
                    kExportUsage);
     }
     if (const std::string fault = preset.fault(); !fault.empty()) {

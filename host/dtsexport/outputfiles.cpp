@@ -196,7 +196,10 @@ std::string OutputFiles::stage(File& file, const NameReach& reach) {
         const int fd = createBeside(file.target, existing != nullptr, file.staged);
         if (fd < 0) {
             file.staged.clear();
-            return {};
+            // A file that may be written is replaced by a new one: what failed is its folder's.
+            return existing != nullptr ? "the new file that is to replace it cannot be made in '" +
+                                             folderOf(file.target) + "': " + causeOf(errno)
+                                       : std::string();
         }
         if (existing != nullptr) {
             for (const std::string& loss : takeOverAccess(fd, file.target, *existing)) {

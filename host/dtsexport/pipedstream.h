@@ -26,7 +26,6 @@ public:
     // the header gives or, when it gives none, to the end of the stream.
     SNDFILE* openAudio(SF_INFO& info);
 
-private:
     // A window of the stream as libsndfile sees it: from begin, up to end (below 0: no end).
     struct View {
         PipedStream* stream;
@@ -34,12 +33,15 @@ private:
         long long end;
         long long at = 0;
     };
+    // The virtual I/O libsndfile is given, its user data a View: a seek before the window's start
+    // answers -1 and leaves the position; a read gives what is kept or lies ahead.
+    static SF_VIRTUAL_IO calls();
 
+private:
     PipedStream(int descriptor, bool owned) : fd(descriptor), ownsFd(owned) {}
     bool readAhead(std::string& error);
     long long fetch(long long position, uint8_t* out, long long n);
     SNDFILE* openView(long long begin, long long end, SF_INFO& info);
-    static SF_VIRTUAL_IO calls();
 
     int fd;
     bool ownsFd;

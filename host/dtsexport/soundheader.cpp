@@ -1,6 +1,7 @@
 // readSoundHeader: walks the chunks of a RIFF/RF64/WAVE or FORM/AIFF header, every size checked.
 #include "soundheader.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -22,6 +23,17 @@ uint16_t read16(const uint8_t* p, bool littleEndian) {
 
 uint64_t little64(const uint8_t* p) {
     return read32(p, true) | static_cast<uint64_t>(read32(p + 4, true)) << 32;
+}
+
+// AIFF's rate: an 80-bit IEEE extended number, big-endian.
+double extended80(const uint8_t* p) {
+    const int exponent = (p[0] & 0x7F) << 8 | p[1];
+    uint64_t mantissa = 0;
+    for (int i = 0; i < 8; ++i) {
+        mantissa = mantissa << 8 | p[2 + i];
+    }
+    const double magnitude = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+    return (p[0] & 0x80) != 0 ? -magnitude : magnitude;
 }
 
 bool tagIs(const uint8_t* p, const char* tag) {
@@ -63,6 +75,7 @@ SoundHeader waveHeader(const std::vector<uint8_t>& bytes) {
             longSize = little64(&bytes[body + 8]);
         }
         if (tagIs(tag, "fmt ") && size >= 14 && body + 14 <= bytes.size()) {
+            header.rate = read32(&bytes[body + 4], littleEndian);
             blockAlign = read16(&bytes[body + 12], littleEndian);
         }
         if (tagIs(tag, "data")) {
@@ -90,6 +103,9 @@ SoundHeader aiffHeader(const std::vector<uint8_t>& bytes) {
         if (tagIs(tag, "COMM") && size >= 8 && body + 8 <= bytes.size()) {
             frames = read32(&bytes[body + 2], false);
             frameBytes = uint64_t{read16(&bytes[body], false)} * ((read16(&bytes[body + 6], false) + 7u) / 8u);
+        }
+        if (tagIs(tag, "COMM") && size >= 18 && body + 18 <= bytes.size()) {
+            header.rate = extended80(&bytes[body + 8]);
         }
         if (tagIs(tag, "SSND") && size >= 8 && body + 8 <= bytes.size()) {
             const uint32_t offset = read32(&bytes[body], false);
@@ -128,10 +144,10 @@ SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes) {
     return {};
 }
 
-long long framesInHeader(const std::string& path) {
+SoundHeader soundHeaderOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes(kSoundHeaderBytes);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return readSoundHeader(bytes).frames;
+    return readSoundHeader(bytes);
 }

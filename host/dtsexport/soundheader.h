@@ -16,6 +16,7 @@ struct SoundHeader {
     long long dataOffset = -1;  // the first byte of the audio, -1 when not among the bytes
     long long dataBytes = -1;   // the audio's length, -1 when the header does not say
     long long frames = -1;      // the frames the header gives, -1 when it does not say
+    double rate = -1;           // the sample rate the header gives in Hz, -1 when it is not among the bytes
 };
 
 // The header in the first bytes of a file or stream, every size checked against the bytes. A size
@@ -23,6 +24,5 @@ struct SoundHeader {
 // 32-bit size allows, as sox writes) says nothing.
 SoundHeader readSoundHeader(const std::vector<uint8_t>& bytes);
 
-// The frames the header of the file at path gives; -1 for another kind of file, a header that does
-// not say, or one that cannot be read.
-long long framesInHeader(const std::string& path);
+// The header of the file at path; empty (no form) for a file that cannot be read.
+SoundHeader soundHeaderOfFile(const std::string& path);

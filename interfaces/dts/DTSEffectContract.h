@@ -208,6 +208,9 @@ inline constexpr size_t TextBytes = 256;
 // The text of a resume refused because another instance of the process holds the encoder's one
 // stream (a refused configuration is "EncoderConfigError").
 inline constexpr const char* StreamBusy = "EncoderStreamBusy";
+// The texts of a fault for want of memory: the encoder library's tag, and the C++ library's for
+// an allocation of the effect itself.
+inline constexpr std::array<const char*, 2> OutOfMemoryTexts = {"CMyMemory::AssignMem failed", "std::bad_alloc"};
 }  // namespace Fault
 
 }  // namespace DTSEffectContract

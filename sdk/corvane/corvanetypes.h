@@ -24,6 +24,7 @@ inline constexpr tresult kInvalidArgument = static_cast<tresult>(0x80070057);  /
 inline constexpr tresult kResultFailed = static_cast<tresult>(0x80004005);     // E_FAIL
 inline constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001);   // E_NOTIMPL
 inline constexpr tresult kNoInterface = static_cast<tresult>(0x80004002);      // E_NOINTERFACE
+inline constexpr tresult kOutOfMemory = static_cast<tresult>(0x8007000E);      // E_OUTOFMEMORY
 
 // An identifier as 16 bytes in the byte order of a Windows GUID.
 using TUID = std::array<uint8, 16>;

@@ -401,6 +401,13 @@ TEST_F(FileEncoder, FailuresEndTheExportWithoutAHeaderThatClaimsItComplete) {
         {"arrangement refused", [](FakeEffectControl& f, HostContext&) { f.refuseArrangement = true; }, kResultFailed},
         {"resume throws", [](FakeEffectControl& f, HostContext&) { f.throwOnResume = true; }, kResultFailed},
         {"no file opener", [](FakeEffectControl&, HostContext& c) { c.refuse(kHostFileOpenerIID); }, kResultFailed},
+        {"settings refused", [](FakeEffectControl& f, HostContext&) { f.namedFault = "EncoderConfigError"; },
+         kResultFailed},
+        // Short of memory the host is told so, whichever allocation failed.
+        {"no memory for the encoder",
+         [](FakeEffectControl& f, HostContext&) { f.namedFault = "CMyMemory::AssignMem failed"; }, kOutOfMemory},
+        {"no memory for the effect", [](FakeEffectControl& f, HostContext&) { f.namedFault = "std::bad_alloc"; },
+         kOutOfMemory},
     };
     for (const Case& c : refusals) {
         gFakeEffectControl = FakeEffectControl{};

@@ -26,6 +26,9 @@ public:
     // False when the effect refuses the channels or its resume fails, and for a channel count the
     // effect's inputs have no order for (DTSEffectContract::ChannelOrders: 0 to 6).
     virtual bool setup(Corvane::int32 blockFrames, float sampleRate, Corvane::int32 channels) = 0;
+    // Why the last set-up failed, as the SDK says it: kOutOfMemory when memory ran out (the
+    // effect's or the buffers'), else kResultFailed.
+    virtual Corvane::tresult setupFailure() = 0;
     // Stream bytes now in getOutput, or -1 when the effect failed on the request.
     virtual Corvane::int32 process(const float* interleaved, Corvane::int32 frames) = 0;
     virtual Corvane::int32 flush() = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "DTSEffectContract.h"
@@ -23,6 +24,16 @@ constexpr int32 kMaskVersion = 2300;
 
 float onOff(bool on) {
     return on ? 1.0f : 0.0f;
+}
+
+// The SDK's answer to a fault the effect named: what a host can tell its user of the cause.
+tresult resultOfFault(const std::string& text) {
+    for (const char* memory : DTSEffectContract::Fault::OutOfMemoryTexts) {
+        if (text == memory) {
+            return kOutOfMemory;
+        }
+    }
+    return kResultFailed;
 }
 
 }  // namespace
@@ -160,16 +171,25 @@ bool DTSEncoderProcessPlug::setup(int32 blockFrames, float sampleRate, int32 cha
     if (hostedEffect == nullptr || blockFrames < 1 || blockFrames > kMaxBlockFrames || order == nullptr) {
         return false;
     }
+    failure = kResultFailed;
     hostedEffect->clearFault();
     hostedEffect->dispatch(EffectOpcode::SetBlockSize, 0, blockFrames);
     setHostTimeRate(sampleRate);
     hostedEffect->dispatch(EffectOpcode::SetSampleRate, 0, 0, nullptr, sampleRate);
-    if (!sendArrangements(order->declaredInputs()) || !sizeBuffers(blockFrames, *order)) {
+    if (!sendArrangements(order->declaredInputs())) {
+        return false;
+    }
+    if (!sizeBuffers(blockFrames, *order)) {
+        failure = kOutOfMemory;
         return false;
     }
     hostedEffect->dispatch(EffectOpcode::SuspendResume, 0, 1);
     hostedEffect->takeEffectFault();
-    return !hostedEffect->faulted();
+    if (hostedEffect->faulted()) {
+        failure = resultOfFault(hostedEffect->faultText());
+        return false;
+    }
+    return true;
 }
 
 bool DTSEncoderProcessPlug::sendArrangements(int32_t channelCount) {

@@ -40,6 +40,7 @@ public:
     void setPadWithZero(bool on) override;
     bool isPadWithZero() override { return padWithZero; }
     bool setup(Corvane::int32 blockFrames, float sampleRate, Corvane::int32 channels) override;
+    Corvane::tresult setupFailure() override { return failure; }
     // A run longer than the set-up's block is sent in pieces; their stream bytes follow each
     // other in the output, and the monitor buffers hold the preview of the last coded block.
     Corvane::int32 process(const float* interleaved, Corvane::int32 frames) override;
@@ -75,6 +76,7 @@ private:
     std::array<float*, kOutputs> outputPointers{};
     bool monitor = false;
     bool padWithZero = false;
+    Corvane::tresult failure = Corvane::kResultFailed;
 };
 
 // Opens an effect instance and wraps it; null when TaveloDTSEncoder cannot be had.

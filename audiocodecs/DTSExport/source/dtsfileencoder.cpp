@@ -84,7 +84,7 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
     }
     if (answer == kResultOk) {
         configureEffect(settings);
-        answer = process->setup(kRunFrames, rate, channels) ? kResultOk : kResultFailed;
+        answer = process->setup(kRunFrames, rate, channels) ? kResultOk : process->setupFailure();
         if (answer != kResultOk) {
             reportFault(settings);
         }

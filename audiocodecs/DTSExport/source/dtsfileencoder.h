@@ -29,8 +29,9 @@ public:
     // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
     // sample rate that is no number of Hz among them, and "AudioChannels" outside 1 to 6: the
     // channels go to the effect's inputs in DTSEffectContract::ChannelOrders);
-    // kResultFailed when the header cannot be written, the effect refuses the set-up or the
-    // monitor files cannot be opened (no opener, or a path text that may have been cut).
+    // kOutOfMemory when memory ran out for the set-up; kResultFailed when the header cannot be
+    // written, the effect refuses the set-up or the monitor files cannot be opened (no opener, or
+    // a path text that may have been cut).
     Corvane::tresult open(Corvane::IHostStream* output, Corvane::IHostAttributes* settings) override;
     // frames (> 0: encoded in runs of 1024; 0: flush); -1 when the effect or a stream fails, and
     // for every write after a failure.

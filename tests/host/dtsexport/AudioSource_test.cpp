@@ -188,50 +188,56 @@ TEST_F(AudioSourceTest, TheWholeFileIsReadAndThenTheEnd) {
     EXPECT_EQ(source->shortfall(), "");
 }
 
-// The header's own count, found by walking the chunks; sizes from the file never reach past the
-// bytes read, and a count a header does not give is none.
-TEST_F(AudioSourceTest, TheHeadersFrameCountIsFoundWithEverySizeChecked) {
+// The header's own count and rate, found by walking the chunks; sizes from the file never reach
+// past the bytes read, and a count or rate a header does not give is none.
+TEST_F(AudioSourceTest, TheHeadersFrameCountAndRateAreFoundWithEverySizeChecked) {
     auto le = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
     const std::string fmt = "fmt " + le(16) + std::string("\x01\x00\x02\x00", 4) + le(48000) + le(192000) +
                             std::string("\x04\x00\x10\x00", 4);
-    const std::string comm = "COMM" + be(18) + std::string("\x00\x02", 2) + be(1234) + std::string(12, '\0');
+    // 16-bit stereo at 44100 Hz, the rate an 80-bit extended number.
+    const std::string comm = "COMM" + be(18) + std::string("\x00\x02", 2) + be(1234) + std::string("\x00\x10", 2) +
+                             std::string("\x40\x0E\xAC\x44", 4) + std::string(6, '\0');
     struct Case {
         const char* name;
         std::string bytes;
         long long frames;
+        double rate;
     };
     const Case cases[] = {
-        {"wave", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(4000), 1000},
-        {"odd chunk padded", "RIFF" + le(0) + "WAVE" + "LIST" + le(3) + "abc" + '\0' + fmt + "data" + le(400), 100},
-        {"size left open", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(0xFFFFFFFF), -1},
-        {"data before format", "RIFF" + le(0) + "WAVE" + "data" + le(400) + fmt, -1},
-        {"chunk past the end", "RIFF" + le(0) + "WAVE" + "junk" + le(0xFFFFFFF0) + fmt + "data" + le(400), -1},
+        {"wave", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(4000), 1000, 48000},
+        {"odd chunk padded", "RIFF" + le(0) + "WAVE" + "LIST" + le(3) + "abc" + '\0' + fmt + "data" + le(400), 100,
+         48000},
+        {"size left open", "RIFF" + le(0) + "WAVE" + fmt + "data" + le(0xFFFFFFFF), -1, 48000},
+        {"data before format", "RIFF" + le(0) + "WAVE" + "data" + le(400) + fmt, -1, -1},
+        {"chunk past the end", "RIFF" + le(0) + "WAVE" + "junk" + le(0xFFFFFFF0) + fmt + "data" + le(400), -1, -1},
         // Streaming writers' placeholders: sox's, and RF64 with an empty ds64 (ffmpeg into a pipe).
-        {"sox's streamed size", "RIFF" + le(0x7FFFF024) + "WAVE" + fmt + "data" + le(0x7FFFF000), -1},
+        {"sox's streamed size", "RIFF" + le(0x7FFFF024) + "WAVE" + fmt + "data" + le(0x7FFFF000), -1, 48000},
         {"rf64",
          "RF64" + le(0xFFFFFFFF) + "WAVE" + "ds64" + le(28) + le(0) + le(0) + le(4000) + le(0) + le(1000) + le(0) +
              le(0) + fmt + "data" + le(0xFFFFFFFF),
-         1000},
+         1000, 48000},
         {"rf64 streamed",
-         "RF64" + le(0xFFFFFFFF) + "WAVE" + "ds64" + le(28) + std::string(28, '\0') + fmt + "data" + le(0xFFFFFFFF),
-         -1},
+         "RF64" + le(0xFFFFFFFF) + "WAVE" + "ds64" + le(28) + std::string(28, '\0') + fmt + "data" + le(0xFFFFFFFF), -1,
+         48000},
         {"sox's streamed aiff",
          "FORM" + be(0x7F000050) + "AIFF" + "COMM" + be(18) + std::string("\x00\x02", 2) + be(0x1FC00000) +
              std::string("\x00\x10", 2) + std::string(10, '\0') + "SSND" + be(0x7F000008) + be(0) + be(0),
-         -1},
-        {"aiff", "FORM" + be(0) + "AIFF" + comm, 1234},
-        {"aiff-c", "FORM" + be(0) + "AIFC" + "FVER" + be(4) + be(0) + comm, 1234},
-        {"short comm", "FORM" + be(0) + "AIFF" + "COMM" + be(18) + "\x00", -1},
-        {"other", "fLaC" + std::string(40, '\0'), -1},
-        {"tiny", "RIFF", -1},
+         -1, 0},
+        {"aiff", "FORM" + be(0) + "AIFF" + comm, 1234, 44100},
+        {"aiff-c", "FORM" + be(0) + "AIFC" + "FVER" + be(4) + be(0) + comm, 1234, 44100},
+        {"short comm", "FORM" + be(0) + "AIFF" + "COMM" + be(18) + "\x00", -1, -1},
+        {"other", "fLaC" + std::string(40, '\0'), -1, -1},
+        {"tiny", "RIFF", -1, -1},
     };
     for (const Case& c : cases) {
         const std::string path = (folder / "h.bin").string();
         std::ofstream(path, std::ios::binary) << c.bytes;
-        EXPECT_EQ(framesInHeader(path), c.frames) << c.name;
+        const SoundHeader header = soundHeaderOfFile(path);
+        EXPECT_EQ(header.frames, c.frames) << c.name;
+        EXPECT_EQ(header.rate, c.rate) << c.name;
     }
-    EXPECT_EQ(framesInHeader((folder / "missing.wav").string()), -1);
+    EXPECT_EQ(soundHeaderOfFile((folder / "missing.wav").string()).frames, -1);
 }
 
 TEST_F(AudioSourceTest, UnreadableInputsSayWhy) {

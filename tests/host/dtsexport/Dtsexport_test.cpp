@@ -596,8 +596,65 @@ TEST_F(Dtsexport, ALayoutThatCodesAChannelTheInputLacksSaysSo) {
     EXPECT_NE(narrow.messages.find("layout 2/0+LFE leaves out the input's C, SL, SR channels"), std::string::npos)
         << narrow.messages;
     const Result mono = runExport("in.wav -o mono.dts --layout 1/0", dir);
-    EXPECT_NE(mono.messages.find("layout 1/0 leaves out the input's L, R channels"), std::string::npos)
+    EXPECT_EQ(mono.status, 2) << mono.messages;
+    EXPECT_NE(mono.messages.find("error: layout 1/0 codes none of the input's channels (L, R): the export would be "
+                                 "silent; use --layout 2/0"),
+              std::string::npos)
         << mono.messages;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("mono.dts")));
+}
+
+// A mono input under a layout without a centre is coded in the front pair, as players play a mono
+// file on two speakers: the decoders find it in both L and R, at every rate (at 88.2 kHz, whose one
+// layout is 2/0, without asking). A layout with a centre codes it there, as before.
+TEST_F(Dtsexport, AMonoInputUnderALayoutWithoutACentreIsCodedInBothFrontChannels) {
+    E2E_REQUIRE_TOOL("ffmpeg");
+    struct Case {
+        int rate;
+        std::string options;
+        std::string layout;
+    };
+    const Case cases[] = {{48000, "--layout 2/0", "2/0"},
+                          {48000, "--layout 2/2 --monitor", "2/2"},
+                          {44100, "--layout 2/1", "2/1"},
+                          {88200, "--sample-rate keep", "2/0"},
+                          {96000, "--sample-rate keep --layout 2/0", "2/0"}};
+    for (const Case& c : cases) {
+        const std::string at = std::to_string(c.rate) + " Hz, " + c.options;
+        const Rows input = tones(1, c.rate, static_cast<size_t>(c.rate / 4));
+        writeWave(dir.File("mono.wav"), input, c.rate);
+        const Result run = runExport("mono.wav -o out.dts " + c.options, dir);
+        ASSERT_EQ(run.status, 0) << at << "\n" << run.messages;
+        EXPECT_NE(run.messages.find("layout " + c.layout +
+                                    " has no C channel: the input's one channel is coded as L "
+                                    "and R"),
+                  std::string::npos)
+            << at << "\n"
+            << run.messages;
+        EXPECT_EQ(run.messages.find("leaves out"), std::string::npos) << at << "\n" << run.messages;
+        EXPECT_EQ(run.messages.find("no L channel"), std::string::npos) << at << "\n" << run.messages;
+        EXPECT_EQ(run.messages.find("no R channel"), std::string::npos) << at << "\n" << run.messages;
+        const e2e::Decoded d = e2e::DecodeWithFfmpeg(dir.File("out.dts"), dir.File(""));
+        ASSERT_GE(d.pcm.size(), 2u) << at << "\n" << d.log;
+        // Above 48 kHz the decoders play the core at half the rate: half the samples, a quarter of the sum.
+        const double scale = std::pow(static_cast<double>(d.sampleRate) / c.rate, 2);
+        const double sent = 8388608.0 * 8388608.0 * e2e::ToneEnergy(input[0], kTones[0], c.rate) * scale;
+        for (size_t channel = 0; channel < 2; ++channel) {
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[channel], kTones[0], d.sampleRate), 0.7 * sent)
+                << at << ": channel " << channel;
+        }
+        if (c.options.find("--monitor") != std::string::npos) {
+            for (const char* name : {"outMonL.wav", "outMonR.wav"}) {
+                const std::vector<float> monitor = readMono(dir.File(name));
+                EXPECT_GT(8388608.0 * 8388608.0 * e2e::ToneEnergy(monitor, kTones[0], c.rate), 0.7 * sent) << name;
+            }
+        }
+    }
+    const Result centre = runExport("mono.wav -o centre.dts --layout 3/0", dir);
+    ASSERT_EQ(centre.status, 0) << centre.messages;
+    EXPECT_EQ(centre.messages.find("has no C channel"), std::string::npos) << centre.messages;
+    EXPECT_NE(centre.messages.find("the input has no L channel: layout 3/0 codes it as silence"), std::string::npos)
+        << centre.messages;
 }
 
 TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
@@ -623,7 +680,8 @@ TEST_F(Dtsexport, APresetCarriesTheEffectSettingsToTheNextExport) {
     std::ofstream(dir.File("junk.bin")) << "not a bank";
     const Result junk = runExport(in + " -o '" + dir.File("c.dts") + "' --preset '" + dir.File("junk.bin") + "'", dir);
     EXPECT_NE(junk.status, 0);
-    EXPECT_NE(junk.messages.find("is not a bank of the DTS effect"), std::string::npos) << junk.messages;
+    EXPECT_NE(junk.messages.find("junk.bin' is 10 bytes; a bank of the DTS effect is 920"), std::string::npos)
+        << junk.messages;
 }
 
 // A bank whose first program holds a value that names no setting (not finite, out of range or
@@ -765,6 +823,20 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
     std::filesystem::copy_file(DTS_EXPORT_HANDLER_PATH, dir.File("noentry/DTSExportHandler.so"));
     std::filesystem::copy_file(NO_ENTRY_LIBRARY_PATH, dir.File("noentry/TaveloDTSEncoder.so"));
     writeWave(dir.File("empty.wav"), Rows(2), 48000);
+    writeWave(dir.File("sides.wav"), tones(3, 48000, 4096), 48000, 0x8 | 0x200 | 0x400);    // LFE, SL, SR
+    writeWave(dir.File("top.wav"), tones(3, 48000, 4096), 48000, 0x800 | 0x1000 | 0x4000);  // overhead only
+    // Sample rates in a header that libsndfile refuses.
+    for (const auto& [name, rate] : {std::pair<std::string, uint32_t>{"rate0.wav", 0}, {"rate4e9.wav", 4000000000u}}) {
+        Bytes bytes = enctest::ReadBytes(dir.File("in48.wav"));
+        const std::string fmt = "fmt ";
+        const auto at =
+            static_cast<size_t>(std::search(bytes.begin(), bytes.end(), fmt.begin(), fmt.end()) - bytes.begin());
+        ASSERT_LT(at + 16, bytes.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 12 + i] = static_cast<uint8_t>(rate >> (8 * i));
+        e2e::WriteFile(dir.File(name), bytes);
+    }
+    e2e::WriteFile(dir.File("small.bank"), Bytes(8, 0));
     writeLongFlac(dir.File("long.flac"), 1200000000);
     const std::string in48 = "'" + dir.File("in48.wav") + "'";
     const std::string out = " -o '" + dir.File("out.dts") + "'";
@@ -795,6 +867,25 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
         {in48 + out + " --handler '" + dir.File("noentry/DTSExportHandler.so") + "'", 1, "could not be loaded"},
         {in48 + " -o /dev/full", 1, "writing the output '/dev/full' failed: the disk is full"},
         {"'" + dir.File("empty.wav") + "'" + out, 1, "no audio in"},
+        {"'" + dir.File("sides.wav") + "' --layout 2/0 --no-lfe" + out, 2,
+         "layout 2/0 codes none of the input's channels (SL, SR, LFE): the export would be silent; use --layout 2/2 "
+         "--lfe"},
+        {in48 + out + " --preset '" + dir.File("missing.bank") + "'", 2,
+         "cannot read the preset '" + dir.File("missing.bank") + "': No such file or directory"},
+        {in48 + out + " --preset '" + dir.File("in48.wav") + "/bank'", 2, "bank': Not a directory"},
+        {in48 + out + " --preset '" + dir.File("small.bank") + "'", 2,
+         "the preset '" + dir.File("small.bank") + "' is 8 bytes; a bank of the DTS effect is 920"},
+        {in48 + " -o /proc/version", 1,
+         ::geteuid() == 0
+             ? "cannot write the output '/proc/version': the new file that is to replace it cannot be made "
+               "in '/proc': No such file or directory"
+             : "cannot write the output '/proc/version': Permission denied"},
+        {"'" + dir.File("rate0.wav") + "'" + out, 1,
+         "cannot read '" + dir.File("rate0.wav") + "': its header gives a sample rate of 0 Hz"},
+        {"- < '" + dir.File("rate0.wav") + "'" + out, 1, "cannot read '-': its header gives a sample rate of 0 Hz"},
+        {"'" + dir.File("rate4e9.wav") + "'" + out, 1, "its header gives a sample rate of 4000000000 Hz"},
+        {"'" + dir.File("top.wav") + "'" + out, 2,
+         "none of the input's channels has a place among C, L, R, SL, SR, LFE: the export would be silent"},
         {"'" + dir.File("long.flac") + "'" + out, 2,
          "do not fit in a WAVE file (4 GiB at most): export without the header"},
         {in48 + " -o -", 2, "-o - writes a bare stream only"},
@@ -818,6 +909,37 @@ TEST_F(Dtsexport, EveryRefusalEndsWithAClearErrorAndNoCompleteFile) {
             const Bytes file = enctest::ReadBytes(dir.File("out.dts"));
             EXPECT_TRUE(file.size() < 44 || le32(file, 40) == 0) << c.arguments << ": a header that claims a stream";
         }
+    }
+}
+
+// Under a limit of its address space the export ends saying it had not enough memory, wherever the
+// memory ran out (the encoder's set-up, the handler's buffers, the command's own reading), never a
+// refusal of its settings or an abort; with a limit a little higher it exports.
+TEST_F(Dtsexport, AnExportShortOfMemorySaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here leaves";
+#endif
+    writeWave(dir.File("in.wav"), tones(6, 48000, 4800), 48000);
+    for (const std::string monitor : {"", " --monitor"}) {
+        int shortOfMemory = 0;
+        int exported = 0;
+        for (int kib = 4000; kib < 200000 && exported == 0; kib += 200) {
+            const Result run = runExport("in.wav -o out.dts" + monitor, dir, ".", "/dev/null",
+                                         "ulimit -v " + std::to_string(kib) + " && ");
+            const std::string at = std::to_string(kib) + " KiB" + monitor + ": " + run.messages;
+            if (run.status == 0) {
+                ++exported;
+            } else if (run.messages.find("error while loading shared libraries") == std::string::npos) {
+                EXPECT_EQ(run.status, 1) << at;
+                EXPECT_NE(run.messages.find("dtsexport: error: not enough memory"), std::string::npos) << at;
+                shortOfMemory +=
+                    run.messages.find("not enough memory for the export (48000 Hz, layout 3/2+LFE") != std::string::npos
+                        ? 1
+                        : 0;
+            }
+        }
+        EXPECT_EQ(exported, 1) << monitor;
+        EXPECT_GT(shortOfMemory, 0) << monitor << ": the encoder's set-up never ran short";
     }
 }
 
@@ -933,7 +1055,9 @@ TEST_F(Dtsexport, AMonitorFileThatCannotBeWrittenIsNamedAndNothingIsWritten) {
     };
     const Case cases[] = {
         {dir.File("folder"), "cannot write the monitor file '" + dir.File("folder/outMonL.wav") + "': Is a directory"},
-        {deep, "the monitor file name '" + deep + "/outMonL.wav' is longer than the 1023 characters"},
+        // Run from that folder: the name given is short, its absolute path is what is too long.
+        {deep, "the monitor file '" + deep + "/outMonL.wav' has an absolute path of " +
+                   std::to_string(deep.size() + 12) + " characters; the export handler takes 1023 at most"},
     };
     for (const Case& c : cases) {
         const auto before = snapshot(c.folder);
@@ -1041,9 +1165,10 @@ TEST_F(Dtsexport, PipedInputIsReadWholeAndItsHeaderPromisesNothing) {
     }
 }
 
-// A pipe is read to its end when its header's length is a placeholder (0 here), and to the length
-// it gives when that is true: a trailing chunk is no audio, a stream cut short is warned of as a
-// file is. RF64 and a converted rate give what the same audio gives from a file.
+// A pipe is read to its end when its header's length is a placeholder (0 here), and so is a file
+// (libsndfile alone reads none of it); to the length it gives when that is true: a trailing chunk
+// is no audio, a stream cut short is warned of as a file is. RF64 and a converted rate give what
+// the same audio gives from a file.
 TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
     writeWave(dir.File("in.wav"), tones(2, 48000, 48000), 48000);
     writeWave(dir.File("in441.wav"), tones(2, 44100, 13230), 44100);
@@ -1084,6 +1209,7 @@ TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
     };
     const Case cases[] = {
         {"zero.wav", "in.wav", "", ""},
+        {"zero.wav", "zero.wav", "", ""},
         {"trailer.wav", "in.wav", "", ""},
         {"rf64.wav", "in.wav", "", ""},
         {"rf64.wav", "rf64.wav", "", ""},
@@ -1095,6 +1221,7 @@ TEST_F(Dtsexport, APipeGivesTheFramesAFileOfTheSameAudioGives) {
         const Result piped = runExport("- -o piped.dts" + c.arguments, dir, ".", "/dev/null", "cat " + c.piped + " | ");
         EXPECT_EQ(piped.status, 0) << c.piped << "\n" << piped.messages;
         EXPECT_EQ(file.status, 0) << c.file << "\n" << file.messages;
+        EXPECT_EQ(file.messages.find(": 0 frames"), std::string::npos) << c.file << "\n" << file.messages;
         EXPECT_TRUE(enctest::ReadBytes(dir.File("piped.dts")) == enctest::ReadBytes(dir.File("file.dts")))
             << c.piped << " against " << c.file << "\n"
             << piped.messages << file.messages;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <numbers>
 
+#include "E2eHarness.h"
 #include "HostProcess.h"
 #include "ScreenPixels.h"
 #include "TestEnv.h"
@@ -205,5 +206,40 @@ TEST(DtsexportEditWindow, AudioOnStandardInputIsExportedWholeWhenTheWindowEnds) 
             << run.output();
         EXPECT_NE(run.output().find(": 48000 frames"), std::string::npos) << run.output();
         EXPECT_TRUE(bytesOf(output) == expected) << output << ": the export through the window differs";
+    }
+}
+
+// A mono input at a kept 88.2 or 96 kHz rate: the editor offers stereo only, and the export codes
+// the input's one channel in both of its channels, as it does without the window.
+TEST(DtsexportEditWindow, AMonoInputIsCodedInBothChannelsOfTheStereoTheEditorOffers) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("ffmpeg");
+    const std::string folder = std::string(QPXEDIT_SHOT_DIR) + "/mono";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    constexpr uint32_t kFrames = 8192;
+    for (const uint32_t rate : {88200u, 96000u}) {
+        SCOPED_TRACE(rate);
+        writeToneWave(folder + "/mono.wav", kFrames, 1, rate);
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "keep", folder + "/mono.wav", "-o", folder + "/out.dts"},
+                  server.display());
+        ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+        run.send("\n");
+        ASSERT_TRUE(run.waitFor("realtime", 20000)) << run.output();
+        EXPECT_EQ(run.wait(), 0) << run.output();
+        EXPECT_NE(run.output().find("layout 2/0 has no C channel: the input's one channel is coded as L and R"),
+                  std::string::npos)
+            << run.output();
+        const e2e::Decoded d = e2e::DecodeWithFfmpeg(folder + "/out.dts", folder);
+        ASSERT_EQ(d.pcm.size(), 2u) << d.log;
+        // The decoders play the core at half the rate: a tone of 8000 / 32768 full scale over half the frames.
+        const double amplitude = 8388608.0 * 8000 / 32768;
+        const double sent = std::pow(amplitude * kFrames / 4, 2);
+        for (size_t channel = 0; channel < 2; ++channel) {
+            EXPECT_GT(e2e::ToneEnergy(d.pcm[channel], 500, d.sampleRate), 0.7 * sent) << "channel " << channel;
+        }
     }
 }
