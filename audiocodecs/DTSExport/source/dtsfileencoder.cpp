@@ -84,9 +84,13 @@ tresult DTSFileEncoder::open(IHostStream* output, IHostAttributes* settings) {
     }
     if (answer == kResultOk) {
         configureEffect(settings);
-        answer = process->setup(kRunFrames, rate, channels) ? kResultOk : process->setupFailure();
-        if (answer != kResultOk) {
-            reportFault(settings);
+        if (!codesAHostChannel()) {
+            answer = kInvalidArgument;
+        } else {
+            answer = process->setup(kRunFrames, rate, channels) ? kResultOk : process->setupFailure();
+            if (answer != kResultOk) {
+                reportFault(settings);
+            }
         }
     }
     if (answer == kResultOk && process->isMonitor()) {
@@ -113,6 +117,23 @@ void DTSFileEncoder::reportFault(IHostAttributes* settings) {
         const AttributeValue value = AttributeValue::fromText(text.c_str());
         settings->setValue("EncoderFault", &value, 0);
     }
+}
+
+// A coding mode that codes none of the inputs the host's channels go to (the default 1/0 under a
+// stereo host) would stream silence while every write succeeds.
+bool DTSFileEncoder::codesAHostChannel() {
+    const DTSEffectContract::ChannelOrder* order = DTSEffectContract::channelOrderOf(channels);
+    const DTSEffectContract::CodedChannels* primaries = DTSEffectContract::channelsOfAmode(process->getCodingMode());
+    if (order == nullptr || primaries == nullptr) {
+        return true;
+    }
+    for (const DTSEffectContract::CodedChannel& coded : DTSEffectContract::withLfe(*primaries, process->hasLfe())) {
+        const auto* first = order->inputs.data();
+        if (std::find(first, first + order->count, coded.input) != first + order->count) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Sample size, channels and path must be usable; the rate is the export's (0 when absent).

@@ -28,7 +28,8 @@ public:
     // kResultOk; kResultFalse when monitoring was asked for a coding mode that has no monitor
     // channels (the export goes on without them); kInvalidArgument for unusable attributes (a
     // sample rate that is no number of Hz among them, and "AudioChannels" outside 1 to 6: the
-    // channels go to the effect's inputs in DTSEffectContract::ChannelOrders);
+    // channels go to the effect's inputs in DTSEffectContract::ChannelOrders), and for a coding
+    // mode that codes none of the inputs they go to;
     // kOutOfMemory when memory ran out for the set-up; kResultFailed when the header cannot be
     // written, the effect refuses the set-up or the monitor files cannot be opened (no opener, or
     // a path text that may have been cut).
@@ -52,6 +53,7 @@ private:
     Corvane::tresult readAttributes(Corvane::IHostAttributes* settings, float& rate, Corvane::IHostPath** path);
     bool writeProvisionalHeader(Corvane::IHostStream* output, Corvane::IHostAttributes* settings, float rate);
     void configureEffect(Corvane::IHostAttributes* settings);
+    bool codesAHostChannel();
     void reportFault(Corvane::IHostAttributes* settings);  // the effect's fault of a refused set-up
     Corvane::tresult openMonitorFiles(Corvane::IHostPath* path, float rate);
     void openMonitorFile(Corvane::IHostFileOpener* opener, Corvane::int32 slot, Corvane::IHostPath* path,

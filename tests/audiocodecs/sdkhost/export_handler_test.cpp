@@ -214,6 +214,22 @@ TEST_F(HandlerUnderSdkHost, ChannelCountsWithoutAnOrderAreRefused) {
     }
 }
 
+// A coding mode that codes none of the inputs the host's channels go to would stream silence with
+// every write answered: stereo under the default 1/0, mono (into C) under 2/0 or A+B.
+TEST_F(HandlerUnderSdkHost, ACodingModeThatCodesNoneOfTheChannelsIsRefused) {
+    constexpr float kCodingMono = 0;  // 1/0
+    constexpr float kCodingDual = 1;  // A+B
+    for (const auto& [channels, coding] :
+         {std::pair<int64, float>{2, kCodingMono}, std::pair<int64, float>{1, kCodingStereo},
+          std::pair<int64, float>{1, kCodingDual}}) {
+        auto list = exportAttributes(channels, work.File("silent"), bankOf(coding, 0), false);
+        Owned<IAudioEncoder> encoder(handler->createEncoder());
+        ASSERT_NE(encoder, nullptr);
+        Owned<MemoryStream> output(new MemoryStream());
+        EXPECT_EQ(encoder->open(output.get(), list.get()), kInvalidArgument) << channels << " under " << coding;
+    }
+}
+
 // A path text longer than the host's buffer is cut by the host, which answers OK as IHostPath says;
 // the cut lands inside the last folder's name, so names built on it would fall into its parent,
 // among the user's files. The open fails as without an opener and no file is written anywhere;
