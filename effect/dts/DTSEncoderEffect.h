@@ -39,6 +39,7 @@ public:
     int32_t previewShift() const { return previewShift_; }
 
 private:
+    void takeChangedParameters();
     intptr_t answerSelector(intptr_t selector);
     void shiftPreview(float* const* outputs) const;
     int32_t codingModeAnswer();

@@ -240,10 +240,11 @@ TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
     arrange(6, 1);
     EXPECT_EQ(dispatch(EffectOpcode::SuspendResume, 0, 1), 0);
     EXPECT_EQ(fault(), "EncoderConfigError");
-    EXPECT_EQ(fault(), "(none)") << "the question itself succeeded";
+    EXPECT_EQ(fault(), "EncoderConfigError") << "asking leaves it";
     int32_t done;
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 0);
+    EXPECT_EQ(fault(), "(none)") << "processing, which can fail, succeeded";
     dispatch(EffectOpcode::SuspendResume, 0, 0);
     EXPECT_EQ(fakelib::state().closes, 0) << "the other stream stays open";
     fakelib::state().open = false;

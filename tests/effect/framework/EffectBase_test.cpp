@@ -145,7 +145,8 @@ std::string faultOf(BareEffect& effect) {
 }
 
 // A host written in C cannot catch: each entry answers as a call that did nothing and keeps the
-// fault's text for the host to ask about, until the next call.
+// fault's text for the host to ask about; calls that cannot fail leave it, and the next call that
+// can fail (resume, processing) clears it when it succeeds.
 TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     struct Kind {
         std::function<void()> thrower;
@@ -158,7 +159,6 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     for (const Kind& kind : kinds) {
         ThrowingEffect effect;
         EffectRecord* r = effect.getRecord();
-        effect.thrower = kind.thrower;
         float* none[1] = {nullptr};
         const std::function<void()> calls[] = {
             [&] { EXPECT_EQ(send(r, EffectOpcode::SuspendResume, 0, 1), 0); },
@@ -168,10 +168,18 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
             [&] { EXPECT_EQ(r->getParameter(r, 0), 0.0f); },
         };
         for (const auto& call : calls) {
+            effect.thrower = kind.thrower;
             EXPECT_NO_THROW(call());
             EXPECT_EQ(faultOf(effect), kind.text);
+            effect.thrower = nullptr;
             EXPECT_EQ(send(r, EffectOpcode::GetInterfaceVersion), 2200);
-            EXPECT_EQ(faultOf(effect), "(none)") << "a call that succeeds clears it";
+            r->getParameter(r, 0);
+            r->setParameter(r, 0, 1.0f);
+            EXPECT_EQ(faultOf(effect), kind.text) << "a poll leaves it";
+            send(r, EffectOpcode::SuspendResume, 0, 0);
+            EXPECT_EQ(faultOf(effect), kind.text) << "a suspend leaves it";
+            send(r, EffectOpcode::SuspendResume, 0, 1);
+            EXPECT_EQ(faultOf(effect), "(none)") << "a resume that succeeds clears it";
         }
     }
     std::string longText(400, 'y');
