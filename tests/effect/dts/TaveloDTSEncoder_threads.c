@@ -24,7 +24,8 @@ enum { Preview, Lfe, Pad, Surround, CodingMode, DataRate, ByteMode, ProgramValue
 static EntryFn entry;
 static float* silence[Inputs];
 static float* tone[Inputs];
-static uint8_t streamBytes[PaddedBlockBytes];
+static float streamBlock[PaddedBlockBytes / 4]; /* output 0: the stream's bytes */
+static const uint8_t* const streamBytes = (const uint8_t*)streamBlock;
 
 /* Both threads' progress; each loop runs until the other did its share. */
 static atomic_int audioRounds, uiCycles, audioDone, uiDone, codedBlocks;
@@ -48,7 +49,7 @@ static void makeSignals(void) {
 
 /* One request of Frames frames; answers the stream bytes, -1 when the request failed. */
 static int32_t processFrames(struct Record* r) {
-    float* outputs[1] = {(float*)streamBytes};
+    float* outputs[1] = {streamBlock};
     int32_t done = -1;
     struct VariableIo io = {tone, outputs, Frames, PaddedBlockBytes, NULL, &done};
     return send(r, OpProcessVariableIo, 0, 0, &io, 0) == 1 ? done : -1;

@@ -189,6 +189,26 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     EXPECT_EQ(faultOf(effect), longText.substr(0, BareEffect::FaultTextBytes - 1));
 }
 
+// A host reads an answered text after the call: a fault noted again answers the same text in place,
+// and later faults do not write over a text until several others followed it.
+TEST_F(EffectBaseTest, AnAnsweredFaultTextStaysInPlace) {
+    ThrowingEffect effect;
+    EffectRecord* r = effect.getRecord();
+    std::string text = "EncoderConfigError";
+    effect.thrower = [&] { throw std::runtime_error(text); };
+    send(r, EffectOpcode::SuspendResume, 0, 1);
+    const char* first = effect.lastFault();
+    for (int i = 0; i < 5; ++i) {
+        text = "fault " + std::to_string(i);
+        send(r, EffectOpcode::SuspendResume, 0, 1);
+        EXPECT_EQ(faultOf(effect), text);
+    }
+    EXPECT_STREQ(first, "EncoderConfigError");
+    text = "EncoderConfigError";
+    send(r, EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect.lastFault(), first);
+}
+
 TEST_F(EffectBaseTest, CloseDeletesTheEffectEvenWhenItsCloseFails) {
     auto* effect = new ThrowingEffect;
     effect->thrower = [] { throw const_cast<char*>("RunTimeError"); };
