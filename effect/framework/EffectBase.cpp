@@ -15,10 +15,10 @@ EffectBase* ownerOf(EffectRecord* record) {
 // Runs one call of a C entry: no exception leaves it; a fault is noted and answers fallback. A call
 // that can fail clears the last fault when it succeeds.
 template <typename Answer, typename Call>
-Answer guarded(EffectBase* effect, bool canFail, Answer fallback, Call call) noexcept {
+Answer guarded(EffectBase* effect, bool clearsFault, Answer fallback, Call call) noexcept {
     try {
         Answer answer = call();
-        if (canFail)
+        if (clearsFault)
             effect->clearFault();
         return answer;
     } catch (const char* text) {
@@ -32,18 +32,31 @@ Answer guarded(EffectBase* effect, bool canFail, Answer fallback, Call call) noe
 }
 
 template <typename Call>
-void guarded(EffectBase* effect, bool canFail, Call call) noexcept {
-    guarded(effect, canFail, 0, [&] {
+void guarded(EffectBase* effect, bool clearsFault, Call call) noexcept {
+    guarded(effect, clearsFault, 0, [&] {
         call();
         return 0;
     });
+}
+
+// Resume, the set-up requests and processing; suspending only closes a stream.
+bool canFail(int32_t opcode, intptr_t value) {
+    switch (static_cast<EffectOpcode>(opcode)) {
+    case EffectOpcode::SuspendResume: return value != 0;
+    case EffectOpcode::SetSampleRate:
+    case EffectOpcode::SetBlockSize:
+    case EffectOpcode::SetSpeakerArrangement:
+    case EffectOpcode::SetBlockSizeAndSampleRate:
+    case EffectOpcode::ProcessVariableIo: return true;
+    default: return false;
+    }
 }
 
 intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     EffectBase* effect = ownerOf(record);
     if (!effect)
         return 0;
-    intptr_t answer = guarded<intptr_t>(effect, EffectBase::canFail(opcode, value), 0,
+    intptr_t answer = guarded<intptr_t>(effect, canFail(opcode, value), 0,
                                         [&] { return effect->dispatch(opcode, index, value, ptr, opt); });
     if (opcode != static_cast<int32_t>(EffectOpcode::Close))
         return answer;
@@ -101,19 +114,6 @@ void EffectBase::setEditor(EditorBase* editor) {
         delete editor_;
     editor_ = editor;
     setFlag(EffectFlags::HasEditor, editor != nullptr);
-}
-
-// Resume, the set-up requests and processing; suspending only closes a stream.
-bool EffectBase::canFail(int32_t opcode, intptr_t value) {
-    switch (static_cast<EffectOpcode>(opcode)) {
-    case EffectOpcode::SuspendResume: return value != 0;
-    case EffectOpcode::SetSampleRate:
-    case EffectOpcode::SetBlockSize:
-    case EffectOpcode::SetSpeakerArrangement:
-    case EffectOpcode::SetBlockSizeAndSampleRate:
-    case EffectOpcode::ProcessVariableIo: return true;
-    default: return false;
-    }
 }
 
 void EffectBase::tellEditorParameter(int32_t index, float value) {

@@ -79,7 +79,6 @@ public:
     void clearFault() noexcept { fault_.clear(); }
     // The text of the last fault; null when none was noted since the last call that can fail.
     const char* lastFault() const noexcept { return fault_.text(); }
-    static bool canFail(int32_t opcode, intptr_t value);
 
 protected:
     // The editor hears of changes on the thread that opened it (see EditorThread).
