@@ -187,6 +187,10 @@ TEST_F(EffectTest, ParametersReachTheEncoderAtTheNextResume) {
     dispatch(EffectOpcode::SuspendResume, 0, 0);
     dispatch(EffectOpcode::SuspendResume, 0, 1);
     EXPECT_EQ(fakelib::state().lastInit.nLFE, 2);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    setParameter(DTSParameter::PadWithZero, 1);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(fakelib::state().lastInit.nBitStreamMode, 0) << "a change with no block before the resume is coded by it";
 }
 
 TEST_F(EffectTest, RunsOf1024FramesReportTheBlocksBytes) {
