@@ -87,6 +87,7 @@ bool DTSEncoderEffect::configurationChanged() {
 
 // The rate and block size the open stream runs at, told again, keep it; any other rate rebuilds.
 void DTSEncoderEffect::setSampleRate(float rate) {
+    ProcessingLock lock = lockProcessing();
     if (streamEncoder_ && streamEncoder_->prepared() && rate == sampleRate_ &&
         blockSize_ == streamEncoder_->blockSize())
         return;
@@ -94,33 +95,43 @@ void DTSEncoderEffect::setSampleRate(float rate) {
 }
 
 void DTSEncoderEffect::resume() {
+    ProcessingLock lock = lockProcessing();
     if (configurationChanged())
         rebuildProcessor();
-    if (streamEncoder_)
-        streamEncoder_->prepare();
+    if (!streamEncoder_)
+        return;
+    // A change since the last block is coded from this stream on, not from the one after it.
+    takeChangedParameters();
+    streamEncoder_->prepare();
+}
+
+// Changed parameters go to the stream encoder's settings, except while a program is being loaded.
+void DTSEncoderEffect::takeChangedParameters() {
+    if (parameterModel_->programLoadDepth < 1)
+        streamEncoder_->applyParameters(parameterModel_);
 }
 
 void DTSEncoderEffect::suspend() {
+    ProcessingLock lock = lockProcessing();
     if (streamEncoder_)
         streamEncoder_->release();
 }
 
-// A request the stream encoder cannot serve reports 0 bytes and answers 0.
+// A request the stream encoder cannot serve reports 0 bytes and answers 0. Parameters set while the
+// block is processed are taken at the next one.
 bool DTSEncoderEffect::processVariableIo(VariableIoRecord* io) {
+    ProcessingLock lock = lockProcessing();
     if (!io || !ready_ || !streamEncoder_)
         return true;
-    if (parameterModel_->programLoadDepth < 1)
-        streamEncoder_->applyParameters(parameterModel_);
+    takeChangedParameters();
     int32_t bytes = streamEncoder_->process(io->inputs, io->outputs, io->inputFrames, io->outputFrames,
                                             connectedInputs_, connectedOutputs_);
     if (io->outputFramesDone)
         *io->outputFramesDone = std::max(bytes, 0);
     if (bytes > 0 && previewShift_ > 0)
         shiftPreview(io->outputs);
-    if (parameterModel_->editorTouched && parameterModel_->editorUpdateDepth <= 0) {
+    if (parameterModel_->editorUpdateDepth <= 0 && parameterModel_->editorTouched.exchange(false))
         streamEncoder_->parametersTouched(parameterModel_);
-        parameterModel_->editorTouched = false;
-    }
     return bytes >= 0;
 }
 
@@ -151,6 +162,7 @@ intptr_t DTSEncoderEffect::vendorSpecific(int32_t index, intptr_t value, void* p
         return reinterpret_cast<intptr_t>(lastFault());
     if (!parameterModel_)
         return 0;
+    ProcessingLock lock = lockProcessing();
     return answerSelector(value);
 }
 

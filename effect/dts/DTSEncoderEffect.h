@@ -40,6 +40,7 @@ public:
 
 private:
     void keepStreamGoing();
+    void takeChangedParameters();
     intptr_t answerSelector(intptr_t selector);
     void shiftPreview(float* const* outputs) const;
     int32_t codingModeAnswer();

@@ -12,12 +12,14 @@ EffectBase* ownerOf(EffectRecord* record) {
     return record ? static_cast<EffectBase*>(record->owner) : nullptr;
 }
 
-// Runs one call of a C entry: no exception leaves it; a fault is noted and answers fallback.
+// Runs one call of a C entry: no exception leaves it; a fault is noted and answers fallback. A call
+// that can fail clears the last fault when it succeeds.
 template <typename Answer, typename Call>
-Answer guarded(EffectBase* effect, Answer fallback, Call call) noexcept {
+Answer guarded(EffectBase* effect, bool clearsFault, Answer fallback, Call call) noexcept {
     try {
         Answer answer = call();
-        effect->noteSuccess();
+        if (clearsFault)
+            effect->clearFault();
         return answer;
     } catch (const char* text) {
         effect->noteFault(text);
@@ -30,18 +32,32 @@ Answer guarded(EffectBase* effect, Answer fallback, Call call) noexcept {
 }
 
 template <typename Call>
-void guarded(EffectBase* effect, Call call) noexcept {
-    guarded(effect, 0, [&] {
+void guarded(EffectBase* effect, bool clearsFault, Call call) noexcept {
+    guarded(effect, clearsFault, 0, [&] {
         call();
         return 0;
     });
+}
+
+// Resume, the set-up requests and processing; suspending only closes a stream.
+bool canFail(int32_t opcode, intptr_t value) {
+    switch (static_cast<EffectOpcode>(opcode)) {
+    case EffectOpcode::SuspendResume: return value != 0;
+    case EffectOpcode::SetSampleRate:
+    case EffectOpcode::SetBlockSize:
+    case EffectOpcode::SetSpeakerArrangement:
+    case EffectOpcode::SetBlockSizeAndSampleRate:
+    case EffectOpcode::ProcessVariableIo: return true;
+    default: return false;
+    }
 }
 
 intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
     EffectBase* effect = ownerOf(record);
     if (!effect)
         return 0;
-    intptr_t answer = guarded<intptr_t>(effect, 0, [&] { return effect->dispatch(opcode, index, value, ptr, opt); });
+    intptr_t answer = guarded<intptr_t>(effect, canFail(opcode, value), 0,
+                                        [&] { return effect->dispatch(opcode, index, value, ptr, opt); });
     if (opcode != static_cast<int32_t>(EffectOpcode::Close))
         return answer;
     delete effect;
@@ -50,22 +66,22 @@ intptr_t dispatchEntry(EffectRecord* record, int32_t opcode, int32_t index, intp
 
 void processAccumulateEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
     if (EffectBase* effect = ownerOf(record))
-        guarded(effect, [&] { effect->process(inputs, outputs, frames); });
+        guarded(effect, true, [&] { effect->process(inputs, outputs, frames); });
 }
 
 void processOverwriteEntry(EffectRecord* record, float** inputs, float** outputs, int32_t frames) {
     if (EffectBase* effect = ownerOf(record))
-        guarded(effect, [&] { effect->processOverwrite(inputs, outputs, frames); });
+        guarded(effect, true, [&] { effect->processOverwrite(inputs, outputs, frames); });
 }
 
 void setParameterEntry(EffectRecord* record, int32_t index, float value) {
     if (EffectBase* effect = ownerOf(record))
-        guarded(effect, [&] { effect->setParameter(index, value); });
+        guarded(effect, false, [&] { effect->setParameter(index, value); });
 }
 
 float getParameterEntry(EffectRecord* record, int32_t index) {
     EffectBase* effect = ownerOf(record);
-    return effect ? guarded(effect, 0.0f, [&] { return effect->getParameter(index); }) : 0.0f;
+    return effect ? guarded(effect, false, 0.0f, [&] { return effect->getParameter(index); }) : 0.0f;
 }
 
 }  // namespace
@@ -100,10 +116,14 @@ void EffectBase::setEditor(EditorBase* editor) {
     setFlag(EffectFlags::HasEditor, editor != nullptr);
 }
 
-// A fault without a text of its own is reported as the export handler has always named it.
-void EffectBase::noteFault(const char* text) noexcept {
-    HostInput::copyText(faultText_, sizeof faultText_, text ? text : "unknown fault");
-    faulted_ = true;
+void EffectBase::tellEditorParameter(int32_t index, float value) {
+    if (editor_)
+        editorThread_.parameterChanged(*editor_, index, value);
+}
+
+void EffectBase::tellEditorSampleRate(float rate) {
+    if (editor_)
+        editorThread_.sampleRateChanged(*editor_, rate);
 }
 
 void EffectBase::setFlag(int32_t bit, bool on) {
@@ -159,13 +179,19 @@ bool EffectBase::isOutputConnected(int32_t index) {
     return sendHost(HostOpcode::QueryConnected, index, 1) == 0;
 }
 
+// An open binds the editor to the calling thread, a close lets it go; every request first gives
+// the editor what other threads changed meanwhile.
 intptr_t EffectBase::dispatchEditor(EffectOpcode opcode, void* ptr) {
     if (!editor_)
         return 0;
+    editorThread_.enter(*editor_, opcode == EffectOpcode::EditorOpen);
     switch (opcode) {
     case EffectOpcode::EditorGetRect: return ptr ? editor_->editorRect(static_cast<EditorRect**>(ptr)) : 0;
     case EffectOpcode::EditorOpen: return editor_->open(ptr);
-    case EffectOpcode::EditorClose: editor_->close(); return 0;
+    case EffectOpcode::EditorClose:
+        editor_->close();
+        editorThread_.closed();
+        return 0;
     default: editor_->idle(); return 0;
     }
 }

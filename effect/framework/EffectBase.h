@@ -2,6 +2,8 @@
 #pragma once
 
 #include "EditorBase.h"
+#include "EditorThread.h"
+#include "FaultNote.h"
 #include "QpxProtocol.h"
 
 class EffectBase {
@@ -69,15 +71,24 @@ public:
     EditorBase* editor() const { return editor_; }
     bool hasHost() const { return hostRequest_ != nullptr; }
 
-    // The C entries catch every fault: each call ends with its outcome noted, so that the host can
-    // ask for the text of the one that failed in the call before its question.
-    static constexpr size_t FaultTextBytes = 256;
-    void noteFault(const char* text) noexcept;
-    void noteSuccess() noexcept { faulted_ = false; }
-    // The text of the fault of the call before this one; null when that call succeeded.
-    const char* lastFault() const noexcept { return faulted_ ? faultText_ : nullptr; }
+    // The C entries catch every fault and note its text for the host to ask about, from any thread.
+    // It stays until the next call that can fail (resume, the set-up, processing) succeeds: a poll
+    // of parameters or texts meanwhile leaves it.
+    static constexpr size_t FaultTextBytes = FaultNote::TextBytes;
+    void noteFault(const char* text) noexcept { fault_.note(text); }
+    void clearFault() noexcept { fault_.clear(); }
+    // The text of the last fault; null when none was noted since the last call that can fail.
+    const char* lastFault() const noexcept { return fault_.text(); }
 
 protected:
+    // The editor hears of changes on the thread that opened it (see EditorThread).
+    void tellEditorParameter(int32_t index, float value);
+    void tellEditorSampleRate(float rate);
+    // Before an editor request other than the ones the dispatcher here answers.
+    void enterEditor() {
+        if (editor_)
+            editorThread_.enter(*editor_, false);
+    }
     intptr_t sendHost(HostOpcode opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
     void setFlag(int32_t bit, bool on);
 
@@ -93,6 +104,6 @@ protected:
 private:
     intptr_t dispatchEditor(EffectOpcode opcode, void* ptr);
 
-    bool faulted_ = false;
-    char faultText_[FaultTextBytes] = {};
+    FaultNote fault_;
+    EditorThread editorThread_;
 };

@@ -60,6 +60,7 @@ void EffectBaseExt::setBlockSizeAndSampleRate(int32_t frames, float rate) {
 intptr_t EffectBaseExt::dispatchEditorKeys(EffectOpcode opcode, int32_t index, intptr_t value, float opt) {
     if (!editor_)
         return 0;
+    enterEditor();
     if (opcode == EffectOpcode::EditorSetMode)
         return editor_->setKnobDragMode(HostInput::narrowToInt32(value));
     KeyRecord key{index, static_cast<uint8_t>(value & 0xFF),

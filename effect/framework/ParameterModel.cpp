@@ -15,6 +15,7 @@ const ParameterRecord* ParameterModel::record(int32_t index) const {
 }
 
 void ParameterModel::setValue(int32_t index, float plain) {
+    Lock lock(values_);
     if (!valid(index))
         return;
     records_[static_cast<size_t>(index)].value = plain;
@@ -23,10 +24,12 @@ void ParameterModel::setValue(int32_t index, float plain) {
 }
 
 float ParameterModel::getValue(int32_t index) {
+    Lock lock(values_);
     return valid(index) ? records_[static_cast<size_t>(index)].value : 0.0f;
 }
 
 float ParameterModel::takeValue(int32_t index) {
+    Lock lock(values_);
     if (!valid(index))
         return 0.0f;
     float value = getValue(index);
@@ -62,6 +65,7 @@ uint8_t* ParameterModel::blockAt(int32_t index, int32_t& size, int32_t base) con
 }
 
 void ParameterModel::setData(int32_t index, const void* source, int32_t size, int32_t base) {
+    Lock lock(values_);
     uint8_t* block = blockAt(index, size, base);
     if (!block || !source)
         return;
@@ -71,12 +75,14 @@ void ParameterModel::setData(int32_t index, const void* source, int32_t size, in
 }
 
 void ParameterModel::getData(int32_t index, void* destination, int32_t size, int32_t base) {
+    Lock lock(values_);
     uint8_t* block = blockAt(index, size, base);
     if (block && destination)
         std::memcpy(destination, block, static_cast<size_t>(size));
 }
 
 void ParameterModel::takeData(int32_t index, void* destination, int32_t size, int32_t base) {
+    Lock lock(values_);
     if (!valid(index))
         return;
     getData(index, destination, size, base);
@@ -85,6 +91,7 @@ void ParameterModel::takeData(int32_t index, void* destination, int32_t size, in
 }
 
 void ParameterModel::markChanged(int32_t index) {
+    Lock lock(values_);
     if (!valid(index) || records_[static_cast<size_t>(index)].changed)
         return;
     records_[static_cast<size_t>(index)].changed = 1;
@@ -92,6 +99,7 @@ void ParameterModel::markChanged(int32_t index) {
 }
 
 void ParameterModel::clearChanged(int32_t index) {
+    Lock lock(values_);
     if (!valid(index) || !records_[static_cast<size_t>(index)].changed)
         return;
     records_[static_cast<size_t>(index)].changed = 0;
@@ -99,17 +107,25 @@ void ParameterModel::clearChanged(int32_t index) {
         --changedCount_;
 }
 
+int32_t ParameterModel::changedCount() const {
+    Lock lock(values_);
+    return changedCount_;
+}
+
 bool ParameterModel::isChanged(int32_t index) const {
+    Lock lock(values_);
     return valid(index) && records_[static_cast<size_t>(index)].changed != 0;
 }
 
 void ParameterModel::clearAllChanged() {
+    Lock lock(values_);
     for (int32_t i = 0; i < count_; ++i)
         clearChanged(i);
     changedCount_ = 0;
 }
 
 void ParameterModel::resetChanged() {
+    Lock lock(values_);
     clearAllChanged();
     for (int32_t i = 0; i < count_; ++i)
         if (notifies(i))
@@ -137,6 +153,7 @@ void ParameterModel::defineParameter(int32_t index, float defaultValue, float mi
 // A record with an index outside the model has no place and is ignored; an empty range gets
 // scale 0, so that normalised values of such a parameter are 0 and it always denormalises to its minimum.
 void ParameterModel::defineParameterRecord(ParameterRecord record) {
+    Lock lock(values_);
     if (!valid(record.index))
         return;
     auto slot = static_cast<size_t>(record.index);
@@ -175,6 +192,7 @@ float ParameterModel::getDefaultNormalized(int32_t index) const {
 }
 
 void ParameterModel::redefineParameters(const ParameterRecord* records, int32_t n, bool keepValues) {
+    Lock lock(values_);
     if (!records)
         return;
     for (int32_t i = 0; i < std::min(n, count_); ++i) {

@@ -1,8 +1,10 @@
 // The table of an effect's parameters: values, ranges, texts, data blocks and change tracking.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct ParameterRecord {
@@ -62,19 +64,27 @@ public:
     float getStepCount(int32_t index) const;
 
     int32_t count() const { return count_; }
-    int32_t changedCount() const { return changedCount_; }
+    int32_t changedCount() const;
     // The record of a parameter, or null for a bad index.
     const ParameterRecord* record(int32_t index) const;
 
-    bool editorTouched = true;
-    int16_t editorUpdateDepth = 0;
-    int16_t programLoadDepth = 0;
+    // The editor sets these on its thread and the effect reads them while it processes.
+    std::atomic<bool> editorTouched{true};
+    std::atomic<int16_t> editorUpdateDepth{0};
+    std::atomic<int16_t> programLoadDepth{0};
 
 private:
     bool valid(int32_t index) const { return index >= 0 && index < count_; }
     bool notifies(int32_t index) const { return records_[static_cast<size_t>(index)].notify != 0; }
     uint8_t* blockAt(int32_t index, int32_t& size, int32_t base) const;
 
+    using Lock = std::lock_guard<std::recursive_mutex>;
+
+    // A host sets values from any thread (automation on its audio thread, programs, chunks and the
+    // editor on its user-interface thread) while the processor takes them on the audio thread:
+    // values, change marks, the changed count and the data blocks are used under this lock, so that
+    // a take and its clearing of the mark are one step and a set after it marks the value again.
+    mutable std::recursive_mutex values_;
     int32_t count_;
     std::vector<ParameterRecord> records_;
     std::vector<std::unique_ptr<uint8_t[]>> storage_;

@@ -77,8 +77,7 @@ void PluginEffect::setParameter(int32_t index, float value) {
     } else {
         parameterModel_->setValue(index, value);
     }
-    if (editor_)
-        editor_->parameterChanged(index, reported);
+    tellEditorParameter(index, reported);
 }
 
 float PluginEffect::getParameter(int32_t index) {
@@ -128,21 +127,28 @@ bool PluginEffect::setParameterFromText(int32_t index, char* text) {
 }
 
 void PluginEffect::setSampleRate(float rate) {
+    ProcessingLock lock = lockProcessing();
     previousSampleRate_ = sampleRate_;
     sampleRate_ = rate;
     rebuildProcessor();
-    if (editor_)
-        editor_->sampleRateChanged(rate);
+    tellEditorSampleRate(rate);
 }
 
 void PluginEffect::setBlockSize(int32_t frames) {
+    ProcessingLock lock = lockProcessing();
     if (frames == blockSize_)
         return;
     previousBlockSize_ = blockSize_;
     blockSize_ = frames;
 }
 
+void PluginEffect::setBlockSizeAndSampleRate(int32_t frames, float rate) {
+    ProcessingLock lock = lockProcessing();
+    EffectBaseExt::setBlockSizeAndSampleRate(frames, rate);
+}
+
 void PluginEffect::processChecked(float** inputs, float** outputs, int32_t frames, bool accumulate) {
+    ProcessingLock lock = lockProcessing();
     if (frames < 0)
         return;
     if (frames > blockSize_) {
@@ -196,6 +202,7 @@ bool PluginEffect::configurationChanged() {
 bool PluginEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) {
     if (!inputs || !outputs)
         return false;
+    ProcessingLock lock = lockProcessing();
     connectedInputs_ = inputs->channelCount;
     connectedOutputs_ = outputs->channelCount;
     arrangementChanged_ = true;
@@ -205,6 +212,7 @@ bool PluginEffect::setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArra
 intptr_t PluginEffect::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) {
     if (index != QpxCode::VendorCallIndex || value != VendorSelector::Whee || !editor_)
         return 0;
+    enterEditor();
     return editor_->wheel(opt) ? 1 : 0;
 }
 

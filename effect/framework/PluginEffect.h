@@ -1,6 +1,8 @@
 // The plug-in framework between the effect interface and a concrete effect: parameters, programs, chunks.
 #pragma once
 
+#include <mutex>
+
 #include "EffectBaseExt.h"
 #include "EffectProcessor.h"
 #include "ParameterModel.h"
@@ -28,6 +30,7 @@ public:
     int32_t setChunk(void* data, int32_t size, bool isProgram) override;
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t frames) override;
+    void setBlockSizeAndSampleRate(int32_t frames, float rate) override;
     bool setParameterFromText(int32_t index, char* text) override;
     int32_t getKindCode() override { return 1; }
     bool setSpeakerArrangement(SpeakerArrangement* inputs, SpeakerArrangement* outputs) override;
@@ -55,6 +58,12 @@ public:
     bool isReady() const { return ready_; }
 
 protected:
+    using ProcessingLock = std::unique_lock<std::recursive_mutex>;
+    // Held through each block processed and each change of the processor's state (suspend, resume,
+    // rate, block size, arrangement), so that a host that changes the state on another thread
+    // while a block is processed waits for the block instead of freeing what it uses.
+    ProcessingLock lockProcessing() { return ProcessingLock(processing_); }
+
     // The built-in default bank as hexadecimal text; empty means none.
     virtual const char* defaultBankText() const { return ""; }
 
@@ -69,6 +78,8 @@ protected:
     bool ready_ = false;
 
 private:
+    std::recursive_mutex processing_;
+
     bool validParameter(int32_t index) const { return parameterModel_ && parameterModel_->record(index); }
     void processChecked(float** inputs, float** outputs, int32_t frames, bool accumulate);
     float loadableValue(int32_t index, float stored) const;

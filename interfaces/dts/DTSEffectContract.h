@@ -197,11 +197,14 @@ inline constexpr int32_t OrTi = fourCharCode("OrTi");  // sent on opening: Motor
 // No exception leaves the effect through its entries: a call that fails (a sample rate or layout
 // the encoder refuses, a second stream in the process, no memory) answers as a call that did
 // nothing (0 from the dispatcher, 0.0 from getParameter) and leaves a prepared stream unprepared.
-// The host learns the fault by asking right after the call: EffectOpcode::VendorSpecific with the
-// call index QpxCode::VendorCallIndex and the value Fault::Selector answers the address of the
-// fault's text (the encoder library's tag, such as "EncoderConfigError"; at most TextBytes with
-// its terminator, valid until the next call) when the call before the question failed, and 0
-// when it succeeded. Asking changes nothing else, the byte order included.
+// The host learns the fault by asking, from any thread: EffectOpcode::VendorSpecific with the call
+// index QpxCode::VendorCallIndex and the value Fault::Selector answers the address of the text of
+// the instance's last fault (the encoder library's tag, such as "EncoderConfigError"; at most
+// TextBytes with its terminator, valid while the instance lives and until eight other texts
+// followed it), or 0. A fault stays until the instance's next call that can fail, which clears it
+// when it succeeds: resume, the set-up (SetSampleRate, SetBlockSize, SetSpeakerArrangement,
+// SetBlockSizeAndSampleRate) and processing; a poll of parameters, texts or chunks meanwhile
+// leaves it. Asking changes nothing else, the byte order included.
 namespace Fault {
 inline constexpr int32_t Selector = fourCharCode("DTSf");
 inline constexpr size_t TextBytes = 256;

@@ -188,6 +188,10 @@ TEST_F(EffectTest, ParametersReachTheEncoderAtTheNextResume) {
     dispatch(EffectOpcode::SuspendResume, 0, 0);
     dispatch(EffectOpcode::SuspendResume, 0, 1);
     EXPECT_EQ(fakelib::state().lastInit.nLFE, 2);
+    dispatch(EffectOpcode::SuspendResume, 0, 0);
+    setParameter(DTSParameter::PadWithZero, 1);
+    dispatch(EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(fakelib::state().lastInit.nBitStreamMode, 0) << "a change with no block before the resume is coded by it";
 }
 
 TEST_F(EffectTest, RunsOf1024FramesReportTheBlocksBytes) {
@@ -289,10 +293,11 @@ TEST_F(EffectTest, AFailedPrepareLeavesTheEffectSilentUntilALaterResume) {
     arrange(6, 1);
     EXPECT_EQ(dispatch(EffectOpcode::SuspendResume, 0, 1), 0);
     EXPECT_EQ(fault(), "EncoderConfigError");
-    EXPECT_EQ(fault(), "(none)") << "the question itself succeeded";
+    EXPECT_EQ(fault(), "EncoderConfigError") << "asking leaves it";
     int32_t done;
     EXPECT_EQ(processIo(4096, done), 1);
     EXPECT_EQ(done, 0);
+    EXPECT_EQ(fault(), "(none)") << "processing, which can fail, succeeded";
     dispatch(EffectOpcode::SuspendResume, 0, 0);
     EXPECT_EQ(fakelib::state().closes, 0) << "the other stream stays open";
     fakelib::state().open = false;

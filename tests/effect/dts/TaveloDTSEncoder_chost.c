@@ -1,103 +1,12 @@
 /* A host written in C for TaveloDTSEncoder: it cannot catch, and it passes exactly the buffers it declared. */
-#include <dlfcn.h>
-#include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
-#define CODE(a, b, c, d) \
-    ((int32_t)(((uint32_t)(a) << 24) | ((uint32_t)(b) << 16) | ((uint32_t)(c) << 8) | (uint32_t)(d)))
+#include "QpxCHost.h"
 
-enum {
-    OpClose = 1,
-    OpSetSampleRate = 10,
-    OpSetBlockSize = 11,
-    OpSuspendResume = 12,
-    OpProcessVariableIo = 41,
-    OpSetSpeakerArrangement = 42,
-    OpSetBlockSizeAndSampleRate = 43,
-    OpVendorSpecific = 50,
-    HostGetHostVersion = 1,
-    Frames = 4096,
-    TrapOutputs = 6
-};
+enum { Frames = 4096, TrapOutputs = 6 };
 
 static const float Trap = -77.0f;
-
-struct Record;
-typedef intptr_t (*DispatchFn)(struct Record*, int32_t, int32_t, intptr_t, void*, float);
-typedef void (*ProcessFn)(struct Record*, float**, float**, int32_t);
-typedef void (*SetParameterFn)(struct Record*, int32_t, float);
-typedef float (*GetParameterFn)(struct Record*, int32_t);
-typedef intptr_t (*HostFn)(struct Record*, int32_t, int32_t, intptr_t, void*, float);
-typedef struct Record* (*EntryFn)(HostFn);
-
-struct Record {
-    int32_t magic;
-    DispatchFn dispatcher;
-    ProcessFn processAccumulate;
-    SetParameterFn setParameter;
-    GetParameterFn getParameter;
-    int32_t programCount, parameterCount, inputCount, outputCount, flags;
-    void* hostData;
-    int32_t reservedA, latency, reservedB, reservedC;
-    float ratio;
-    void* owner;
-    void* userData;
-    int32_t uniqueId, effectVersion;
-    ProcessFn processOverwrite;
-    uint8_t reservedTail[60];
-};
-
-struct VariableIo {
-    float** inputs;
-    float** outputs;
-    int32_t inputFrames, outputFrames;
-    int32_t* inputFramesDone;
-    int32_t* outputFramesDone;
-};
-
-struct Arrangement {
-    int32_t type, channelCount;
-    uint8_t entries[8][112];
-};
-
-static int failures = 0;
 static EntryFn entry;
-
-#define CHECK(condition, ...)                               \
-    do {                                                    \
-        if (!(condition)) {                                 \
-            fprintf(stderr, "%s:%d: ", __FILE__, __LINE__); \
-            fprintf(stderr, __VA_ARGS__);                   \
-            fputc('\n', stderr);                            \
-            ++failures;                                     \
-        }                                                   \
-    } while (0)
-
-static intptr_t host(struct Record* record, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    (void)record, (void)index, (void)value, (void)ptr, (void)opt;
-    return opcode == HostGetHostVersion ? 2400 : 0;
-}
-
-static intptr_t send(struct Record* r, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) {
-    return r->dispatcher(r, opcode, index, value, ptr, opt);
-}
-
-static const char* fault(struct Record* r) {
-    const char* text =
-        (const char*)send(r, OpVendorSpecific, CODE('r', 'w', 'K', 'D'), CODE('D', 'T', 'S', 'f'), NULL, 0);
-    return text ? text : "(none)";
-}
-
-static void arrange(struct Record* r, int32_t inputs, int32_t outputs) {
-    struct Arrangement in, out;
-    memset(&in, 0, sizeof in);
-    memset(&out, 0, sizeof out);
-    in.channelCount = inputs;
-    out.channelCount = outputs;
-    CHECK(send(r, OpSetSpeakerArrangement, 0, (intptr_t)&in, &out, 0) == 1, "arrangement refused");
-}
 
 static float* channel(float value) {
     float* samples = malloc(Frames * sizeof(float));
@@ -329,12 +238,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s PLUGIN faults|preview|inputs|rebuilds|sizes\n", argv[0]);
         return 2;
     }
-    void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        fprintf(stderr, "%s\n", dlerror());
-        return 2;
-    }
-    *(void**)&entry = dlsym(library, "main");
+    entry = loadEntry(argv[1]);
     if (!entry)
         return 2;
     if (strcmp(argv[2], "faults") == 0)
@@ -349,6 +253,5 @@ int main(int argc, char** argv) {
         outputSizesServe();
     else
         return 2;
-    dlclose(library);
     return failures == 0 ? 0 : 1;
 }

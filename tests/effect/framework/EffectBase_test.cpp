@@ -145,7 +145,8 @@ std::string faultOf(BareEffect& effect) {
 }
 
 // A host written in C cannot catch: each entry answers as a call that did nothing and keeps the
-// fault's text for the host to ask about, until the next call.
+// fault's text for the host to ask about; calls that cannot fail leave it, and the next call that
+// can fail (resume, processing) clears it when it succeeds.
 TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     struct Kind {
         std::function<void()> thrower;
@@ -158,7 +159,6 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     for (const Kind& kind : kinds) {
         ThrowingEffect effect;
         EffectRecord* r = effect.getRecord();
-        effect.thrower = kind.thrower;
         float* none[1] = {nullptr};
         const std::function<void()> calls[] = {
             [&] { EXPECT_EQ(send(r, EffectOpcode::SuspendResume, 0, 1), 0); },
@@ -168,10 +168,18 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
             [&] { EXPECT_EQ(r->getParameter(r, 0), 0.0f); },
         };
         for (const auto& call : calls) {
+            effect.thrower = kind.thrower;
             EXPECT_NO_THROW(call());
             EXPECT_EQ(faultOf(effect), kind.text);
+            effect.thrower = nullptr;
             EXPECT_EQ(send(r, EffectOpcode::GetInterfaceVersion), 2200);
-            EXPECT_EQ(faultOf(effect), "(none)") << "a call that succeeds clears it";
+            r->getParameter(r, 0);
+            r->setParameter(r, 0, 1.0f);
+            EXPECT_EQ(faultOf(effect), kind.text) << "a poll leaves it";
+            send(r, EffectOpcode::SuspendResume, 0, 0);
+            EXPECT_EQ(faultOf(effect), kind.text) << "a suspend leaves it";
+            send(r, EffectOpcode::SuspendResume, 0, 1);
+            EXPECT_EQ(faultOf(effect), "(none)") << "a resume that succeeds clears it";
         }
     }
     std::string longText(400, 'y');
@@ -179,6 +187,26 @@ TEST_F(EffectBaseTest, NoFaultLeavesAnEntryAndTheCallsFaultIsKeptForTheHost) {
     effect.thrower = [&] { throw std::runtime_error(longText); };
     send(effect.getRecord(), EffectOpcode::SuspendResume, 0, 1);
     EXPECT_EQ(faultOf(effect), longText.substr(0, BareEffect::FaultTextBytes - 1));
+}
+
+// A host reads an answered text after the call: a fault noted again answers the same text in place,
+// and later faults do not write over a text until several others followed it.
+TEST_F(EffectBaseTest, AnAnsweredFaultTextStaysInPlace) {
+    ThrowingEffect effect;
+    EffectRecord* r = effect.getRecord();
+    std::string text = "EncoderConfigError";
+    effect.thrower = [&] { throw std::runtime_error(text); };
+    send(r, EffectOpcode::SuspendResume, 0, 1);
+    const char* first = effect.lastFault();
+    for (int i = 0; i < 5; ++i) {
+        text = "fault " + std::to_string(i);
+        send(r, EffectOpcode::SuspendResume, 0, 1);
+        EXPECT_EQ(faultOf(effect), text);
+    }
+    EXPECT_STREQ(first, "EncoderConfigError");
+    text = "EncoderConfigError";
+    send(r, EffectOpcode::SuspendResume, 0, 1);
+    EXPECT_EQ(effect.lastFault(), first);
 }
 
 TEST_F(EffectBaseTest, CloseDeletesTheEffectEvenWhenItsCloseFails) {

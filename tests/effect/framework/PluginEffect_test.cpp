@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EffectChunk.h"
@@ -353,6 +354,40 @@ TEST_F(PluginEffectTest, WheelGoesToTheEditorOnlyUnderTheVendorIndex) {
     EXPECT_EQ(effect->vendorSpecific(0, VendorSelector::Whee, nullptr, 2.0f), 0);
     EXPECT_EQ(effect->vendorSpecific(QpxCode::VendorCallIndex, fourCharCode("OrTi"), nullptr, 2.0f), 0);
     EXPECT_EQ(editor->wheels, (std::vector<float>{2.0f, -2.0f}));
+}
+
+// The editor is the opening thread's: what another thread sets reaches it at its next request
+// there, with the value the parameter has then; a closed editor hears at once.
+TEST_F(PluginEffectTest, AnOpenEditorHearsOfOtherThreadsChangesOnItsOwnThread) {
+    EffectRecord* r = effect->getRecord();
+    auto onAnotherThread = [&](auto call) { std::thread(call).join(); };
+    ASSERT_EQ(r->dispatcher(r, int32_t(EffectOpcode::EditorOpen), 0, 0, nullptr, 0.0f), 1);
+    onAnotherThread([&] {
+        r->setParameter(r, 1, 0.5f);
+        r->setParameter(r, 1, 0.25f);
+        r->setParameter(r, 3, 2.0f);
+        effect->setSampleRate(48000.0f);
+    });
+    EXPECT_TRUE(editor->changes.empty());
+    EXPECT_TRUE(editor->rates.empty());
+    r->dispatcher(r, int32_t(EffectOpcode::EditorIdle), 0, 0, nullptr, 0.0f);
+    ASSERT_EQ(editor->changes.size(), 2u) << "each parameter once, with its latest value";
+    EXPECT_EQ(editor->changes[0].index, 1);
+    EXPECT_EQ(editor->changes[0].value, 0.25f);
+    EXPECT_EQ(editor->changes[1].index, 3);
+    EXPECT_EQ(editor->changes[1].value, 2.0f);
+    EXPECT_EQ(editor->rates, std::vector<float>{48000.0f});
+    EXPECT_EQ(editor->idleCount, 1);
+
+    onAnotherThread([&] { r->setParameter(r, 0, 1.0f); });
+    r->setParameter(r, 3, 1.0f);
+    ASSERT_EQ(editor->changes.size(), 4u) << "a change on the editor's thread brings the waiting one first";
+    EXPECT_EQ(editor->changes[2].index, 0);
+    EXPECT_EQ(editor->changes[3].index, 3);
+
+    r->dispatcher(r, int32_t(EffectOpcode::EditorClose), 0, 0, nullptr, 0.0f);
+    onAnotherThread([&] { r->setParameter(r, 0, 0.0f); });
+    EXPECT_EQ(editor->changes.size(), 5u);
 }
 
 TEST_F(PluginEffectTest, WordSwapNeedsWholeWords) {
