@@ -64,8 +64,10 @@ enum : uint32_t {
     kMsgMouseWheel = 0x020A,
     kMsgUser = 0x0400,
 };
-// Virtual keys of key messages that edit fields know.
+// Virtual keys of key messages that edit fields know; any other key comes as kVkNone (its
+// characters follow as kMsgChar).
 enum : int32_t {
+    kVkNone = 0x00,
     kVkBack = 0x08,
     kVkReturn = 0x0D,
     kVkEscape = 0x1B,
@@ -415,7 +417,8 @@ WS_API int32_t pumpX11(int32_t timeoutMs);
 // Synthetic pointer input through the XTest extension.
 WS_API bool x11FakeMotion(Point screen);
 WS_API bool x11FakeButton(int32_t button, bool press);
-// A key by its X keysym (for Latin-1 characters the character's code).
+// A key by its X keysym (for Latin-1 characters the character's code), with Shift held around it
+// where the keysym is a key's shifted one.
 WS_API bool x11FakeKey(uint32_t keysym, bool press);
 // The window's pixels as the X server shows them (XGetImage), 0x00RRGGBB whatever the visual.
 WS_API std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height);

@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -82,19 +83,25 @@ void handleButton(WindowRec* top, const XButtonEvent& e, bool press) {
     }
 }
 
-// The virtual keys an edit field knows; other keys keep their keysym's low byte.
+// The virtual keys an edit field knows, on the keypad too; any other key is none of them, whatever
+// its keysym's number (that of % is the number of Left).
 uintptr_t virtualKeyOf(KeySym sym) {
     switch (sym) {
     case XK_Return:
     case XK_KP_Enter: return kVkReturn;
     case XK_BackSpace: return kVkBack;
     case XK_Escape: return kVkEscape;
-    case XK_Delete: return kVkDelete;
-    case XK_Left: return kVkLeft;
-    case XK_Right: return kVkRight;
-    case XK_Home: return kVkHome;
-    case XK_End: return kVkEnd;
-    default: return uintptr_t(sym & 0xFF);
+    case XK_Delete:
+    case XK_KP_Delete: return kVkDelete;
+    case XK_Left:
+    case XK_KP_Left: return kVkLeft;
+    case XK_Right:
+    case XK_KP_Right: return kVkRight;
+    case XK_Home:
+    case XK_KP_Home: return kVkHome;
+    case XK_End:
+    case XK_KP_End: return kVkEnd;
+    default: return kVkNone;
     }
 }
 
@@ -153,7 +160,7 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
         }
         return;
     }
-    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), text.empty() ? 0 : text[0]);
+    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, virtualKeyOf(sym), text.empty() ? 0 : text[0]);
 }
 
 // A window manager's synthetic events carry the window's root position; the server's own ones are
@@ -236,10 +243,28 @@ void handleEvent(XEvent& e) {
     return found;
 }
 
-// A key code that types the keysym: one of the keyboard's, else a spare code given the keysym.
-KeyCode keyCodeFor(Display* d, KeySym keysym) {
-    if (KeyCode code = XKeysymToKeycode(d, keysym))
-        return code;
+// The column of the keysym in the key's mapping: 0 unshifted, 1 shifted, -1 neither.
+int levelOf(Display* d, KeyCode code, KeySym keysym) {
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, code, 1, &perCode);
+    int level = -1;
+    for (int i = 0; map && level < 0 && i < std::min(perCode, 2); ++i)
+        if (map[i] == keysym)
+            level = i;
+    if (map)
+        XFree(map);
+    return level;
+}
+
+// A key code that types the keysym, unshifted or with Shift held (*shifted): one of the keyboard's,
+// else a spare code given the keysym's lower and upper case.
+KeyCode keyCodeFor(Display* d, KeySym keysym, bool* shifted) {
+    if (KeyCode code = XKeysymToKeycode(d, keysym)) {
+        const int level = levelOf(d, code, keysym);
+        *shifted = level == 1;
+        if (level >= 0)
+            return code;
+    }
     int first = 0, last = 0, perCode = 0;
     XDisplayKeycodes(d, &first, &last);
     KeySym* map = XGetKeyboardMapping(d, KeyCode(first), last - first + 1, &perCode);
@@ -254,8 +279,11 @@ KeyCode keyCodeFor(Display* d, KeySym keysym) {
     if (map)
         XFree(map);
     if (spare) {
-        XChangeKeyboardMapping(d, spare, 1, &keysym, 1);
+        KeySym cases[2] = {};
+        XConvertCase(keysym, &cases[0], &cases[1]);
+        XChangeKeyboardMapping(d, spare, 2, cases, 1);
         XSync(d, False);
+        *shifted = keysym != cases[0];
     }
     return spare;
 }
@@ -462,10 +490,16 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
 
 bool x11FakeKey(uint32_t keysym, bool press) {
     Display* d = xs().display;
-    KeyCode code = d ? keyCodeFor(d, keysym) : 0;
+    bool shifted = false;
+    KeyCode code = d ? keyCodeFor(d, keysym, &shifted) : 0;
     if (!code)
         return false;
+    const KeyCode shift = shifted ? XKeysymToKeycode(d, XK_Shift_L) : 0;
+    if (shift && press)
+        XTestFakeKeyEvent(d, shift, True, CurrentTime);
     bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+    if (shift && !press)
+        XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
     return ok;
 }
