@@ -161,6 +161,9 @@ void pump(int32_t timeoutMs);
 void* nativeDisplay();
 // Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
 int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags);
+// Shows the area (window coordinates) of the host window's X window again from its backing store:
+// an expose that comes while a popup holds the application's events.
+void showStored(unsigned long xWindow, const Rect& area);
 }  // namespace x11
 
 // The X11 drop site (ws_x11_dnd.cpp). Once a drop's data arrived, kMsgDropReady is posted to the

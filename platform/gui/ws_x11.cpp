@@ -347,6 +347,11 @@ void present(WindowRec* top, const Rect& area) {
     XFlush(d);
 }
 
+void showStored(unsigned long xWindow, const Rect& area) {
+    if (WindowRec* top = recordOf(xWindow))
+        present(top, area);
+}
+
 void resize(WindowRec* top) {
     if (!xs().display || !top->xWindow)
         return;

@@ -265,8 +265,11 @@ private:
             std::any_of(open_.begin(), open_.end(), [&](const OpenMenu& o) { return o.window == e.xany.window; });
         switch (e.type) {
         case Expose:
-            if (!ours)
+            if (!ours) {  // the application's windows keep their picture; they repaint once the popup is gone
+                const XExposeEvent& x = e.xexpose;
+                x11::showStored(x.window, {x.x, x.y, x.x + x.width, x.y + x.height});
                 break;
+            }
             for (const OpenMenu& o : open_)
                 if (o.window == e.xany.window)
                     draw(d_, o, menu_.menus[size_t(o.index)]);

@@ -1,15 +1,21 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
 // that equals the headless drawing of the same settings; quick clicks that each count; a popup pushed
-// up under the pointer; displays of other depths.
+// up under the pointer; the window drawn under an open popup; displays of other depths.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "HostProcess.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
+#include "TwmManager.h"
 #include "X11Client.h"
 #include "XvfbDisplay.h"
 
@@ -171,6 +177,67 @@ TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpen
     editor.send("\n");
     EXPECT_EQ(editor.wait(), 0) << editor.output();
     ws::stage::disconnectX11();
+}
+
+constexpr const char* kEditorTitle = "TaveloDTSEncoder - qpxedit";
+constexpr int kEditorWidth = 311, kEditorHeight = 274;
+
+// Another program's window over the rectangle a moment, then gone (override-redirect, so that no
+// window manager moves it).
+void coverAMoment(const std::string& display, const ws::Rect& r) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d, DefaultScreen(d));
+    ::Window cover = XCreateWindow(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    usleep(300000);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// While a popup menu is open a window that covered the editor goes away: the editor shows at once
+// what it showed before (the menu over it included), with and without a window manager.
+TEST(QpxeditWindow, AWindowThatCoveredTheEditorUnderAnOpenMenuLeavesItAsItWas) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("twm");
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under twm" : "no window manager");
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        enctest::ScratchDir scratch;
+        std::unique_ptr<TwmManager> manager;
+        if (managed)
+            manager = std::make_unique<TwmManager>(server.display(), scratch.path);
+        Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+        ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+        ws::Rect at{kX, kY, kX + kEditorWidth, kY + kEditorHeight};
+        if (managed) {
+            ASSERT_TRUE(waitForWindowMove(kEditorTitle, {kX, kY}, &at))
+                << "twm framed no window: " << manager->output();
+        }
+        usleep(300000);
+        clickAt(at.left + 60, at.top + 52);  // the coding mode menu
+        const std::vector<uint32_t> before = screenPixels(server.display(), at.left, at.top, at.width(), at.height());
+        coverAMoment(server.display(), at);
+        usleep(300000);
+        const std::vector<uint32_t> after = screenPixels(server.display(), at.left, at.top, at.width(), at.height());
+        ASSERT_EQ(before.size(), size_t(kEditorWidth * kEditorHeight));
+        EXPECT_LT(std::count(before.begin(), before.end(), 0xFFFFFFu), kEditorWidth * kEditorHeight / 10)
+            << "the editor was drawn";
+        EXPECT_EQ(after, before) << "the editor is drawn again under the open menu";
+        ws::stage::x11FakeKey(XK_Escape, true);
+        ws::stage::x11FakeKey(XK_Escape, false);
+        ws::stage::disconnectX11();
+        editor.send("\n");
+        EXPECT_EQ(editor.wait(), 0) << editor.output();
+    }
 }
 
 // The largest difference of a colour channel between two pictures of one size.
