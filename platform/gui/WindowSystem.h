@@ -330,6 +330,10 @@ struct PopupMenu {
 // popup that the right button opened).
 enum : uint32_t { kPopupRightButton = 0x0002 };
 WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags = 0);
+// The host's way out of an open popup: while a popup menu is open on the X display, cancels is asked
+// every few milliseconds, and once it answers true the popup closes as Escape closes it (nothing is
+// chosen). Empty: the popup waits for the user alone.
+WS_API void setPopupCancel(std::function<bool()> cancels);
 
 // ---- the stand-in's own controls: for tests, demos and hosts ----
 namespace stage {

@@ -94,6 +94,7 @@ struct State {
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
+    std::function<bool()> popupCancel;  // the host's, asked while an X11 popup is open
     uint32_t popupFlags = 0;
     std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;

@@ -1,7 +1,8 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
 // that equals the headless drawing of the same settings; quick clicks that each count; a popup pushed
-// up under the pointer; the window drawn under an open popup; displays of other depths.
+// up under the pointer; the window drawn under an open popup and Enter taken while one is open;
+// displays of other depths.
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -238,6 +239,30 @@ TEST(QpxeditWindow, AWindowThatCoveredTheEditorUnderAnOpenMenuLeavesItAsItWas) {
         editor.send("\n");
         EXPECT_EQ(editor.wait(), 0) << editor.output();
     }
+}
+
+// Enter pressed on the terminal while a popup menu is open closes the menu as Escape does, nothing
+// chosen, and the editor quits as it does without the menu.
+TEST(QpxeditWindow, EnterOnTheTerminalWhileAMenuIsOpenClosesItAndQuits) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    X11Client desktop;
+    ASSERT_TRUE(desktop.open(server.display()));
+    const ws::Point inMenu{kX + 60, kY + 59 + 3 * kItemHeight};  // where the coding mode popup opens
+    const unsigned long editorWindow = desktop.topLevelAt(inMenu.x, inMenu.y);
+    clickAt(kX + 60, kY + 52);
+    ASSERT_NE(desktop.topLevelAt(inMenu.x, inMenu.y), editorWindow) << "the popup is open";
+    ws::stage::disconnectX11();
+    editor.send("\n");
+    int status = -1;
+    ASSERT_TRUE(editor.endsWithin(3000, &status)) << "still running 3 s after Enter: " << editor.output();
+    EXPECT_EQ(status, 0) << editor.output();
+    EXPECT_EQ(editor.output().find("Audio Coding Mode"), std::string::npos) << editor.output();
 }
 
 // The largest difference of a colour channel between two pictures of one size.
