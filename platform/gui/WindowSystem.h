@@ -414,6 +414,11 @@ WS_API bool writePng(const char* path, const std::vector<uint32_t>& pixels, int3
 WS_API bool connectX11(const char* display);
 // Why the last connectX11 failed, to tell the user.
 WS_API std::string x11ConnectError();
+// How a process ends when its display goes away (the X server ended, the connection broke): standard
+// output is flushed, "<program>: lost the connection to the display <name>" and the note (a line of
+// its own, when not empty) go to standard error, and the process ends at once with status 1, so that
+// no window, editor or file code runs after it. Without a program the line starts with "lost".
+WS_API void setDisplayLostReport(const std::string& program, const std::string& note = "");
 WS_API void disconnectX11();
 WS_API bool x11Connected();
 // Waits up to timeoutMs for X events and turns them into messages (not dispatched).

@@ -7,6 +7,8 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +24,7 @@ struct X11State {
     Display* display = nullptr;
     x11::TrueColorVisual visual;
     std::string connectError;
+    std::string lostProgram, lostNote;  // what the process says when the display goes away
     int32_t errors = 0;
     XIM inputMethod = nullptr;
     std::map<::Window, XIC> inputContexts;  // made at a window's first key
@@ -81,6 +84,19 @@ void handleButton(WindowRec* top, const XButtonEvent& e, bool press) {
         int32_t delta = e.button == 4 ? 120 : -120;
         postMouse(top, e.x, e.y, kMsgMouseWheel, uintptr_t(uint32_t(delta) << 16));
     }
+}
+
+// The display is gone, and with it every window: the program says so in its own name and ends at
+// once (Xlib's own handler would print its words and exit; nothing that drew may run afterwards).
+int onDisplayLost(Display* d) {
+    const X11State& x = xs();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%slost the connection to the display %s\n", x.lostProgram.c_str(),
+                 x.lostProgram.empty() ? "" : ": ", DisplayString(d));
+    if (!x.lostNote.empty())
+        std::fprintf(stderr, "%s\n", x.lostNote.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 // The virtual keys an edit field knows, on the keypad too; any other key is none of them, whatever
@@ -415,6 +431,7 @@ bool connectX11(const char* display) {
     }
     xs().connectError.clear();
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onDisplayLost);
     state().realClock = true;
     return true;
 }
@@ -440,6 +457,11 @@ void disconnectX11() {
     XCloseDisplay(d);
     xs().display = nullptr;
     state().realClock = false;
+}
+
+void setDisplayLostReport(const std::string& program, const std::string& note) {
+    xs().lostProgram = program;
+    xs().lostNote = note;
 }
 
 bool x11Connected() {
