@@ -30,6 +30,35 @@ size_t linesWith(const std::string& output, const std::string& text) {
     return count;
 }
 
+// qpxedit at 48 kHz (and the options) on an Xvfb of its own, its window open, the test connected to
+// the same display.
+class ShownEditor {
+public:
+    ~ShownEditor() { ws::stage::disconnectX11(); }
+    // False, with why, when the server, the window or the connection is missing.
+    bool open(const std::vector<std::string>& options = {}, XvfbScreen screen = {}) {
+        if (!server_.start(&why_, screen))
+            return false;
+        std::vector<std::string> args = {QPXEDIT_PATH, "--rate", "48000"};
+        args.insert(args.end(), options.begin(), options.end());
+        editor_ = std::make_unique<Child>(args, server_.display());
+        if (!editor_->waitFor("editor open at 40,30 (311 x 274)") ||
+            !ws::stage::connectX11(server_.display().c_str())) {
+            why_ = "no window: " + editor_->output();
+            return false;
+        }
+        return true;
+    }
+    Child& editor() { return *editor_; }
+    const std::string& display() const { return server_.display(); }
+    const std::string& why() const { return why_; }
+
+private:
+    XvfbDisplay server_;
+    std::string why_;
+    std::unique_ptr<Child> editor_;
+};
+
 TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsTheHeadlessPicture) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
     XvfbDisplay server;
@@ -104,12 +133,9 @@ TEST(QpxeditWindow, AWindowClosedByItsManagerStillWritesItsShot) {
 // Press and release without a pause between them, as a touchpad tap or a quick click arrives.
 TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000", "--set", "4=8"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open({"--set", "4=8"})) << shown.why();
+    Child& editor = shown.editor();
     ws::stage::x11FakeMotion({kX + 29, kY + 200});
     usleep(50000);
     constexpr int kClicks = 20;
@@ -130,12 +156,9 @@ TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
 // right button from either.
 TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& editor = shown.editor();
     clickAt(kX + 60, kY + 52);  // the coding mode menu
     chooseEntry(18, 59, 8, 3);
     EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the right button chose in a popup the left one opened";
@@ -154,12 +177,9 @@ TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
 // choice, while a press dragged to an entry and released there chooses it.
 TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpenedIt) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error, {640, 220, 24})) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open({}, {640, 220, 24})) << shown.why();
+    Child& editor = shown.editor();
     constexpr int kPopupTop = 220 - 9 * kItemHeight - 2 * kBorder;
     auto entryY = [](int i) { return kPopupTop + kBorder + i * kItemHeight + kItemHeight / 2; };
     clickAt(kX + 60, kY + 52);  // held 150 ms over entry 1 of the popup it opens
@@ -245,14 +265,11 @@ TEST(QpxeditWindow, AWindowThatCoveredTheEditorUnderAnOpenMenuLeavesItAsItWas) {
 // chosen, and the editor quits as it does without the menu.
 TEST(QpxeditWindow, EnterOnTheTerminalWhileAMenuIsOpenClosesItAndQuits) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& editor = shown.editor();
     X11Client desktop;
-    ASSERT_TRUE(desktop.open(server.display()));
+    ASSERT_TRUE(desktop.open(shown.display()));
     const ws::Point inMenu{kX + 60, kY + 59 + 3 * kItemHeight};  // where the coding mode popup opens
     const unsigned long editorWindow = desktop.topLevelAt(inMenu.x, inMenu.y);
     clickAt(kX + 60, kY + 52);
