@@ -22,6 +22,7 @@ bool EditorWindow::connect(const char* hint) {
     if (!connected) {
         std::fprintf(stderr, "%s: %s%s\n", program, ws::stage::x11ConnectError().c_str(), hint);
     }
+    ws::stage::setDisplayLostReport(program);
     return connected;
 }
 

@@ -21,6 +21,8 @@ public:
     EditorWindow& operator=(const EditorWindow&) = delete;
 
     // False, with "<program>: <why><hint>" on standard error, when there is no display to show on.
+    // A display lost later ends the program with "<program>: lost the connection to the display ..."
+    // and status 1.
     bool connect(const char* hint);
     // The host window the editor opens in.
     ws::Window create(const char* title, ws::Point origin, int32_t width, int32_t height);

@@ -12,7 +12,8 @@ namespace hostconsole {
 ws::Window createWindowAt(const char* title, ws::Point origin, int32_t width, int32_t height);
 
 // Runs the window's messages until it is closed or stop() is true; idle(), when given, after each
-// round.
+// round. stop() is asked while a popup menu is open too: true closes the menu as Escape does, and
+// the loop ends once the menu is gone.
 void runWindow(ws::Window window, const std::function<bool()>& stop, const std::function<void()>& idle = {});
 
 }  // namespace hostconsole

@@ -35,6 +35,10 @@ bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err, EnterKey&
         view->release();
         return false;
     }
+    // The window is shown before any file is written and the display let go before the export: a
+    // display lost meanwhile leaves every file as it was.
+    ws::stage::setDisplayLostReport("dtsexport",
+                                    "dtsexport: nothing was exported; the files that were there are as they were");
     ws::Window window = hostconsole::createWindowAt("DTS export settings - dtsexport", kOrigin, rect.right - rect.left,
                                                     rect.bottom - rect.top);
     view->attachToParent(window, nullptr);
@@ -47,5 +51,6 @@ bool editEncoderView(IAudioCodecSettings* settings, std::ostream& err, EnterKey&
         ws::destroyWindow(window);
     }
     view->release();
+    ws::stage::disconnectX11();
     return true;
 }

@@ -64,8 +64,10 @@ enum : uint32_t {
     kMsgMouseWheel = 0x020A,
     kMsgUser = 0x0400,
 };
-// Virtual keys of key messages that edit fields know.
+// Virtual keys of key messages that edit fields know; any other key comes as kVkNone (its
+// characters follow as kMsgChar).
 enum : int32_t {
+    kVkNone = 0x00,
     kVkBack = 0x08,
     kVkReturn = 0x0D,
     kVkEscape = 0x1B,
@@ -328,6 +330,10 @@ struct PopupMenu {
 // popup that the right button opened).
 enum : uint32_t { kPopupRightButton = 0x0002 };
 WS_API int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32_t flags = 0);
+// The host's way out of an open popup: while a popup menu is open on the X display, cancels is asked
+// every few milliseconds, and once it answers true the popup closes as Escape closes it (nothing is
+// chosen). Empty: the popup waits for the user alone.
+WS_API void setPopupCancel(std::function<bool()> cancels);
 
 // ---- the stand-in's own controls: for tests, demos and hosts ----
 namespace stage {
@@ -408,6 +414,11 @@ WS_API bool writePng(const char* path, const std::vector<uint32_t>& pixels, int3
 WS_API bool connectX11(const char* display);
 // Why the last connectX11 failed, to tell the user.
 WS_API std::string x11ConnectError();
+// How a process ends when its display goes away (the X server ended, the connection broke): standard
+// output is flushed, "<program>: lost the connection to the display <name>" and the note (a line of
+// its own, when not empty) go to standard error, and the process ends at once with status 1, so that
+// no window, editor or file code runs after it. Without a program the line starts with "lost".
+WS_API void setDisplayLostReport(const std::string& program, const std::string& note = "");
 WS_API void disconnectX11();
 WS_API bool x11Connected();
 // Waits up to timeoutMs for X events and turns them into messages (not dispatched).
@@ -415,7 +426,8 @@ WS_API int32_t pumpX11(int32_t timeoutMs);
 // Synthetic pointer input through the XTest extension.
 WS_API bool x11FakeMotion(Point screen);
 WS_API bool x11FakeButton(int32_t button, bool press);
-// A key by its X keysym (for Latin-1 characters the character's code).
+// A key by its X keysym (for Latin-1 characters the character's code), with Shift held around it
+// where the keysym is a key's shifted one.
 WS_API bool x11FakeKey(uint32_t keysym, bool press);
 // The window's pixels as the X server shows them (XGetImage), 0x00RRGGBB whatever the visual.
 WS_API std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* height);

@@ -151,6 +151,10 @@ int32_t trackPopupMenu(Window owner, const PopupMenu& menu, Point screen, uint32
     return x11::connected() ? x11::trackPopup(menu, screen, flags) : 0;
 }
 
+void setPopupCancel(std::function<bool()> cancels) {
+    state().popupCancel = std::move(cancels);
+}
+
 namespace stage {
 
 void reset() {

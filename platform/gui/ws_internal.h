@@ -131,6 +131,7 @@ struct State {
     bool alphaBlend = true;
     Cursor cursorShape = nullptr;
     std::function<int32_t(const PopupMenu&, Point)> popupHook;
+    std::function<bool()> popupCancel;  // the host's, asked while an X11 popup is open
     uint32_t popupFlags = 0;
     std::deque<stage::TextDraw> textLog;  // the last stage::kTextLogLength
     std::vector<stage::MessageBoxRecord> boxes;
@@ -198,6 +199,9 @@ void pump(int32_t timeoutMs);
 void* nativeDisplay();
 // Shows the popup menu at the screen point until an item is chosen or it is dismissed; 0: none.
 int32_t trackPopup(const PopupMenu& menu, Point screen, uint32_t flags);
+// Shows the area (window coordinates) of the host window's X window again from its backing store:
+// an expose that comes while a popup holds the application's events.
+void showStored(unsigned long xWindow, const Rect& area);
 }  // namespace x11
 
 // The X11 drop site (ws_x11_dnd.cpp). Once a drop's data arrived, kMsgDropReady is posted to the

@@ -6,6 +6,9 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +24,7 @@ struct X11State {
     Display* display = nullptr;
     x11::TrueColorVisual visual;
     std::string connectError;
+    std::string lostProgram, lostNote;  // what the process says when the display goes away
     int32_t errors = 0;
     XIM inputMethod = nullptr;
     std::map<::Window, XIC> inputContexts;  // made at a window's first key
@@ -82,19 +86,38 @@ void handleButton(WindowRec* top, const XButtonEvent& e, bool press) {
     }
 }
 
-// The virtual keys an edit field knows; other keys keep their keysym's low byte.
+// The display is gone, and with it every window: the program says so in its own name and ends at
+// once (Xlib's own handler would print its words and exit; nothing that drew may run afterwards).
+int onDisplayLost(Display* d) {
+    const X11State& x = xs();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s%slost the connection to the display %s\n", x.lostProgram.c_str(),
+                 x.lostProgram.empty() ? "" : ": ", DisplayString(d));
+    if (!x.lostNote.empty())
+        std::fprintf(stderr, "%s\n", x.lostNote.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// The virtual keys an edit field knows, on the keypad too; any other key is none of them, whatever
+// its keysym's number (that of % is the number of Left).
 uintptr_t virtualKeyOf(KeySym sym) {
     switch (sym) {
     case XK_Return:
     case XK_KP_Enter: return kVkReturn;
     case XK_BackSpace: return kVkBack;
     case XK_Escape: return kVkEscape;
-    case XK_Delete: return kVkDelete;
-    case XK_Left: return kVkLeft;
-    case XK_Right: return kVkRight;
-    case XK_Home: return kVkHome;
-    case XK_End: return kVkEnd;
-    default: return uintptr_t(sym & 0xFF);
+    case XK_Delete:
+    case XK_KP_Delete: return kVkDelete;
+    case XK_Left:
+    case XK_KP_Left: return kVkLeft;
+    case XK_Right:
+    case XK_KP_Right: return kVkRight;
+    case XK_Home:
+    case XK_KP_Home: return kVkHome;
+    case XK_End:
+    case XK_KP_End: return kVkEnd;
+    default: return kVkNone;
     }
 }
 
@@ -153,7 +176,7 @@ void handleKey(WindowRec* top, XKeyEvent& e, bool press) {
         }
         return;
     }
-    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, uintptr_t(sym & 0xFF), text.empty() ? 0 : text[0]);
+    postMessage(handleOf(top), press ? kMsgKeyDown : kMsgKeyUp, virtualKeyOf(sym), text.empty() ? 0 : text[0]);
 }
 
 // A window manager's synthetic events carry the window's root position; the server's own ones are
@@ -236,10 +259,28 @@ void handleEvent(XEvent& e) {
     return found;
 }
 
-// A key code that types the keysym: one of the keyboard's, else a spare code given the keysym.
-KeyCode keyCodeFor(Display* d, KeySym keysym) {
-    if (KeyCode code = XKeysymToKeycode(d, keysym))
-        return code;
+// The column of the keysym in the key's mapping: 0 unshifted, 1 shifted, -1 neither.
+int levelOf(Display* d, KeyCode code, KeySym keysym) {
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(d, code, 1, &perCode);
+    int level = -1;
+    for (int i = 0; map && level < 0 && i < std::min(perCode, 2); ++i)
+        if (map[i] == keysym)
+            level = i;
+    if (map)
+        XFree(map);
+    return level;
+}
+
+// A key code that types the keysym, unshifted or with Shift held (*shifted): one of the keyboard's,
+// else a spare code given the keysym's lower and upper case.
+KeyCode keyCodeFor(Display* d, KeySym keysym, bool* shifted) {
+    if (KeyCode code = XKeysymToKeycode(d, keysym)) {
+        const int level = levelOf(d, code, keysym);
+        *shifted = level == 1;
+        if (level >= 0)
+            return code;
+    }
     int first = 0, last = 0, perCode = 0;
     XDisplayKeycodes(d, &first, &last);
     KeySym* map = XGetKeyboardMapping(d, KeyCode(first), last - first + 1, &perCode);
@@ -254,8 +295,11 @@ KeyCode keyCodeFor(Display* d, KeySym keysym) {
     if (map)
         XFree(map);
     if (spare) {
-        XChangeKeyboardMapping(d, spare, 1, &keysym, 1);
+        KeySym cases[2] = {};
+        XConvertCase(keysym, &cases[0], &cases[1]);
+        XChangeKeyboardMapping(d, spare, 2, cases, 1);
         XSync(d, False);
+        *shifted = keysym != cases[0];
     }
     return spare;
 }
@@ -317,6 +361,11 @@ void present(WindowRec* top, const Rect& area) {
     cairo_surface_flush(top->store);
     xs().visual.put(top->xWindow, top->store, area);
     XFlush(d);
+}
+
+void showStored(unsigned long xWindow, const Rect& area) {
+    if (WindowRec* top = recordOf(xWindow))
+        present(top, area);
 }
 
 void resize(WindowRec* top) {
@@ -382,6 +431,7 @@ bool connectX11(const char* display) {
     }
     xs().connectError.clear();
     XSetErrorHandler(onXError);
+    XSetIOErrorHandler(onDisplayLost);
     state().realClock = true;
     return true;
 }
@@ -407,6 +457,11 @@ void disconnectX11() {
     XCloseDisplay(d);
     xs().display = nullptr;
     state().realClock = false;
+}
+
+void setDisplayLostReport(const std::string& program, const std::string& note) {
+    xs().lostProgram = program;
+    xs().lostNote = note;
 }
 
 bool x11Connected() {
@@ -462,10 +517,16 @@ std::vector<uint32_t> x11Screenshot(Window window, int32_t* width, int32_t* heig
 
 bool x11FakeKey(uint32_t keysym, bool press) {
     Display* d = xs().display;
-    KeyCode code = d ? keyCodeFor(d, keysym) : 0;
+    bool shifted = false;
+    KeyCode code = d ? keyCodeFor(d, keysym, &shifted) : 0;
     if (!code)
         return false;
+    const KeyCode shift = shifted ? XKeysymToKeycode(d, XK_Shift_L) : 0;
+    if (shift && press)
+        XTestFakeKeyEvent(d, shift, True, CurrentTime);
     bool ok = XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime);
+    if (shift && !press)
+        XTestFakeKeyEvent(d, shift, False, CurrentTime);
     XSync(d, False);
     return ok;
 }

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,6 +23,8 @@ constexpr int kMinColumnWidth = 60;
 // a popup pushed up under the pointer would otherwise take the entry that appeared there.
 constexpr int kOpeningClickMs = 500, kOpeningClickSlop = 4;
 constexpr double kFontPixels = 12.0;
+// How often a host's cancel is asked while no event comes.
+constexpr int kCancelPollMs = 20;
 constexpr Color kFace = rgb(240, 240, 240), kText = rgb(0, 0, 0), kGreyed = rgb(150, 150, 150),
                 kHighlight = rgb(51, 102, 187), kHighlightText = rgb(255, 255, 255), kLine = rgb(170, 170, 170);
 
@@ -170,7 +173,8 @@ public:
         notePointer();
         for (;;) {
             XEvent e;
-            XNextEvent(d_, &e);
+            if (!nextEvent(e))
+                return 0;
             int32_t chosen = 0;
             if (handle(e, chosen))
                 return chosen;
@@ -178,6 +182,21 @@ public:
     }
 
 private:
+    // The next event; false once the host cancels the popup (asked between events and while none comes).
+    bool nextEvent(XEvent& e) {
+        const std::function<bool()>& cancels = state().popupCancel;
+        while (cancels) {
+            if (cancels())
+                return false;
+            if (XPending(d_))
+                break;
+            pollfd connection{ConnectionNumber(d_), POLLIN, 0};
+            poll(&connection, 1, kCancelPollMs);
+        }
+        XNextEvent(d_, &e);
+        return true;
+    }
+
     void notePointer() {
         uint32_t buttons = 0;
         x11::queryPointer(&pressedAt_, &buttons);
@@ -265,8 +284,11 @@ private:
             std::any_of(open_.begin(), open_.end(), [&](const OpenMenu& o) { return o.window == e.xany.window; });
         switch (e.type) {
         case Expose:
-            if (!ours)
+            if (!ours) {  // the application's windows keep their picture; they repaint once the popup is gone
+                const XExposeEvent& x = e.xexpose;
+                x11::showStored(x.window, {x.x, x.y, x.x + x.width, x.y + x.height});
                 break;
+            }
             for (const OpenMenu& o : open_)
                 if (o.window == e.xany.window)
                     draw(d_, o, menu_.menus[size_t(o.index)]);

@@ -1,9 +1,10 @@
 // The control gallery in a real X11 window under its own Xvfb: a knob and a slider dragged and a
 // value typed into a text edit through XTest, as a person does it; a knob tapped without a pause;
 // the values that reach the listener are read from what the gallery prints; a text typed and ended
-// by a click elsewhere, dead keys and Compose sequences included; the window closed by another client while a field is
-// open; under a reparenting window manager (twm), after it framed and zoomed the window, the window keeps its one size
-// and a slider tap and a popup land where the pointer is.
+// by a click elsewhere, dead keys and Compose sequences included, every character key typing only
+// its character; the window closed by another client while a field is open; under a reparenting
+// window manager (twm), after it framed and zoomed the window, the window keeps its one size and a
+// slider tap and a popup land where the pointer is.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -182,6 +183,69 @@ TEST(GalleryWindow, DeadKeysAndComposeSequencesTypeTheCharacterTheyMake) {
     typeKeys({XK_c, XK_a, XK_f, XK_dead_acute, XK_e, XK_space, XK_Multi_key, XK_a, XK_e});
     clickAt(kGalleryX + 300, kGalleryY + 312);
     EXPECT_TRUE(gallery.waitFor("gallery: text edit = \"café æ\"")) << gallery.output();
+    gallery.send("\n");
+    EXPECT_EQ(gallery.wait(), 0) << gallery.output();
+    ws::stage::disconnectX11();
+}
+
+// The keysym of a key: a character's Latin-1 code, else its Unicode keysym; the arrows stand for
+// the edit keys Left, Right, Home, End and Delete, ⇠ for the keypad's Left and ↵ for Return.
+uint32_t keysymOf(char32_t c) {
+    switch (c) {
+    case U'←': return XK_Left;
+    case U'→': return XK_Right;
+    case U'⇤': return XK_Home;
+    case U'⇥': return XK_End;
+    case U'⌦': return XK_Delete;
+    case U'⇠': return XK_KP_Left;
+    case U'↵': return XK_Return;
+    default: return c < 0x100 ? uint32_t(c) : 0x1000000 + uint32_t(c);
+    }
+}
+
+void typeCharacters(const std::u32string& keys) {
+    std::vector<uint32_t> keysyms;
+    for (char32_t c : keys)
+        keysyms.push_back(keysymOf(c));
+    typeKeys(keysyms);
+}
+
+// A key that types a character only types it, whatever its keysym's number (those of % $ ' . # and
+// of ‣ ․ ‥ ‧ Į are the numbers of edit keys); the edit keys, the keypad's too, move and delete.
+TEST(GalleryWindow, EveryCharacterKeyTypesItsCharacterAndOnlyEditKeysEdit) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    std::u32string ascii;
+    std::string asciiText;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += char32_t(c), asciiText += c;
+    struct Case {
+        std::u32string keys;
+        std::string text;
+    };
+    const Case texts[] = {
+        {U"abc%d", "abc%d"},
+        {U"abc$d", "abc$d"},
+        {U"abc←←'d", "a'dbc"},
+        {U"abc←←.", "a.bc"},
+        {U"abc⇤x⇥y←⌦z⇠⇠→-", "xabc-z"},
+        {ascii, asciiText},
+        {U"£§µ×ßàÀé€яЯ‣․‥‧įĮ", "£§µ×ßàÀé€яЯ‣․‥‧įĮ"},
+    };
+    const Case numbers[] = {{U"125←←.", "1.25"}, {U"25⇤-.", "-0.25"}, {U"7,5", "7.5"}};
+    ShownGallery shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& gallery = shown.gallery();
+    for (const Case& c : texts) {
+        clickAt(kGalleryX + 336, kGalleryY + 175);
+        typeCharacters(c.keys);
+        clickAt(kGalleryX + 300, kGalleryY + 312);
+        EXPECT_TRUE(gallery.waitFor("\ngallery: text edit = \"" + c.text + "\"\n")) << c.text << gallery.output();
+    }
+    for (const Case& c : numbers) {
+        clickAt(kGalleryX + 416, kGalleryY + 175);
+        typeCharacters(c.keys + U'↵');
+        EXPECT_TRUE(gallery.waitFor("\ngallery: value edit = " + c.text + "\n")) << c.text << gallery.output();
+    }
     gallery.send("\n");
     EXPECT_EQ(gallery.wait(), 0) << gallery.output();
     ws::stage::disconnectX11();

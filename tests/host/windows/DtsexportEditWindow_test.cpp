@@ -1,6 +1,6 @@
 // dtsexport --edit under its own Xvfb: the export settings' view shows the DTS editor in a window
 // of the command, and what is chosen there (layout, LFE, data rate) is what the export codes, as
-// ffprobe reads it from the stream's header.
+// ffprobe reads it from the stream's header; an Enter while a menu is open exports too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,6 +68,30 @@ TEST(DtsexportEditWindow, TheChoicesMadeInTheSettingsViewReachTheExport) {
     EXPECT_NE(streams.find("channel_layout=stereo\n"), std::string::npos) << "no LFE: " << streams;
     EXPECT_NE(streams.find("bit_rate=768000\n"), std::string::npos)
         << "754500 bit/s is coded as 768 kbit/s: " << streams;
+}
+
+// Enter pressed on the terminal while a popup menu is open closes the menu as Escape does, nothing
+// chosen there, and the export goes on with what was chosen before.
+TEST(DtsexportEditWindow, EnterWhileAMenuIsOpenClosesItAndExportsWhatWasChosen) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("ffprobe");
+    XvfbDisplay server;
+    std::string error;
+    ASSERT_TRUE(server.start(&error)) << error;
+    enctest::ScratchDir scratch;
+    const std::string output = scratch.File("edited.dts");
+    Child run({DTSEXPORT_PATH, "--edit", "--sample-rate", "48000", "-o", output}, server.display());
+    ASSERT_TRUE(run.waitFor("the DTS settings are open at 40,30")) << run.output();
+    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    clickAt(kX + 60, kY + 52);  // the coding mode menu
+    chooseEntry(18, 59, 2);     // L+R (stereo), the LFE kept
+    clickAt(kX + 60, kY + 96);  // the data rate menu, left open
+    ws::stage::disconnectX11();
+    run.send("\n");
+    ASSERT_TRUE(run.waitFor("realtime", 20000)) << "no export while the menu is open: " << run.output();
+    EXPECT_EQ(run.wait(), 0) << run.output();
+    EXPECT_NE(run.output().find("layout 2/0+LFE, 1509750 bit/s"), std::string::npos) << run.output();
+    EXPECT_NE(probe(output).find("channel_layout=2.1\n"), std::string::npos) << probe(output);
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // qpxedit under its own Xvfb: the DTS editor in a real X11 window, a click on the LFE switch and
 // choices from the option menus' popups made through XTest, the changes printed, and a screenshot
 // that equals the headless drawing of the same settings; quick clicks that each count; a popup pushed
-// up under the pointer; displays of other depths.
+// up under the pointer; the window drawn under an open popup and Enter taken while one is open;
+// displays of other depths.
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "HostProcess.h"
+#include "ScreenPixels.h"
 #include "TestEnv.h"
+#include "TwmManager.h"
 #include "X11Client.h"
 #include "XvfbDisplay.h"
 
@@ -22,6 +29,35 @@ size_t linesWith(const std::string& output, const std::string& text) {
         ++count;
     return count;
 }
+
+// qpxedit at 48 kHz (and the options) on an Xvfb of its own, its window open, the test connected to
+// the same display.
+class ShownEditor {
+public:
+    ~ShownEditor() { ws::stage::disconnectX11(); }
+    // False, with why, when the server, the window or the connection is missing.
+    bool open(const std::vector<std::string>& options = {}, XvfbScreen screen = {}) {
+        if (!server_.start(&why_, screen))
+            return false;
+        std::vector<std::string> args = {QPXEDIT_PATH, "--rate", "48000"};
+        args.insert(args.end(), options.begin(), options.end());
+        editor_ = std::make_unique<Child>(args, server_.display());
+        if (!editor_->waitFor("editor open at 40,30 (311 x 274)") ||
+            !ws::stage::connectX11(server_.display().c_str())) {
+            why_ = "no window: " + editor_->output();
+            return false;
+        }
+        return true;
+    }
+    Child& editor() { return *editor_; }
+    const std::string& display() const { return server_.display(); }
+    const std::string& why() const { return why_; }
+
+private:
+    XvfbDisplay server_;
+    std::string why_;
+    std::unique_ptr<Child> editor_;
+};
 
 TEST(QpxeditWindow, ClicksAndPopupChoicesChangeTheParametersAndTheWindowShowsTheHeadlessPicture) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
@@ -97,12 +133,9 @@ TEST(QpxeditWindow, AWindowClosedByItsManagerStillWritesItsShot) {
 // Press and release without a pause between them, as a touchpad tap or a quick click arrives.
 TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000", "--set", "4=8"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open({"--set", "4=8"})) << shown.why();
+    Child& editor = shown.editor();
     ws::stage::x11FakeMotion({kX + 29, kY + 200});
     usleep(50000);
     constexpr int kClicks = 20;
@@ -123,12 +156,9 @@ TEST(QpxeditWindow, QuickClicksOnTheLfeSwitchAllCount) {
 // right button from either.
 TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error)) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& editor = shown.editor();
     clickAt(kX + 60, kY + 52);  // the coding mode menu
     chooseEntry(18, 59, 8, 3);
     EXPECT_FALSE(editor.waitFor("Audio Coding Mode", 300)) << "the right button chose in a popup the left one opened";
@@ -147,12 +177,9 @@ TEST(QpxeditWindow, ThePopupTakesTheRightButtonWhenTheRightButtonOpenedIt) {
 // choice, while a press dragged to an entry and released there chooses it.
 TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpenedIt) {
     ENCTEST_REQUIRE_TOOL("Xvfb");
-    XvfbDisplay server;
-    std::string error;
-    ASSERT_TRUE(server.start(&error, {640, 220, 24})) << error;
-    Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
-    ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
-    ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open({}, {640, 220, 24})) << shown.why();
+    Child& editor = shown.editor();
     constexpr int kPopupTop = 220 - 9 * kItemHeight - 2 * kBorder;
     auto entryY = [](int i) { return kPopupTop + kBorder + i * kItemHeight + kItemHeight / 2; };
     clickAt(kX + 60, kY + 52);  // held 150 ms over entry 1 of the popup it opens
@@ -171,6 +198,88 @@ TEST(QpxeditWindow, APopupPushedUnderThePointerTakesNoChoiceFromTheClickThatOpen
     editor.send("\n");
     EXPECT_EQ(editor.wait(), 0) << editor.output();
     ws::stage::disconnectX11();
+}
+
+constexpr const char* kEditorTitle = "TaveloDTSEncoder - qpxedit";
+constexpr int kEditorWidth = 311, kEditorHeight = 274;
+
+// Another program's window over the rectangle a moment, then gone (override-redirect, so that no
+// window manager moves it).
+void coverAMoment(const std::string& display, const ws::Rect& r) {
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_NE(d, nullptr);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = BlackPixel(d, DefaultScreen(d));
+    ::Window cover = XCreateWindow(d, DefaultRootWindow(d), r.left, r.top, unsigned(r.width()), unsigned(r.height()), 0,
+                                   CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    usleep(300000);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// While a popup menu is open a window that covered the editor goes away: the editor shows at once
+// what it showed before (the menu over it included), with and without a window manager.
+TEST(QpxeditWindow, AWindowThatCoveredTheEditorUnderAnOpenMenuLeavesItAsItWas) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ENCTEST_REQUIRE_TOOL("twm");
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under twm" : "no window manager");
+        XvfbDisplay server;
+        std::string error;
+        ASSERT_TRUE(server.start(&error)) << error;
+        enctest::ScratchDir scratch;
+        std::unique_ptr<TwmManager> manager;
+        if (managed)
+            manager = std::make_unique<TwmManager>(server.display(), scratch.path);
+        Child editor({QPXEDIT_PATH, "--rate", "48000"}, server.display());
+        ASSERT_TRUE(editor.waitFor("editor open at 40,30 (311 x 274)")) << editor.output();
+        ASSERT_TRUE(ws::stage::connectX11(server.display().c_str()));
+        ws::Rect at{kX, kY, kX + kEditorWidth, kY + kEditorHeight};
+        if (managed) {
+            ASSERT_TRUE(waitForWindowMove(kEditorTitle, {kX, kY}, &at))
+                << "twm framed no window: " << manager->output();
+        }
+        usleep(300000);
+        clickAt(at.left + 60, at.top + 52);  // the coding mode menu
+        const std::vector<uint32_t> before = screenPixels(server.display(), at.left, at.top, at.width(), at.height());
+        coverAMoment(server.display(), at);
+        usleep(300000);
+        const std::vector<uint32_t> after = screenPixels(server.display(), at.left, at.top, at.width(), at.height());
+        ASSERT_EQ(before.size(), size_t(kEditorWidth * kEditorHeight));
+        EXPECT_LT(std::count(before.begin(), before.end(), 0xFFFFFFu), kEditorWidth * kEditorHeight / 10)
+            << "the editor was drawn";
+        EXPECT_EQ(after, before) << "the editor is drawn again under the open menu";
+        ws::stage::x11FakeKey(XK_Escape, true);
+        ws::stage::x11FakeKey(XK_Escape, false);
+        ws::stage::disconnectX11();
+        editor.send("\n");
+        EXPECT_EQ(editor.wait(), 0) << editor.output();
+    }
+}
+
+// Enter pressed on the terminal while a popup menu is open closes the menu as Escape does, nothing
+// chosen, and the editor quits as it does without the menu.
+TEST(QpxeditWindow, EnterOnTheTerminalWhileAMenuIsOpenClosesItAndQuits) {
+    ENCTEST_REQUIRE_TOOL("Xvfb");
+    ShownEditor shown;
+    ASSERT_TRUE(shown.open()) << shown.why();
+    Child& editor = shown.editor();
+    X11Client desktop;
+    ASSERT_TRUE(desktop.open(shown.display()));
+    const ws::Point inMenu{kX + 60, kY + 59 + 3 * kItemHeight};  // where the coding mode popup opens
+    const unsigned long editorWindow = desktop.topLevelAt(inMenu.x, inMenu.y);
+    clickAt(kX + 60, kY + 52);
+    ASSERT_NE(desktop.topLevelAt(inMenu.x, inMenu.y), editorWindow) << "the popup is open";
+    ws::stage::disconnectX11();
+    editor.send("\n");
+    int status = -1;
+    ASSERT_TRUE(editor.endsWithin(3000, &status)) << "still running 3 s after Enter: " << editor.output();
+    EXPECT_EQ(status, 0) << editor.output();
+    EXPECT_EQ(editor.output().find("Audio Coding Mode"), std::string::npos) << editor.output();
 }
 
 // The largest difference of a colour channel between two pictures of one size.

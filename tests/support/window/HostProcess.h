@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,6 +84,25 @@ public:
         waitpid(pid_, &status, 0);
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Waits up to timeoutMs for the program to end, its output read meanwhile; false while it still
+    // runs. status: as wait() answers it.
+    bool endsWithin(int timeoutMs, int* status) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        int raw = 0;
+        pid_t ended = 0;
+        while (pid_ > 0 && (ended = waitpid(pid_, &raw, WNOHANG)) == 0) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            waitFor("\n(the end of its output)\n", 20);
+            usleep(10000);
+        }
+        if (pid_ <= 0 || ended != pid_)
+            return false;
+        pid_ = -1;
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        waitFor("\n(the end of its output)\n", 1000);  // what it wrote last, up to the pipe's end
+        return true;
     }
     const std::string& output() const { return output_; }
 
