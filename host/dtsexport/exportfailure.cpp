@@ -8,19 +8,8 @@ void failExport(const std::string& message, int status) {
 }
 
 std::string refusalOf(Corvane::tresult answer) {
-    struct Refusal {
-        Corvane::tresult answer;
-        const char* cause;
-    };
-    static constexpr Refusal kRefusals[] = {
-        {Corvane::kOutOfMemory, "not enough memory for the export"},
-    };
-    for (const Refusal& refusal : kRefusals) {
-        if (refusal.answer == answer) {
-            return refusal.cause;
-        }
-    }
-    return "the encoder refused the export";
+    return answer == Corvane::kOutOfMemory ? std::string(kNoMemory) + " for the export"
+                                           : "the encoder refused the export";
 }
 
 void failEffectNotLoaded(const std::string& handlerPath) {

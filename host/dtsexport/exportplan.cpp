@@ -29,10 +29,6 @@ bool codes(const std::vector<int>& coded, int input) {
     return std::find(coded.begin(), coded.end(), input) != coded.end();
 }
 
-std::string layoutName(const ExportPlan& plan) {
-    return plan.layout + (plan.lfe ? "+LFE" : "");
-}
-
 int menuOfRate(int rate) {
     return rate % 11025 == 0 ? 0 : 1;
 }
@@ -114,14 +110,14 @@ std::string namesOfFed(const AudioSource& source, const std::vector<int>* coded 
 // The first layout of --layout that codes every channel of the input, with the LFE when it has one.
 std::string layoutCoding(const AudioSource& source) {
     const std::string all = namesOfFed(source);
-    std::string layout;
+    const std::string lfe = source.hasLfe() ? " --lfe" : "";
     for (const DTSEffectContract::CodingMode& mode : DTSEffectContract::CodingModes) {
         const std::vector<int> coded = codedInputs(mode.layout, source.hasLfe());
-        if (layout.empty() && std::strchr(mode.layout, '/') != nullptr && namesOfFed(source, &coded) == all) {
-            layout = mode.layout;
+        if (std::strchr(mode.layout, '/') != nullptr && namesOfFed(source, &coded) == all) {
+            return mode.layout + lfe;
         }
     }
-    return layout + (source.hasLfe() ? " --lfe" : "");
+    return lfe;
 }
 
 // A layout that codes none of the input's channels would export silence: refused before anything
@@ -239,6 +235,10 @@ ExportSettings planWithSettings(ExportPlan& plan, Corvane::IAudioFileHandler* ha
         takeEditedBank(plan, settings.edit(log));
     }
     return settings.store();
+}
+
+std::string layoutName(const ExportPlan& plan) {
+    return plan.layout + (plan.lfe ? "+LFE" : "");
 }
 
 void planInput(const ExportPlan& plan, std::unique_ptr<AudioSource>& source, const ExportLog& log) {

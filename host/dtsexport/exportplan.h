@@ -21,6 +21,9 @@ struct ExportPlan {
     bool header = true;  // the stream goes inside a WAVE header
 };
 
+// How messages name the plan's layout: "3/2+LFE".
+std::string layoutName(const ExportPlan& plan);
+
 // The rate and its menu entry: the option's, or the input's when the option keeps it. Decided
 // before the handler is loaded, so that a rate that cannot be kept is refused first.
 void planRate(ExportPlan& plan, const ExportOptions& options, int inputRate);

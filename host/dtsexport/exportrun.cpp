@@ -91,8 +91,8 @@ std::string EncoderRun::refusal(tresult opened, const HostAttributes* attributes
     if (attributes->text("EncoderFault") == DTSEffectContract::Fault::StreamBusy) {
         return "another DTS stream is already encoding in this process";
     }
-    return refusalOf(opened) + " (" + std::to_string(plan.rate) + " Hz, layout " + plan.layout +
-           (plan.lfe ? "+LFE" : "") + ", " + std::to_string(plan.bitRate) + " bit/s)";
+    return refusalOf(opened) + " (" + std::to_string(plan.rate) + " Hz, layout " + layoutName(plan) + ", " +
+           std::to_string(plan.bitRate) + " bit/s)";
 }
 
 void EncoderRun::pump(IAudioEncoder* encoder) {
@@ -147,8 +147,7 @@ void writeSummary(const ExportLog& log, const std::string& output, const ExportP
     const double duration = static_cast<double>(frames) / plan.rate;
     std::ostringstream line;
     line << std::fixed << std::setprecision(2) << "dtsexport: " << output << ": " << frames << " frames, " << duration
-         << " s at " << plan.rate << " Hz, layout " << plan.layout << (plan.lfe ? "+LFE" : "") << ", " << plan.bitRate
-         << " bit/s, " << bytes << " bytes, " << std::setprecision(1) << (seconds > 0 ? duration / seconds : 0.0)
-         << "x realtime\n";
+         << " s at " << plan.rate << " Hz, layout " << layoutName(plan) << ", " << plan.bitRate << " bit/s, " << bytes
+         << " bytes, " << std::setprecision(1) << (seconds > 0 ? duration / seconds : 0.0) << "x realtime\n";
     log.stream() << line.str();
 }
